@@ -1,0 +1,46 @@
+// The settings record kept in korvanta.cfg, held as one global by the game.
+#pragma once
+
+#include <cstdint>
+
+#pragma pack(push, 1)
+// A length byte and eight characters; only the first `length` characters count.
+struct NameString {
+  uint8_t length;
+  uint8_t chars[8];
+};
+
+enum SoundDeviceCode : uint8_t { kSoundNone = 0, kSoundCovox = 1, kSoundBlaster = 2 };
+
+struct ConfigRecord {
+  uint8_t soundDevice;
+  uint16_t soundPort;
+  NameString editorProgram;
+  NameString tankProgramA;
+  NameString tankProgramB;
+  NameString fieldName;
+  uint8_t fieldLastIndex;
+  uint8_t musicVolume;
+  uint8_t effectsVolume;
+  uint8_t defaultAtoms;
+  uint8_t duelCount;
+  uint8_t musicEnabled;
+  uint8_t qualityEffects;
+  uint8_t effectsEnabled;
+  uint8_t greyDisplay;
+  uint8_t askStartPositions;
+  uint8_t musicInEditors;
+  uint8_t smoothFades;
+  uint8_t battleIntro;
+};
+#pragma pack(pop)
+static_assert(sizeof(ConfigRecord) == 52, "the configuration file holds a 52-byte record");
+
+extern ConfigRecord config;
+
+// The record with the game's defaults.
+ConfigRecord DefaultConfig();
+// Fills `config` from korvanta.cfg, or with the defaults when the file cannot be opened.
+void LoadConfig();
+// Writes `config` as the file's only record.
+void SaveConfig();

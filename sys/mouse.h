@@ -1,0 +1,19 @@
+// The mouse: position and buttons from the driver, and the game's own drawn cursor,
+// moved from the timer interrupt.
+#pragma once
+
+#include <cstdint>
+
+extern bool mousePresent;
+extern volatile bool cursorShown;
+extern volatile uint16_t mouseX;
+extern volatile uint16_t mouseY;
+extern volatile uint16_t mouseButtons;
+
+// Start-up: driver reset, ranges, cursor image from the data file.
+void InitMouse();
+void SetMouseRange(uint16_t xMin, uint16_t xMax, uint16_t yMin, uint16_t yMax);
+void ShowCursor();
+void HideCursor();
+// Called from TimerTick.
+void PollMouse();
