@@ -5,10 +5,10 @@
 #include <cstdint>
 
 extern bool mousePresent;
-extern volatile bool cursorShown;
-extern volatile uint16_t mouseX;
-extern volatile uint16_t mouseY;
-extern volatile uint16_t mouseButtons;
+extern bool cursorShown;
+extern uint16_t mouseX;
+extern uint16_t mouseY;
+extern uint16_t mouseButtons;
 
 // Start-up: driver reset, ranges, cursor image from the data file.
 void InitMouse();
