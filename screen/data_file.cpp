@@ -1,0 +1,41 @@
+// The data file korvanta.dat: the one loading pattern every screen follows.
+#include "screen/data_file.h"
+
+#include "pc/machine.h"
+#include "screen/fatal_exit.h"
+
+uint8_t SheetBuffer[kSheetBufferSize];
+
+namespace {
+constexpr const char* kDataFileName = "KORVANTA.DAT";
+}
+
+DataFileResult TryReadDataFile(std::initializer_list<DataPiece> pieces) {
+  pc::Machine& m = pc::TheMachine();
+  uint16_t handle = 0;
+  if (m.DosOpen(kDataFileName, pc::OpenMode::kRead, handle) != pc::kDosOk) return kDataOpenFailed;
+  bool ok = true;
+  for (const DataPiece& piece : pieces) {
+    uint32_t position = 0, done = 0;
+    if (m.DosSeek(handle, int32_t(piece.position), pc::SeekOrigin::kStart, position) !=
+            pc::kDosOk ||
+        position != piece.position ||
+        m.DosRead(handle, piece.destination, piece.size, done) != pc::kDosOk ||
+        done != piece.size) {
+      ok = false;
+      break;
+    }
+  }
+  // Closed on every path, so a failed read never leaves a handle behind.
+  if (m.DosClose(handle) != pc::kDosOk) ok = false;
+  return ok ? kDataOk : kDataReadFailed;
+}
+
+void ReadDataFile(std::initializer_list<DataPiece> pieces) {
+  DataFileResult result = TryReadDataFile(pieces);
+  if (result != kDataOk) FatalExit(result);
+}
+
+void ReadDataFile(uint32_t position, void* destination, uint32_t size) {
+  ReadDataFile({{position, destination, size}});
+}

@@ -1,0 +1,131 @@
+// The mouse: position and buttons from the driver, and the game's own drawn cursor,
+// moved from the timer interrupt.
+#include "sys/mouse.h"
+
+#include <algorithm>
+
+#include "pc/machine.h"
+#include "screen/data_file.h"
+#include "screen/fatal_exit.h"
+
+bool mousePresent = false;
+bool cursorShown = false;
+uint16_t mouseX = 0;
+uint16_t mouseY = 0;
+uint16_t mouseButtons = 0;
+
+namespace {
+
+constexpr int kImageRowBytes = 18;  // each stored row holds 9 pixels and 9 unused bytes
+
+uint8_t cursorImage[kCursorHeight][kCursorWidth];
+uint8_t savedBackground[kCursorHeight][kCursorWidth];
+uint16_t drawnX = 0;
+uint16_t drawnY = 0;
+
+// The cursor may stand in rows 200..203 below the visible screen, but never further: a
+// driver position outside the ranges we set must not draw past video memory.
+uint16_t ClampX(uint16_t x) { return std::min<uint16_t>(x, 320 - kCursorWidth); }
+uint16_t ClampY(uint16_t y) { return std::min<uint16_t>(y, kMouseYMax); }
+
+void DrawCursor() {
+  uint8_t* vram = pc::TheMachine().Vram();
+  for (int r = 0; r < kCursorHeight; ++r) {
+    uint8_t* row = vram + (drawnY + r) * 320 + drawnX;
+    for (int c = 0; c < kCursorWidth; ++c) {
+      savedBackground[r][c] = row[c];
+      if (cursorImage[r][c] != 0) row[c] = cursorImage[r][c];
+    }
+  }
+}
+
+void EraseCursor() {
+  uint8_t* vram = pc::TheMachine().Vram();
+  for (int r = 0; r < kCursorHeight; ++r) {
+    std::copy_n(savedBackground[r], kCursorWidth, vram + (drawnY + r) * 320 + drawnX);
+  }
+}
+
+// INT 33h function 3: buttons, and the position in driver units.
+void ReadDriver(uint16_t& x, uint16_t& y, uint16_t& buttons) {
+  pc::Regs regs;
+  regs.ax = 3;
+  pc::TheMachine().Interrupt(0x33, regs);
+  buttons = regs.bx;
+  x = regs.cx >> 1;
+  y = regs.dx;
+}
+
+}  // namespace
+
+void InitMouse() {
+  pc::Regs regs;
+  regs.ax = 0;
+  pc::TheMachine().Interrupt(0x33, regs);
+  mousePresent = regs.ax != 0;
+  SetMouseRange(0, kMouseXMax, 0, kMouseYMax);
+
+  uint8_t image[kCursorHeight][kImageRowBytes];
+  if (TryReadDataFile({{kCursorImagePosition, image, sizeof image}}) != kDataOk) {
+    SoundFileExit(false);
+  }
+  for (int r = 0; r < kCursorHeight; ++r) std::copy_n(image[r], kCursorWidth, cursorImage[r]);
+
+  cursorShown = false;
+  mouseX = mouseY = mouseButtons = 0;
+  drawnX = drawnY = 0;
+}
+
+void SetMouseRange(uint16_t xMin, uint16_t xMax, uint16_t yMin, uint16_t yMax) {
+  if (!mousePresent) return;
+  pc::Regs regs;
+  regs.ax = 7;
+  regs.cx = xMin;
+  regs.dx = xMax;
+  pc::TheMachine().Interrupt(0x33, regs);
+  regs = {};
+  regs.ax = 8;
+  regs.cx = yMin;
+  regs.dx = yMax;
+  pc::TheMachine().Interrupt(0x33, regs);
+}
+
+void ShowCursor() {
+  if (!mousePresent) return;
+  // Shown twice in a row, the cursor is taken off first, so it never saves its own
+  // pixels as the background and leaves no copy behind when it is hidden.
+  if (cursorShown) {
+    cursorShown = false;
+    EraseCursor();
+  }
+  ReadDriver(mouseX, mouseY, mouseButtons);
+  drawnX = ClampX(mouseX);
+  drawnY = ClampY(mouseY);
+  DrawCursor();
+  cursorShown = true;
+}
+
+void HideCursor() {
+  if (!mousePresent) return;
+  // The flag goes first: a poll between the erase and the flag would draw it again. The
+  // saved background is only restored when the cursor really stands on the screen; a
+  // hidden cursor's background is stale and would paint over what the screen drew since.
+  bool wasShown = cursorShown;
+  cursorShown = false;
+  if (wasShown) EraseCursor();
+}
+
+void PollMouse() {
+  if (!mousePresent) return;
+  uint16_t x, y, buttons;
+  ReadDriver(x, y, buttons);
+  mouseX = x;
+  mouseY = y;
+  mouseButtons = buttons;
+  if (cursorShown && (ClampX(x) != drawnX || ClampY(y) != drawnY)) {
+    EraseCursor();
+    drawnX = ClampX(x);
+    drawnY = ClampY(y);
+    DrawCursor();
+  }
+}
