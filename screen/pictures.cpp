@@ -1,0 +1,156 @@
+// The full-screen displays shared by the game's flow: the title picture, the tank technical
+// data, the banner that opens a battle and announces its outcome, and the framed text page.
+#include "screen/pictures.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "pc/machine.h"
+#include "screen/data_file.h"
+#include "screen/fonts.h"
+#include "screen/palette.h"
+#include "screen/waits.h"
+#include "sys/keyboard.h"
+#include "sys/mouse.h"
+
+namespace {
+
+uint8_t* Vram() { return pc::TheMachine().Vram(); }
+
+// The banner's and the text page's picture: read into memory for the screen's lifetime,
+// copied to video memory and kept as the background the transparent glyphs show through.
+// Should the heap refuse the buffer, the picture goes straight to video memory and glyphs
+// leave their zero pixels alone.
+std::unique_ptr<ScreenImage> LoadScreenPicture(int slot, Palette& palette) {
+  std::unique_ptr<ScreenImage> image(new (std::nothrow) ScreenImage);
+  uint8_t* destination = image ? image->data() : Vram();
+  ReadDataFile({{SlotPosition(slot), destination, 64000},
+                {SlotPalettePosition(slot), palette.data(), uint32_t(palette.size())}});
+  return image;
+}
+
+void ShowScreenPicture(const std::unique_ptr<ScreenImage>& image) {
+  if (image) std::copy(image->begin(), image->end(), Vram());
+  glyphBackground = image ? image->data() : nullptr;
+}
+
+// A picture read straight into video memory, for the screens that draw nothing over it.
+void ReadPictureToScreen(int slot, Palette& palette) {
+  ReadDataFile({{SlotPosition(slot), Vram(), 64000},
+                {SlotPalettePosition(slot), palette.data(), uint32_t(palette.size())}});
+}
+
+}  // namespace
+
+TextPageLine MakePageLine(std::string_view codes) {
+  TextPageLine line{};
+  line.length = uint8_t(std::min<size_t>(codes.size(), sizeof line.chars));
+  std::copy_n(codes.begin(), line.length, line.chars);
+  return line;
+}
+
+void ShowTitlePicture() {
+  const Palette black = UniformPalette(0);
+  SetPalette(black);
+  Palette palette;
+  ReadPictureToScreen(kTitleSlot, palette);
+  // The title always fades, whatever the settings say.
+  FadeIn(palette, black, false, true);
+  PauseUntilInput(1);
+  FadeOut(palette, true);
+  std::fill_n(Vram(), 0x10000, 0);
+}
+
+void ShowTankData() {
+  const Palette black = UniformPalette(0);
+  SetPalette(black);
+  Palette palette;
+  ReadPictureToScreen(kTankDataSlot, palette);
+  FadeIn(palette, black, true, false);
+  PauseUntilInput(100);
+  FadeOut(palette, false);
+}
+
+void ShowBanner(std::string_view line1, std::string_view line2, std::string_view line3, int kind) {
+  kind = std::clamp(kind, 1, 4);
+  const bool opening = kind == 1;
+  const Palette start = UniformPalette(opening ? 0 : 63);
+  SetPalette(start);
+  Palette palette;
+  std::unique_ptr<ScreenImage> picture = LoadScreenPicture(kFirstBannerSlot + kind - 1, palette);
+  ReadDataFile(SlotPosition(kBigFontSlot), SheetBuffer, kBigFontSheetSize);
+  ShowScreenPicture(picture);
+
+  DrawBigLine(0, "ijjjjjjjjjjjjjjk");
+  for (int y = 20; y <= 160; y += 20) DrawBigLine(y, "\\]]]]]]]]]]]]]]^");
+  DrawBigLine(180, "lmmmmmmmmmmmmmmn");
+  DrawBigLine(60, line1);
+  DrawBigLine(90, line2);
+  DrawBigLine(120, line3);
+
+  if (opening) {
+    FadeIn(palette, start, false, false);
+  } else {
+    FadeFromWhite(palette, start, false);
+  }
+  PauseUntilInput(4);
+  if (opening) {
+    // The battle screen fades in from white.
+    FadeToWhite(palette);
+  } else {
+    FadeOut(palette, false);
+  }
+  glyphBackground = nullptr;
+}
+
+bool ShowTextPage(const TextPageLines& lines, int variant, bool fadeMusic, bool timed,
+                  bool cancelFadesMusic) {
+  bool result = true;
+  const Palette black = UniformPalette(0);
+  SetPalette(black);
+  Palette palette;
+  std::unique_ptr<ScreenImage> picture =
+      LoadScreenPicture(kFirstTextPageSlot + (variant == 2 ? 1 : 0), palette);
+  ReadDataFile(SlotPosition(kPageFontSlot), SheetBuffer, kPageFontSheetSize);
+  ShowScreenPicture(picture);
+
+  DrawPageGlyph(0, 0, 146);
+  for (int i = 1; i <= 30; ++i) DrawPageGlyph(10 * i, 0, 147);
+  DrawPageGlyph(310, 0, 148);
+  for (int i = 1; i <= 11; ++i) {
+    DrawPageGlyph(0, 16 * i, 149);
+    DrawPageGlyph(310, 16 * i, 150);
+  }
+  DrawPageGlyph(0, 184, 151);
+  for (int i = 1; i <= 30; ++i) DrawPageGlyph(10 * i, 184, 152);
+  DrawPageGlyph(310, 184, 153);
+
+  const int d = timed ? 8 : -4;
+  for (int i = 1; i <= 11; ++i) {
+    const TextPageLine& line = lines[i - 1];
+    const int length = std::min<int>(line.length, sizeof line.chars);
+    for (int j = 1; j <= length; ++j) DrawPageGlyph(10 * j + 10, 16 * i + d, line.chars[j - 1]);
+  }
+
+  FadeIn(palette, black, false, false);
+  if (timed) {
+    PauseUntilInput(15);
+  } else {
+    pc::Machine& m = pc::TheMachine();
+    while (!KeyWaiting() && !(mouseButtons & (kLeftButton | kRightButton))) m.Idle();
+    while (KeyWaiting()) {
+      if (GetKey() == 27) result = false;
+    }
+    while (mouseButtons & (kLeftButton | kRightButton)) {
+      if (mouseButtons & kRightButton) result = false;
+      m.Idle();
+    }
+  }
+  // The music fades out with the palette once the music player is part of the game.
+  (void)fadeMusic;
+  (void)cancelFadesMusic;
+  FadeOut(palette, false);
+  glyphBackground = nullptr;
+  return result;
+}

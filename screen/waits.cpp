@@ -1,0 +1,71 @@
+// The waits and tests every screen shares: a pause that input cuts short, a yes/no answer,
+// the on-screen button hit test, and the sign of a number.
+#include "screen/waits.h"
+
+#include "pc/machine.h"
+#include "sys/keyboard.h"
+#include "sys/mouse.h"
+#include "sys/timer.h"
+
+namespace {
+
+bool AnyButton() { return (mouseButtons & (kLeftButton | kRightButton)) != 0; }
+
+}  // namespace
+
+void WaitButtonsUp() {
+  while (AnyButton()) pc::TheMachine().Idle();
+}
+
+void DiscardKeys() {
+  while (KeyWaiting()) GetKey();
+}
+
+void PauseUntilInput(uint8_t cycles) {
+  pc::Machine& m = pc::TheMachine();
+  const auto start = tickCount;
+  int k = 1;
+  for (;;) {
+    // A cycle starts when the tick leaves its first value and ends when it comes back.
+    while (tickCount == start) m.Idle();
+    while (tickCount != start && !KeyWaiting() && !AnyButton()) m.Idle();
+    ++k;
+    if (k > cycles || KeyWaiting() || AnyButton()) break;
+  }
+  WaitButtonsUp();
+  DiscardKeys();
+}
+
+char WaitAnswerKey() {
+  pc::Machine& m = pc::TheMachine();
+  char answer = 0;
+  while (answer == 0) {
+    if (mouseButtons & kRightButton) {
+      answer = 'n';
+    } else if (mouseButtons & kLeftButton) {
+      answer = 't';
+    } else if (KeyWaiting()) {
+      uint8_t key = GetKey();
+      // A button held while the key comes in answers instead of the key.
+      if (mouseButtons & kRightButton) {
+        answer = 'n';
+      } else if (mouseButtons & kLeftButton) {
+        answer = 't';
+      } else if (key == 13 || key == 27 || key == 'N' || key == 'T' || key == 'n' || key == 't') {
+        answer = char(key);
+      }
+    } else {
+      m.Idle();
+    }
+  }
+  WaitButtonsUp();
+  DiscardKeys();
+  return answer;
+}
+
+bool ClickInRect(int16_t x1, int16_t x2, int16_t y1, int16_t y2) {
+  const int x = mouseX, y = mouseY;
+  return cursorShown && x1 <= x && x <= x2 && y1 <= y && y <= y2 && (mouseButtons & kLeftButton);
+}
+
+int8_t Sign(int16_t value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }
