@@ -1,0 +1,57 @@
+// The game's ways out on a failure it cannot recover from.
+#include "screen/fatal_exit.h"
+
+#include <array>
+#include <string_view>
+
+#include "pc/machine.h"
+#include "screen/console.h"
+#include "sys/timer.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kFatalMessages = {
+    "Nie moge otworzyc pliku danych KORVANTA.DAT.",
+    "Blad odczytu z pliku danych KORVANTA.DAT.",
+    "Bez VGA ani rusz.",
+    "Thanx for playing Vomb.",
+    "Za malo wolnej pamieci.",
+    "Blad przy otwarciu/odczycie/zapisie/zamknieciu pliku uzytkownika.",
+};
+
+// Exit statuses of the ends that are not the fatal codes themselves.
+constexpr int kSoundFileExitStatus = 7;
+constexpr int kUnknownFatalStatus = 255;
+
+void SwitchToTextMode() {
+  pc::Regs regs;
+  regs.ax = 0x0003;
+  pc::TheMachine().Interrupt(0x10, regs);
+}
+
+}  // namespace
+
+void FatalExit(uint8_t code) {
+  pc::Machine& m = pc::TheMachine();
+  RestoreTimer();
+  // The mode switch clears the screen to light grey on black; only the characters are
+  // written, from the second column of the top row, so they keep that colour.
+  SwitchToTextMode();
+  const bool known = code >= 1 && code <= kFatalMessages.size();
+  if (known) {
+    const std::string_view message = kFatalMessages[code - 1];
+    const uint16_t textSegment = pc::kTextBuffer >> 4;
+    for (size_t k = 1; k <= message.size(); ++k) {
+      m.Poke8(textSegment, uint16_t(2 * k), uint8_t(message[k - 1]));
+    }
+  }
+  // A failure is reported as one: the status is the message's code.
+  m.Terminate(known ? code : kUnknownFatalStatus);
+}
+
+void SoundFileExit(bool restoreTimer) {
+  SwitchToTextMode();
+  WriteConsoleLine("Nieudana operacja odczytu pliku.");
+  if (restoreTimer) RestoreTimer();
+  pc::TheMachine().Terminate(kSoundFileExitStatus);
+}

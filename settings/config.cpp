@@ -1,0 +1,64 @@
+// The settings record kept in korvanta.cfg.
+#include "settings/config.h"
+
+#include <cstring>
+
+#include "pc/machine.h"
+#include "screen/fatal_exit.h"
+
+ConfigRecord config = DefaultConfig();
+
+namespace {
+
+constexpr const char* kConfigFile = "korvanta.cfg";
+constexpr uint8_t kUserFileError = 6;
+
+}  // namespace
+
+ConfigRecord DefaultConfig() {
+  ConfigRecord c;
+  std::memset(&c, 0, sizeof c);  // no device, empty names
+  c.soundPort = 0x220;
+  c.fieldLastIndex = 9;
+  c.musicVolume = 100;
+  c.effectsVolume = 50;
+  c.defaultAtoms = 5;
+  c.duelCount = 1;
+  c.musicEnabled = 1;
+  c.qualityEffects = 0;
+  c.effectsEnabled = 1;
+  c.greyDisplay = 0;
+  c.askStartPositions = 0;
+  c.musicInEditors = 1;
+  c.smoothFades = 1;
+  c.battleIntro = 1;
+  return c;
+}
+
+void LoadConfig() {
+  pc::Machine& m = pc::TheMachine();
+  uint16_t handle = 0;
+  if (m.DosOpen(kConfigFile, pc::OpenMode::kRead, handle) != pc::kDosOk) {
+    // A missing file is no error: the defaults, and the file appears on the next save.
+    config = DefaultConfig();
+    return;
+  }
+  ConfigRecord record;
+  uint32_t done = 0;
+  const int readResult = m.DosRead(handle, &record, sizeof record, done);
+  if (readResult != pc::kDosOk || done != sizeof record) FatalExit(kUserFileError);
+  if (m.DosClose(handle) != pc::kDosOk) FatalExit(kUserFileError);
+  config = record;
+}
+
+void SaveConfig() {
+  pc::Machine& m = pc::TheMachine();
+  uint16_t handle = 0;
+  if (m.DosCreate(kConfigFile, handle) != pc::kDosOk) FatalExit(kUserFileError);
+  uint32_t done = 0;
+  const int writeResult = m.DosWrite(handle, &config, sizeof config, done);
+  // Not closed after a failed write: closing would put the broken file in place of the
+  // previous one.
+  if (writeResult != pc::kDosOk || done != sizeof config) FatalExit(kUserFileError);
+  if (m.DosClose(handle) != pc::kDosOk) FatalExit(kUserFileError);
+}

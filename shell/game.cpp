@@ -1,0 +1,34 @@
+// The game program itself: the start-up order, the main program and the way out.
+#include "shell/game.h"
+
+#include "pc/machine.h"
+#include "settings/config.h"
+#include "shell/main_menu.h"
+#include "shell/startup.h"
+#include "sys/timer.h"
+
+void RunGame(const std::vector<std::string>& arguments) {
+  pc::Machine& m = pc::TheMachine();
+  // An initialised global of the program: every run starts from it.
+  idleLimit = 100;
+
+  // The units, in the order they depend on each other.
+  CheckMemory();
+  InitTimerUnit();
+
+  // The main program.
+  CheckVga();
+  ParseCommandLine(arguments);
+  LoadConfig();
+  // A second window close ends at once, but not without the settings.
+  m.SetForcedExitHandler([] { SaveConfig(); });
+
+  RunMainMenu();
+
+  SaveConfig();
+  pc::Regs regs;
+  regs.ax = 0x0003;
+  m.Interrupt(0x10, regs);
+  ShowExitNotice();
+  RestoreTimer();
+}

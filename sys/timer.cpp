@@ -1,0 +1,124 @@
+// The timer unit: INT 1Ch handler, tick and sample modes, restoring at the end.
+#include "sys/timer.h"
+
+#include <array>
+
+#include "sys/mouse.h"
+
+int8_t tickCount = 0;
+uint16_t irqCount = 0;
+bool sampleMode = false;
+uint16_t tickDivisor = 100;
+uint16_t mouseDivisor = 200;
+uint16_t sampleDivisorBase = 115;
+uint16_t pitDivisor = 0;
+uint8_t sampleStep = 2;
+pc::InterruptHandler savedTickVector = nullptr;
+uint16_t fmIndexDelay = 6;
+uint16_t fmDataDelay = 36;
+
+namespace {
+
+constexpr uint8_t kTickVector = 0x1C;
+constexpr uint16_t kPitControlPort = 0x43;
+constexpr uint16_t kPitChannel0Port = 0x40;
+// Channel 0, low byte then high byte, square wave, binary count.
+constexpr uint8_t kPitChannel0Square = 0x36;
+// 1 193 182 / 23 860 = 50.008 Hz.
+constexpr uint16_t kTickDivisor = 0x5D34;
+constexpr uint16_t kCmosIndexPort = 0x70;
+constexpr uint16_t kCmosDataPort = 0x71;
+
+void ProgramChannel0(uint16_t divisor) {
+  pc::Machine& m = pc::TheMachine();
+  m.Out(kPitControlPort, kPitChannel0Square);
+  m.Out(kPitChannel0Port, divisor & 0xFF);
+  m.Out(kPitChannel0Port, divisor >> 8);
+}
+
+int ReadClockRegister(uint8_t index) {
+  pc::Machine& m = pc::TheMachine();
+  m.Out(kCmosIndexPort, index);
+  const uint8_t bcd = m.In(kCmosDataPort);
+  return (bcd & 0x0F) + 10 * (bcd >> 4);
+}
+
+}  // namespace
+
+void InitTimerUnit() {
+  pc::Machine& m = pc::TheMachine();
+  pc::Regs regs;
+  regs.ax = 0x0013;
+  m.Interrupt(0x10, regs);
+  // Driver reset, ranges and the cursor image; leaves the cursor hidden at 0, 0.
+  InitMouse();
+  irqCount = 0;
+  sampleMode = false;
+  fmIndexDelay = 6;
+  fmDataDelay = 36;
+  sampleDivisorBase = 115;
+  tickCount = 0;
+  tickDivisor = 100;
+  mouseDivisor = 200;
+  sampleStep = 2;
+  ProgramChannel0(kTickDivisor);
+  savedTickVector = m.GetVector(kTickVector);
+  m.SetVector(kTickVector, TimerTick);
+}
+
+void TimerTick() {
+  if (!sampleMode || irqCount % tickDivisor == 0) {
+    tickCount = int8_t((tickCount + 1) % 120);
+  }
+  // The mouse at half the tick rate: about 25 times a second in either mode.
+  const bool pollMouse = sampleMode ? irqCount % mouseDivisor == 0 : irqCount % 2 == 0;
+  if (pollMouse) PollMouse();
+  irqCount = uint16_t((irqCount + 1) % 10000);
+}
+
+void EnterSampleMode(bool highQuality) {
+  if (highQuality) {
+    tickDivisor = 200;
+    mouseDivisor = 400;
+    pitDivisor = sampleDivisorBase;
+    sampleStep = 1;
+  } else {
+    tickDivisor = 100;
+    mouseDivisor = 200;
+    pitDivisor = uint16_t(2 * sampleDivisorBase);
+    sampleStep = 2;
+  }
+  ProgramChannel0(pitDivisor);
+  sampleMode = true;
+  irqCount = 0;
+}
+
+void LeaveSampleMode() {
+  sampleMode = false;
+  ProgramChannel0(kTickDivisor);
+  irqCount = 0;
+}
+
+void RestoreTimer() {
+  pc::Machine& m = pc::TheMachine();
+  ProgramChannel0(0);  // 65 536: the BIOS's 18.2 Hz
+  m.SetVector(kTickVector, savedTickVector);
+
+  // Year, month, day, hours, minutes, seconds, read in that order; a value of 100 or more
+  // means the clock was caught in its update, so all six are read again.
+  constexpr std::array<uint8_t, 6> kRegisters = {9, 8, 7, 4, 2, 0};
+  std::array<int, 6> v{};
+  for (;;) {
+    bool valid = true;
+    for (size_t i = 0; i < kRegisters.size(); ++i) {
+      v[i] = ReadClockRegister(kRegisters[i]);
+      if (v[i] >= 100) valid = false;
+    }
+    if (valid) break;
+    m.Idle();
+  }
+  // The clock keeps two digits of the year; 80..99 are taken as 19xx, the rest as 20xx.
+  const int year = v[0] >= 80 ? 1900 + v[0] : 2000 + v[0];
+  m.DosSetDate(pc::DosDate{year, v[1], v[2]});
+  m.DosSetTime(pc::DosTime{v[3], v[4], v[5], 0});
+}
