@@ -1,0 +1,334 @@
+#include "lang/compiler.h"
+
+#include <array>
+#include <cstring>
+#include <span>
+
+#include "lang/code_file.h"
+
+namespace {
+
+// Labels are compared on at most this many characters.
+constexpr int kLabelLength = 9;
+
+// A name cut to 9 characters as two words: the first 8 bytes, and the 9th byte with the
+// length above it, so that names holding any byte value compare exactly.
+struct NameKey {
+  uint64_t lo;
+  uint32_t hi;
+  bool operator==(const NameKey&) const = default;
+};
+
+// Mnemonics are found through a perfect hash of their packed text; the multiplier is
+// searched once so the table stays correct whatever the instruction set.
+struct MnemonicHash {
+  static constexpr int kBits = 7;
+  uint64_t multiplier = 0;
+  std::array<uint64_t, 1 << kBits> key{};
+  std::array<uint8_t, 1 << kBits> opcode{};
+
+  static uint64_t Pack(std::string_view s) {
+    uint64_t k = 0;
+    std::memcpy(&k, s.data(), s.size());
+    return k | (uint64_t(s.size()) << 56);
+  }
+  int Slot(uint64_t k) const { return int((k * multiplier) >> (64 - kBits)); }
+
+  MnemonicHash() {
+    for (uint64_t m = 0x9E3779B97F4A7C15ull;; m += 0x632BE59BD9B4E019ull) {
+      multiplier = m | 1;
+      key.fill(0);
+      opcode.fill(0);
+      bool clash = false;
+      for (int op = 1; op <= kInstructionCount && !clash; ++op) {
+        uint64_t k = Pack(InstructionTable[op].mnemonic);
+        int s = Slot(k);
+        if (opcode[s] != 0) clash = true;
+        key[s] = k;
+        opcode[s] = uint8_t(op);
+      }
+      if (!clash) return;
+    }
+  }
+};
+
+const MnemonicHash& Mnemonics() {
+  static const MnemonicHash hash;
+  return hash;
+}
+
+constexpr std::array<uint8_t, 256> kUpper = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = uint8_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return t;
+}();
+
+constexpr std::array<bool, 256> kSeparator = [] {
+  std::array<bool, 256> t{};
+  t[' '] = true;
+  t[','] = true;
+  return t;
+}();
+
+constexpr std::array<int8_t, 256> kDigitValue = [] {
+  std::array<int8_t, 256> t{};
+  t.fill(-1);
+  for (int c = '0'; c <= '9'; ++c) t[c] = int8_t(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) t[c] = int8_t(c - 'A' + 10);
+  return t;
+}();
+
+struct LabelReference {
+  NameKey name;
+  uint8_t record;  // whose operandA receives the label's value
+  uint8_t line;
+};
+
+// Working state of one compilation. The label table keeps, per name, only its first
+// definition: that is the one every use refers to.
+struct Compiler {
+  static constexpr int kSlotBits = 9;
+  static constexpr int kSlots = 1 << kSlotBits;
+
+  CodeRecord* records = nullptr;
+  int count = 0;
+
+  std::array<NameKey, kSlots> labelName;
+  std::array<uint8_t, kSlots> labelIndex;  // 0: empty slot
+  std::array<LabelReference, kMaxCodeRecords> references;
+  int referenceCount = 0;
+
+  const char* line = nullptr;
+  int lineNumber = 0;
+  int position = 0;
+  // The current token, upper-cased, with zeros after it for packing.
+  alignas(8) uint8_t token[kProgramLineLength + 16];
+  int tokenLength = 0;
+
+  static int Slot(const NameKey& k) {
+    uint64_t h = (k.lo ^ (uint64_t(k.hi) * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+    return int(h >> (64 - kSlotBits));
+  }
+
+  // The current token cut to the label length.
+  NameKey LabelKey() const {
+    uint64_t lo;
+    std::memcpy(&lo, token, 8);
+    int length = tokenLength < kLabelLength ? tokenLength : kLabelLength;
+    return NameKey{lo, uint32_t(token[8]) | (uint32_t(length) << 8)};
+  }
+
+  void DefineLabel(const NameKey& k, int index) {
+    for (int s = Slot(k);; s = (s + 1) & (kSlots - 1)) {
+      if (labelIndex[s] == 0) {
+        labelName[s] = k;
+        labelIndex[s] = uint8_t(index);
+        return;
+      }
+      if (labelName[s] == k) return;  // a later definition of a known name counts for nothing
+    }
+  }
+
+  int FindLabel(const NameKey& k) const {
+    for (int s = Slot(k);; s = (s + 1) & (kSlots - 1)) {
+      if (labelIndex[s] == 0) return 0;
+      if (labelName[s] == k) return labelIndex[s];
+    }
+  }
+
+  // Skips blanks and commas; the token runs to the next blank or comma or the line's end.
+  bool NextToken() {
+    while (position < kProgramLineLength && kSeparator[uint8_t(line[position])]) ++position;
+    std::memset(token, 0, 16);
+    tokenLength = 0;
+    if (position >= kProgramLineLength) return false;
+    while (position < kProgramLineLength && !kSeparator[uint8_t(line[position])]) {
+      token[tokenLength++] = kUpper[uint8_t(line[position++])];
+    }
+    ++position;
+    return true;
+  }
+
+  bool TokenIs(std::string_view s) const {
+    return size_t(tokenLength) == s.size() && std::memcmp(token, s.data(), s.size()) == 0;
+  }
+
+  std::string_view TokenText() const {
+    return std::string_view(reinterpret_cast<const char*>(token), size_t(tokenLength));
+  }
+
+  int TokenMnemonic() const {
+    if (tokenLength > 5) return 0;
+    const MnemonicHash& m = Mnemonics();
+    uint64_t k;
+    std::memcpy(&k, token, 8);
+    k |= uint64_t(tokenLength) << 56;
+    int s = m.Slot(k);
+    return m.key[s] == k ? m.opcode[s] : 0;
+  }
+
+  // A number: optional sign, then decimal digits or "$" and hex digits, the whole token,
+  // within -100..100 on its full value. Gives the signed byte.
+  bool TokenNumber(uint8_t& byte) const {
+    int i = 0;
+    bool negative = false;
+    if (i < tokenLength && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+    int base = 10;
+    if (i < tokenLength && token[i] == '$') {
+      base = 16;
+      ++i;
+    }
+    if (i == tokenLength) return false;
+    int value = 0;
+    for (; i < tokenLength; ++i) {
+      int d = kDigitValue[token[i]];
+      if (d < 0 || d >= base) return false;
+      value = value * base + d;
+      if (value > 1000) value = 1000;  // out of range already; keep checking the digits
+    }
+    if (value > kMaxNumber) return false;
+    byte = uint8_t(negative ? -value : value);
+    return true;
+  }
+
+  uint8_t TokenRegister() const { return RegisterForToken(TokenText()); }
+
+  bool AddRecord() { return ++count <= kMaxCodeRecords; }
+
+  // One source line; returns 0 or the CompileError.
+  int CompileLine() {
+    position = 0;
+    if (!NextToken() || TokenIs(";")) return 0;
+    if (!AddRecord()) return kProgramTooLong;
+    const int current = count;
+    int op = TokenMnemonic();
+    if (op == 0) {
+      DefineLabel(LabelKey(), current);
+      if (!NextToken()) return kInstructionRequired;
+      op = TokenMnemonic();
+      if (op == 0) return kUnknownInstruction;
+    }
+    const InstructionInfo& info = InstructionTable[op];
+    CodeRecord& record = records[current - 1];
+    record = CodeRecord{uint8_t(op), 0, 0};
+
+    if (info.counted) {
+      if (!NextToken()) return kMissingOperand;
+      uint8_t repeat = TokenRegister();
+      if (repeat == 0) {
+        if (!TokenNumber(repeat)) return kBadOperand;
+        if (repeat <= 1 || repeat == 255) {
+          record.operandB = repeat;
+          return 0;
+        }
+      }
+      // Repeated through a LOOP on the count register; the action sees the count through
+      // the MOV just before it.
+      record = CodeRecord{kOpMov, kCountRegister, repeat};
+      if (!AddRecord()) return kProgramTooLong;
+      records[count - 1] = CodeRecord{uint8_t(op), 0, 0};
+      if (!AddRecord()) return kProgramTooLong;
+      records[count - 1] = CodeRecord{kOpLoop, uint8_t(count - 1), kCountRegister};
+      return 0;
+    }
+
+    if (info.firstOperand != OperandKind::None) {
+      if (!NextToken()) return kMissingOperand;
+      switch (info.firstOperand) {
+        case OperandKind::Register:
+          if ((record.operandA = TokenRegister()) == 0) return kBadOperand;
+          break;
+        case OperandKind::Direction:
+          switch (token[0]) {
+            case 'B':
+            case 'F':
+            case 'L':
+            case 'R':
+              record.operandA = token[0];
+              break;
+            default:
+              return kBadOperand;
+          }
+          break;
+        case OperandKind::Label:
+          if ((op == kOpIfsht || op == kOpIfrad) && TokenIs("OFF")) break;
+          references[referenceCount++] =
+              LabelReference{LabelKey(), uint8_t(current), uint8_t(lineNumber)};
+          break;
+        default:
+          break;
+      }
+    }
+
+    if (info.secondOperand != OperandKind::None) {
+      if (!NextToken()) return kMissingOperand;
+      switch (info.secondOperand) {
+        case OperandKind::Register:
+          if ((record.operandB = TokenRegister()) == 0) return kBadOperand;
+          break;
+        case OperandKind::Object: {
+          int object = tokenLength <= 7 ? FindObjectConstant(TokenText()) : -1;
+          if (object < 0) return kBadOperand;
+          record.operandB = uint8_t(object);
+          break;
+        }
+        case OperandKind::Value:
+          if ((record.operandB = TokenRegister()) == 0 && !TokenNumber(record.operandB)) {
+            return kBadOperand;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    return 0;  // whatever follows the operands is ignored
+  }
+};
+
+}  // namespace
+
+CompileResult CompileRecords(const ProgramText& text, CompiledProgram& out) {
+  Compiler c;
+  c.records = out.records;
+  c.labelIndex.fill(0);
+  out.count = 0;
+  for (int line = 1; line <= kProgramLines; ++line) {
+    c.line = text[line - 1].data();
+    c.lineNumber = line;
+    if (int error = c.CompileLine()) return MakeCompileResult(line, CompileError(error));
+  }
+  for (int r = 0; r < c.referenceCount; ++r) {
+    const LabelReference& ref = c.references[r];
+    int index = c.FindLabel(ref.name);
+    if (index == 0) return MakeCompileResult(ref.line, kUnknownLabel);
+    out.records[ref.record - 1].operandA = uint8_t(index);
+  }
+  out.count = c.count;
+  return 0;
+}
+
+CompileResult CompileProgram(const ProgramText& text, std::string_view programName) {
+  CompiledProgram program;
+  CompileResult result = CompileRecords(text, program);
+  if (result == 0 && program.count > 0) {
+    WriteCodeFile(programName.substr(0, 8), std::span(program.records, size_t(program.count)));
+  }
+  return result;
+}
+
+std::string_view CompileErrorText(int error) {
+  switch (error) {
+    case kUnknownInstruction:
+      return "Nieznany rozkaz";
+    case kMissingOperand:
+      return "Brak parametru";
+    case kBadOperand:
+      return "Z\x8Cy parametr";  // 140: the font's code for the Polish l with stroke
+    case kInstructionRequired:
+      return "Wymagany rozkaz";
+    case kUnknownLabel:
+      return "Nieznana etykieta";
+    default:
+      return {};
+  }
+}

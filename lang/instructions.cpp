@@ -1,0 +1,44 @@
+#include "lang/instructions.h"
+
+#include <array>
+
+namespace {
+
+// Register code by character, 0 for characters that name no register.
+constexpr std::array<uint8_t, 256> kRegisterByChar = [] {
+  std::array<uint8_t, 256> t{};
+  t['X'] = kRegX;
+  t['Y'] = kRegY;
+  t['A'] = kRegA;
+  t['B'] = kRegB;
+  t['C'] = kRegC;
+  t['D'] = kRegD;
+  t['E'] = kRegE;
+  return t;
+}();
+
+}  // namespace
+
+int FindMnemonic(std::string_view token) {
+  for (int op = 1; op <= kInstructionCount; ++op) {
+    if (InstructionTable[op].mnemonic == token) return op;
+  }
+  return 0;
+}
+
+int FindObjectConstant(std::string_view token) {
+  for (int v = 0; v < kObjectConstantCount; ++v) {
+    if (ObjectSpellings[v].english == token || ObjectSpellings[v].polish == token) return v;
+  }
+  return -1;
+}
+
+uint8_t RegisterForToken(std::string_view token) {
+  if (token.empty()) return 0;
+  return kRegisterByChar[static_cast<uint8_t>(token[0])];
+}
+
+bool IsValueByte(uint8_t byte) {
+  return byte <= kMaxNumber || byte >= 256 + kMinNumber ||
+         (byte >= kRegX && byte <= kCountRegister);
+}

@@ -1,0 +1,105 @@
+#include "lang/source_file.h"
+
+#include <algorithm>
+
+#include "lang/user_file.h"
+
+namespace {
+
+// Splits text into program lines as it arrives, keeping only what the editor holds.
+struct SourceDecoder {
+  ProgramText& text;
+  int line = 0;       // index of the line being read
+  size_t column = 0;  // characters seen on it so far
+  bool lastWasCr = false;
+
+  explicit SourceDecoder(ProgramText& t) : text(t) { ClearProgramText(text); }
+
+  bool Done() const { return line >= kProgramLines; }
+
+  void EndLine() {
+    // A CR just before the line's end belongs to the end, not to the line.
+    if (lastWasCr && column <= size_t(kProgramLineLength)) text[line][column - 1] = ' ';
+    ++line;
+    column = 0;
+    lastWasCr = false;
+  }
+
+  // Returns false once all 250 lines are read.
+  bool Take(std::span<const uint8_t> bytes) {
+    for (uint8_t b : bytes) {
+      if (Done()) return false;
+      if (b == '\n') {
+        EndLine();
+        continue;
+      }
+      if (column < size_t(kProgramLineLength)) text[line][column] = char(b);
+      ++column;
+      lastWasCr = b == '\r';
+    }
+    return !Done();
+  }
+
+  void Finish() {
+    if (!Done() && column > 0) EndLine();
+  }
+};
+
+}  // namespace
+
+void ClearProgramText(ProgramText& text) {
+  for (ProgramLine& line : text) line.fill(' ');
+}
+
+void SetProgramLine(ProgramText& text, int index, std::string_view content) {
+  if (index < 0 || index >= kProgramLines) return;
+  ProgramLine& line = text[index];
+  line.fill(' ');
+  content = content.substr(0, kProgramLineLength);
+  std::copy(content.begin(), content.end(), line.begin());
+}
+
+std::string ProgramLineText(const ProgramText& text, int index) {
+  if (index < 0 || index >= kProgramLines) return {};
+  const ProgramLine& line = text[index];
+  size_t length = kProgramLineLength;
+  while (length > 0 && line[length - 1] == ' ') --length;
+  return std::string(line.data(), length);
+}
+
+void DecodeSourceFile(std::span<const uint8_t> bytes, ProgramText& text) {
+  SourceDecoder decoder(text);
+  decoder.Take(bytes);
+  decoder.Finish();
+}
+
+std::vector<uint8_t> EncodeSourceFile(const ProgramText& text) {
+  int last = kProgramLines - 1;
+  while (last >= 0 && ProgramLineText(text, last).empty()) --last;
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i <= last; ++i) {
+    std::string line = ProgramLineText(text, i);
+    bytes.insert(bytes.end(), line.begin(), line.end());
+    bytes.push_back('\r');
+    bytes.push_back('\n');
+  }
+  return bytes;
+}
+
+std::string SourceFileName(std::string_view programName) {
+  return UserFileName(programName, ".prg");
+}
+
+bool LoadSourceFile(std::string_view programName, ProgramText& text) {
+  SourceDecoder decoder(text);
+  if (!ReadUserFileChunks(SourceFileName(programName),
+                          [&](std::span<const uint8_t> chunk) { return decoder.Take(chunk); })) {
+    return false;
+  }
+  decoder.Finish();
+  return true;
+}
+
+void SaveSourceFile(std::string_view programName, const ProgramText& text) {
+  WriteUserFile(SourceFileName(programName), EncodeSourceFile(text));
+}

@@ -1,0 +1,46 @@
+// Program source text: the editor's 250 lines of 26 characters, and the ".prg" file that
+// holds it as plain text, one program line per text line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int kProgramLines = 250;
+inline constexpr int kProgramLineLength = 26;
+
+// Characters are the game's own codes, stored and compared byte for byte.
+using ProgramLine = std::array<char, kProgramLineLength>;
+using ProgramText = std::array<ProgramLine, kProgramLines>;
+
+// Every line 26 blanks.
+void ClearProgramText(ProgramText& text);
+// Sets line `index` (0-based) from `content`: cut to 26 characters or padded with blanks.
+void SetProgramLine(ProgramText& text, int index, std::string_view content);
+// Line `index` (0-based) without its trailing blanks.
+std::string ProgramLineText(const ProgramText& text, int index);
+
+// --- byte buffers ---
+
+// Fills `text` from a source file's bytes: at most 250 lines, each ended by CR LF or LF (the
+// last one may lack its end), cut to 26 characters or padded with blanks; the rest blank.
+void DecodeSourceFile(std::span<const uint8_t> bytes, ProgramText& text);
+
+// The text as it is saved: each line without trailing blanks and ended by CR LF, nothing
+// after the last line that holds a non-blank character.
+std::vector<uint8_t> EncodeSourceFile(const ProgramText& text);
+
+// --- the game's files ---
+
+// "NAME.prg" for a program name, the name cut to 8 characters.
+std::string SourceFileName(std::string_view programName);
+
+// Clears `text` and loads programName + ".prg" into it. Returns false, leaving the text
+// blank, when the file cannot be opened; a read or close failure ends with FatalExit(6).
+bool LoadSourceFile(std::string_view programName, ProgramText& text);
+
+// Creates programName + ".prg" anew with the text; a failure ends with FatalExit(6).
+void SaveSourceFile(std::string_view programName, const ProgramText& text);
