@@ -1,0 +1,210 @@
+// The state of a battle: the field, the two tanks with their program machines, the shells in
+// flight, the explosions, and the hooks through which the display, the input and the sound
+// take part. The rules themselves never draw, wait or play.
+#pragma once
+
+#include <cstdint>
+
+#include "field/field_file.h"
+#include "lang/instructions.h"
+
+inline constexpr int kFramesPerTurn = 20;
+inline constexpr int kShellSlots = 6;
+inline constexpr int kStackSize = 100;
+inline constexpr int kInstantBudget = 50;
+inline constexpr int kExplosionPictures = 11;  // an explosion animation shows 0..10
+inline constexpr uint8_t kNonePlaced = 100;    // lastPlacedX/Y before the first tank
+
+enum DisplayMode : uint8_t { kStepMode = 0, kNormalMode = 1, kFastMode = 2 };
+
+// Directions: 0 north (row - 1), 1 east, 2 south, 3 west.
+inline constexpr int kDirDx[4] = {0, 1, 0, -1};
+inline constexpr int kDirDy[4] = {-1, 0, 1, 0};
+
+// A 20 x 20 picture of the battle sheet, by column and row.
+struct SheetCell {
+  uint8_t column = 0;
+  uint8_t row = 0;
+  friend bool operator==(const SheetCell&, const SheetCell&) = default;
+};
+
+// One of a tank's 20 animation frames of the current turn.
+struct TankFrame {
+  SheetCell hullPicture;
+  SheetCell turretPicture;
+  SheetCell overlayPicture;  // only drawn when the tank swept its radar this turn
+  int16_t pixelX = 0;
+  int16_t pixelY = 0;
+};
+
+struct TankState {
+  uint8_t ip = 1;  // 1-based; the program has ended when ip is 0 or above codeCount
+  uint8_t codeCount = 0;
+  CodeRecord code[kMaxCodeRecords] = {};  // instruction i is code[i - 1]
+  int16_t x = 0, y = 0;
+  int16_t prevX = 0, prevY = 0;  // the second cell the tank occupies this turn
+  uint8_t hullDir = 0;
+  uint8_t turretDir = 0;
+  uint8_t atoms = 0;
+  bool camouflaged = false;
+  bool alive = true;
+  bool inHandler = false;
+  uint8_t callTop = 0;
+  uint8_t dataTop = 0;
+  uint16_t callStack[kStackSize] = {};
+  int16_t dataStack[kStackSize] = {};
+  int8_t X = 0, Y = 0, Z = 0, A = 0, B = 0, C = 0, D = 0, E = 0;
+  bool carry = false;
+  bool zero = false;
+  uint8_t shotVector = 0, radarVector = 0, seeVector = 0;
+  bool shotPending = false, radarPending = false, seePending = false;
+  // Owned by the turn: cleared at its start, set by the actions.
+  bool moved = false;
+  bool radarShown = false;
+  TankFrame frames[kFramesPerTurn];
+};
+
+struct ShellFrame {
+  SheetCell picture;
+  int16_t pixelX = 0;
+  int16_t pixelY = 0;
+  uint8_t leadX = 0, leadY = 0;    // the cell the shell is entering
+  uint8_t trailX = 0, trailY = 0;  // the cell it comes from
+  uint8_t blastX = 0, blastY = 0;  // centre of an explosion due in this frame
+  bool visible = false;
+  bool explodes = false;
+};
+
+enum ShellKind : uint8_t { kShellFilo = 0, kShellFire = 1 };
+
+struct ShellSlot {
+  uint8_t startX = 0, startY = 0;
+  uint8_t curX = 0, curY = 0;
+  uint8_t farX = 0, farY = 0;
+  uint8_t dir = 0;
+  uint8_t turnNo = 0;
+  uint8_t lastTurn = 1;
+  uint8_t endFrame = 6;
+  bool active = false;
+  uint8_t kind = kShellFilo;
+  bool hit = false;
+  ShellFrame frames[kFramesPerTurn];
+};
+
+struct BattleState;
+
+// Where the display, the paced loop, the input and the sound reach in. Every hook may be
+// null; the headless arena leaves most of them so.
+struct BattleHooks {
+  // Sound: the turn's effect mix. mixEffect is only called outside fast mode.
+  void (*clearEffectMix)(BattleState&) = nullptr;
+  void (*mixEffect)(BattleState&, uint8_t effect, int16_t start) = nullptr;
+  void (*startSample)(BattleState&) = nullptr;
+  // An explosion centred on (x, y) has just been set off.
+  void (*explosionStarted)(BattleState&, int x, int y) = nullptr;
+  // The trace panel of a tank: before each instruction in step mode and after each action.
+  void (*showTrace)(BattleState&, const TankState&, int number) = nullptr;
+  // Step mode: wait for one battle command (it may change displayMode or end the duel).
+  void (*stepWait)(BattleState&) = nullptr;
+  // Between the programs' runs and the turn: the commands that are waiting.
+  void (*pollInput)(BattleState&) = nullptr;
+  // ISKEY: does a waiting keystroke hit this value? Null means no key is ever waiting.
+  bool (*keyHit)(BattleState&, int16_t value) = nullptr;
+  // The game seeds the generator from the clock before every placement.
+  void (*seedRandom)(BattleState&) = nullptr;
+  // Start positions asked from the user; only called while askStartPositions is on.
+  void (*chooseStartCell)(BattleState&, const TankState&, int number, int16_t& x,
+                          int16_t& y) = nullptr;
+  // Frame f of the turn, before its explosions: wait for the tick, draw the tanks.
+  void (*beginFrame)(BattleState&, int frame) = nullptr;
+  // Frame f of the shell in `slot` (0-based), just before its explosion, if any, goes off.
+  void (*showShell)(BattleState&, int slot, int frame) = nullptr;
+  // A running explosion animation in cell (x, y) shows picture v (then advances).
+  void (*showExplosion)(BattleState&, int x, int y, int picture) = nullptr;
+  // One pass of the explosions that play out after a duel: wait for the tick.
+  void (*finishPass)(BattleState&) = nullptr;
+  // A turn's end-of-turn rules have been applied.
+  void (*turnEnded)(BattleState&) = nullptr;
+};
+
+struct BattleState {
+  bool explosionSounded = false;
+  uint8_t displayMode = kNormalMode;
+  int8_t explosionGrid[kFieldMaxSide][kFieldMaxSide];  // [x][y]; -1 none, 0..10 picture
+  ShellSlot shells[kShellSlots];                       // slots 1..6 are shells[0..5]
+  bool abortDuel = false;
+  TankState tank2;
+  TankState tank1;
+  FieldGrid grid = {};
+  uint8_t wins2 = 0, wins1 = 0;
+  uint8_t duelsLeft = 0;
+  uint8_t lastPlacedY = kNonePlaced, lastPlacedX = kNonePlaced;
+  // The seven start values: atoms, tank 1 column, row, direction, tank 2 column, row,
+  // direction. A value whose low byte is 255 is left open.
+  int16_t arguments[7] = {-1, -1, -1, -1, -1, -1, -1};
+  int side = 10;  // FieldSide of the loaded field, 1..50; every cell wraps at it
+  uint32_t randomSeed = 0;
+  int runningExplosions = 0;  // cells of explosionGrid that are 0 or more
+  int turnCount = 0;          // turns played in the current duel
+  const BattleHooks* hooks = &kNoHooks;
+  void* hookContext = nullptr;
+
+  static const BattleHooks kNoHooks;
+
+  BattleState();
+};
+
+// --- the seeded generator behind placement and directions ---
+
+void SeedRandom(BattleState& state, uint32_t seed);
+// A whole number 0..n-1 (0 when n is 0 or less).
+int RandomBelow(BattleState& state, int n);
+
+// --- geometry on the torus ---
+
+inline int WrapCell(int v, int side) {
+  v %= side;
+  return v < 0 ? v + side : v;
+}
+
+// The cell `steps` steps from (x, y) in direction dir, wrapped at the field's side.
+inline void StepCell(const BattleState& s, int dir, int steps, int& x, int& y) {
+  x = WrapCell(x + kDirDx[dir & 3] * steps, s.side);
+  y = WrapCell(y + kDirDy[dir & 3] * steps, s.side);
+}
+
+inline CellCode& CellAt(BattleState& s, int x, int y) { return s.grid.cell[x][y]; }
+inline CellCode CellAt(const BattleState& s, int x, int y) { return s.grid.cell[x][y]; }
+
+// --- cell classes ---
+
+inline bool IsObstacleCode(CellCode c) { return c >= 11 && c <= 26; }
+inline bool IsRock(CellCode c) { return IsObstacleCode(c) && (c - 11) % 4 == 0; }
+inline bool IsBarrel(CellCode c) { return IsObstacleCode(c) && (c - 11) % 4 == 1; }
+inline bool IsTree(CellCode c) { return IsObstacleCode(c) && (c - 11) % 4 == 2; }
+inline bool IsBranch(CellCode c) { return IsObstacleCode(c) && (c - 11) % 4 == 3; }
+inline bool IsMine(CellCode c) { return c >= 27 && c <= 29; }
+inline bool IsBlock(CellCode c) { return c >= 30 && c <= 32; }
+
+// The bare ground under an obstacle code 11..26: grass, sand, gravel or water.
+inline CellCode GroundUnder(CellCode c) {
+  static constexpr CellCode kGround[4] = {kCellGrass, kCellSand, kCellGravel, kCellWater};
+  return kGround[(c - 11) / 4];
+}
+
+// A tree becomes the branch on the same ground.
+inline CellCode FelledTree(CellCode c) { return static_cast<CellCode>(c + 1); }
+
+// --- sound ---
+
+// Mixes effect `effect` at `start` into the turn's sound; nothing in fast mode.
+void MixTurnEffect(BattleState& s, uint8_t effect, int16_t start);
+
+// --- pictures ---
+
+SheetCell HullPicture(int number, int dir);
+SheetCell TurretPicture(int dir);
+// Rotation step j (0..3) of a hull or turret picture.
+inline SheetCell RotationStep(SheetCell p, int j) {
+  return {p.column, static_cast<uint8_t>(p.row - j)};
+}

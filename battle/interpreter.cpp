@@ -1,0 +1,477 @@
+#include "battle/interpreter.h"
+
+#include "pc/machine.h"
+
+namespace {
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+void Next(TankState& t) { t.ip = static_cast<uint8_t>(t.ip + 1); }
+
+bool IsEnemyCell(const TankState& enemy, int x, int y) { return enemy.x == x && enemy.y == y; }
+
+// The kind numbers of LOOK: a cell's object constant plus one; 0 for codes it does not name.
+uint8_t LookKind(CellCode c) {
+  if (c == kCellGrass) return 1;
+  if (IsObstacleCode(c)) return static_cast<uint8_t>(2 + (c - 11) % 4);
+  if (c == kCellWater) return 6;
+  if (c == kCellGravel) return 7;
+  if (c == kCellSand) return 8;
+  if (IsMine(c)) return 9;
+  if (IsBlock(c)) return 10;
+  return 0;
+}
+
+void Arithmetic(TankState& t, const CodeRecord& r) {
+  t.carry = false;
+  t.zero = false;
+  const int16_t a = ReadValue(t, r.operandA);
+  switch (r.opcode) {
+    case kOpInc: {
+      int16_t result;
+      if (a == 100) {
+        t.carry = true;
+        result = -100;
+      } else {
+        result = static_cast<int16_t>(a + 1);
+      }
+      t.zero = result == 0;
+      WriteRegister(t, r.operandA, result);
+      break;
+    }
+    case kOpDec: {
+      int16_t result;
+      if (a == -100) {
+        t.carry = true;
+        result = 100;
+      } else {
+        result = static_cast<int16_t>(a - 1);
+      }
+      t.zero = result == 0;
+      WriteRegister(t, r.operandA, result);
+      break;
+    }
+    case kOpAdd: {
+      int16_t sum = static_cast<int16_t>(a + ReadValue(t, r.operandB));
+      if (sum > 100) {
+        t.carry = true;
+        sum = static_cast<int16_t>(sum - 201);
+      }
+      if (sum < -100) {
+        t.carry = true;
+        sum = static_cast<int16_t>(sum + 201);
+      }
+      t.zero = sum == 0;
+      WriteRegister(t, r.operandA, sum);
+      // Also a mere change of sign counts as a carry.
+      if (Sign(sum) != Sign(a)) t.carry = true;
+      break;
+    }
+    default: {  // SUB and CMP
+      const int16_t b = ReadValue(t, r.operandB);
+      int16_t d = static_cast<int16_t>(a - b);
+      if (d < -100) {
+        t.carry = true;
+        d = static_cast<int16_t>(d + 201);
+      }
+      if (d > 100) {
+        t.carry = true;
+        d = static_cast<int16_t>(d - 201);
+      }
+      t.zero = d == 0;
+      if (r.opcode == kOpSub) WriteRegister(t, r.operandA, d);
+      if (a < b) t.carry = true;
+      break;
+    }
+  }
+}
+
+void Loop(TankState& t, const CodeRecord& r) {
+  int c = ReadValue(t, r.operandB);
+  c -= Sign(c);
+  if (c == -101) c = 100;
+  if (c == 101) c = -100;
+  WriteRegister(t, r.operandB, static_cast<int16_t>(c));
+  if (c != 0) {
+    t.ip = r.operandA;
+  } else {
+    Next(t);
+  }
+}
+
+void Call(TankState& t, uint8_t target) {
+  PushCall(t, static_cast<uint16_t>(t.ip + 1));
+  t.ip = target;
+}
+
+void Seek(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
+  const int dir = AbsoluteDirection(r.operandA, t.hullDir);
+  t.zero = false;
+  t.X = 0;
+  int x = t.x, y = t.y;
+  StepCell(s, dir, 1, x, y);
+  for (;;) {
+    t.X = static_cast<int8_t>(t.X + 1);
+    if (CellMatches(s, x, y, r.operandB, enemy)) {
+      t.zero = true;
+      break;
+    }
+    const CellCode c = CellAt(s, x, y);
+    if (IsObstacleCode(c) && !IsBranch(c)) break;  // rocks, barrels and trees end the view
+    StepCell(s, dir, 1, x, y);
+    if (x == t.x && y == t.y) break;  // once around the field
+  }
+}
+
+void Touch(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
+  int x = t.x, y = t.y;
+  StepCell(s, AbsoluteDirection(r.operandA, t.hullDir), 1, x, y);
+  t.zero = CellMatches(s, x, y, r.operandB, enemy);
+}
+
+void Look(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
+  int x = t.x, y = t.y;
+  StepCell(s, AbsoluteDirection(r.operandA, t.hullDir), ReadValue(t, r.operandB), x, y);
+  const uint8_t kind = LookKind(CellAt(s, x, y));
+  if (kind != 0) t.X = static_cast<int8_t>(kind);
+  if (IsEnemyCell(enemy, x, y)) t.X = 11;
+}
+
+void IsKey(BattleState& s, TankState& t, const CodeRecord& r) {
+  t.zero = false;
+  if (s.hooks->keyHit && s.hooks->keyHit(s, ReadValue(t, r.operandB))) t.zero = true;
+}
+
+void Iret(TankState& t) {
+  const uint16_t target = PopCall(t);
+  if (target >= 1 && target <= t.codeCount) t.ip = static_cast<uint8_t>(target);
+  int8_t* const order[8] = {&t.Z, &t.E, &t.D, &t.C, &t.B, &t.A, &t.Y, &t.X};
+  for (int8_t* reg : order) *reg = static_cast<int8_t>(PopData(t));
+  t.inHandler = false;
+}
+
+}  // namespace
+
+namespace {
+
+template <typename Tank>
+auto* RegisterOf(Tank& t, uint8_t code) {
+  switch (code) {
+    case kRegX:
+      return &t.X;
+    case kRegY:
+      return &t.Y;
+    case kRegA:
+      return &t.A;
+    case kRegB:
+      return &t.B;
+    case kRegC:
+      return &t.C;
+    case kRegD:
+      return &t.D;
+    case kRegE:
+      return &t.E;
+    case kCountRegister:
+      return &t.Z;
+    default:
+      return static_cast<decltype(&t.X)>(nullptr);
+  }
+}
+
+}  // namespace
+
+int8_t* RegisterFor(TankState& t, uint8_t code) { return RegisterOf(t, code); }
+const int8_t* RegisterFor(const TankState& t, uint8_t code) { return RegisterOf(t, code); }
+
+int16_t ReadValue(const TankState& t, uint8_t operand) {
+  const int8_t v = static_cast<int8_t>(operand);
+  if (v >= kMinNumber && v <= kMaxNumber) return v;
+  if (const int8_t* reg = RegisterOf(t, operand)) return *reg;
+  return 0;
+}
+
+void WriteRegister(TankState& t, uint8_t operand, int16_t value) {
+  if (int8_t* reg = RegisterFor(t, operand)) *reg = static_cast<int8_t>(value & 0xFF);
+}
+
+void PushCall(TankState& t, uint16_t v) {
+  t.callStack[t.callTop] = v;
+  t.callTop = static_cast<uint8_t>((t.callTop + 1) % kStackSize);
+}
+
+uint16_t PopCall(TankState& t) {
+  t.callTop = static_cast<uint8_t>((t.callTop + kStackSize - 1) % kStackSize);
+  return t.callStack[t.callTop];
+}
+
+void PushData(TankState& t, int16_t v) {
+  t.dataStack[t.dataTop] = v;
+  t.dataTop = static_cast<uint8_t>((t.dataTop + 1) % kStackSize);
+}
+
+int16_t PopData(TankState& t) {
+  t.dataTop = static_cast<uint8_t>((t.dataTop + kStackSize - 1) % kStackSize);
+  return t.dataStack[t.dataTop];
+}
+
+int AbsoluteDirection(uint8_t operand, int hullDir) {
+  int turn = 0;  // forward, and for a byte that names no direction
+  if (operand == kDirRight) turn = 1;
+  if (operand == kDirBack) turn = 2;
+  if (operand == kDirLeft) turn = 3;
+  return (hullDir + turn) & 3;
+}
+
+bool CellMatches(const BattleState& s, int x, int y, int kind, const TankState& enemy) {
+  const CellCode c = CellAt(s, x, y);
+  const bool enemyHere = IsEnemyCell(enemy, x, y);
+  switch (kind) {
+    case kObjGrass:
+      return c == kCellGrass;
+    case kObjRock:
+      return IsRock(c);
+    case kObjBarrel:
+      return IsBarrel(c);
+    case kObjTree:
+      return IsTree(c);
+    case kObjBranch:
+      return IsBranch(c) || (enemyHere && enemy.camouflaged);
+    case kObjWater:
+      return c == kCellWater;
+    case kObjGravel:
+      return c == kCellGravel;
+    case kObjSand:
+      return c == kCellSand;
+    case kObjMine:
+      return IsMine(c);
+    case kObjBlock:
+      return IsBlock(c);
+    case kObjTank:
+      return enemyHere && !enemy.camouflaged;
+    case kObjEmpty:
+      return !enemyHere && (c == kCellGrass || c == kCellWater || c == kCellGravel ||
+                            c == kCellSand || IsTree(c) || IsBranch(c));
+    case kObjUsed:
+      return enemyHere || IsRock(c) || IsBarrel(c) || IsMine(c) || IsBlock(c);
+    default:
+      return false;
+  }
+}
+
+void EnemyOffset(const BattleState& s, TankState& tank, const TankState& enemy, int size) {
+  // The window is scanned row by row, n outer and e inner; the first cell that is the
+  // enemy's wins. Rows and columns match independently, so the first matching n and the
+  // first matching e name that cell.
+  const int top = size == 10 ? 5 : 3;
+  const int bottom = size == 10 ? -4 : -3;
+  const int left = size == 10 ? -4 : -3;
+  const int right = size == 10 ? 5 : 3;
+  int foundN = 0, foundE = 0;
+  bool rowFound = false, columnFound = false;
+  for (int n = top; n >= bottom && !rowFound; --n) {
+    if (WrapCell(tank.y - n, s.side) == enemy.y) {
+      foundN = n;
+      rowFound = true;
+    }
+  }
+  for (int e = left; e <= right && !columnFound; ++e) {
+    if (WrapCell(tank.x + e, s.side) == enemy.x) {
+      foundE = e;
+      columnFound = true;
+    }
+  }
+  if (!rowFound || !columnFound) return;
+  tank.zero = true;
+  int toRight = 0, ahead = 0;
+  switch (tank.hullDir & 3) {
+    case 0:
+      toRight = foundE;
+      ahead = foundN;
+      break;
+    case 1:
+      toRight = -foundN;
+      ahead = foundE;
+      break;
+    case 2:
+      toRight = -foundE;
+      ahead = -foundN;
+      break;
+    default:
+      toRight = foundN;
+      ahead = -foundE;
+      break;
+  }
+  tank.X = static_cast<int8_t>(toRight);
+  tank.Y = static_cast<int8_t>(ahead);
+}
+
+void StartPendingHandler(BattleState& s, TankState& tank, const TankState& enemy) {
+  struct Event {
+    bool TankState::*pending;
+    uint8_t TankState::*vector;
+    bool locate;
+  };
+  static constexpr Event kEvents[3] = {
+      {&TankState::radarPending, &TankState::radarVector, true},
+      {&TankState::shotPending, &TankState::shotVector, true},
+      {&TankState::seePending, &TankState::seeVector, false},
+  };
+  for (const Event& ev : kEvents) {
+    if (!(tank.*ev.pending) || tank.*ev.vector == 0 || tank.inHandler) continue;
+    const int8_t saved[8] = {tank.X, tank.Y, tank.A, tank.B, tank.C, tank.D, tank.E, tank.Z};
+    for (int8_t v : saved) PushData(tank, v);
+    PushCall(tank, tank.ip);
+    tank.ip = tank.*ev.vector;
+    tank.inHandler = true;
+    tank.*ev.pending = false;
+    if (ev.locate) EnemyOffset(s, tank, enemy, 10);
+  }
+}
+
+void ExecuteInstant(BattleState& s, TankState& t, const TankState& enemy) {
+  const CodeRecord r = t.code[t.ip - 1];
+  switch (r.opcode) {
+    case kOpSeek:
+      Seek(s, t, enemy, r);
+      Next(t);
+      break;
+    case kOpIfsht:
+      t.shotVector = r.operandA;
+      Next(t);
+      break;
+    case kOpIfrad:
+      t.radarVector = r.operandA;
+      Next(t);
+      break;
+    case kOpIfsee:
+      t.seeVector = r.operandA;
+      Next(t);
+      break;
+    case kOpMov:
+      WriteRegister(t, r.operandA, ReadValue(t, r.operandB));
+      Next(t);
+      break;
+    case kOpInc:
+    case kOpDec:
+    case kOpAdd:
+    case kOpSub:
+    case kOpCmp:
+      Arithmetic(t, r);
+      Next(t);
+      break;
+    case kOpJmp:
+      t.ip = r.operandA;
+      break;
+    case kOpJz:
+      t.zero ? void(t.ip = r.operandA) : Next(t);
+      break;
+    case kOpJnz:
+      !t.zero ? void(t.ip = r.operandA) : Next(t);
+      break;
+    case kOpJc:
+      t.carry ? void(t.ip = r.operandA) : Next(t);
+      break;
+    case kOpJnc:
+      !t.carry ? void(t.ip = r.operandA) : Next(t);
+      break;
+    case kOpLoop:
+      Loop(t, r);
+      break;
+    case kOpCall:
+      Call(t, r.operandA);
+      break;
+    case kOpCz:
+      t.zero ? Call(t, r.operandA) : Next(t);
+      break;
+    case kOpCnz:
+      !t.zero ? Call(t, r.operandA) : Next(t);
+      break;
+    case kOpCc:
+      t.carry ? Call(t, r.operandA) : Next(t);
+      break;
+    case kOpCnc:
+      !t.carry ? Call(t, r.operandA) : Next(t);
+      break;
+    case kOpRet: {
+      // A return position outside the program leaves ip here: the RET pops again.
+      const uint16_t target = PopCall(t);
+      if (target >= 1 && target <= t.codeCount) t.ip = static_cast<uint8_t>(target);
+      break;
+    }
+    case kOpPush:
+      PushData(t, ReadValue(t, r.operandA));
+      Next(t);
+      break;
+    case kOpPop:
+      WriteRegister(t, r.operandA, PopData(t));
+      Next(t);
+      break;
+    case kOpIskey:
+      IsKey(s, t, r);
+      Next(t);
+      break;
+    case kOpTouch:
+      Touch(s, t, enemy, r);
+      Next(t);
+      break;
+    case kOpLook:
+      Look(s, t, enemy, r);
+      Next(t);
+      break;
+    case kOpAbs: {
+      const int16_t v = ReadValue(t, r.operandB);
+      WriteRegister(t, r.operandA, static_cast<int16_t>(v < 0 ? -v : v));
+      Next(t);
+      break;
+    }
+    case kOpSgn:
+      WriteRegister(t, r.operandA, static_cast<int16_t>(Sign(ReadValue(t, r.operandB))));
+      Next(t);
+      break;
+    case kOpIret:
+      Iret(t);
+      break;
+    case kOpAtom:
+      WriteRegister(t, r.operandA, t.atoms);
+      Next(t);
+      break;
+    case kOpTrdir: {
+      static constexpr int8_t kRelative[4] = {0, 1, 2, -1};
+      WriteRegister(t, r.operandA, kRelative[(t.turretDir - t.hullDir) & 3]);
+      Next(t);
+      break;
+    }
+    default:  // actions are not run here
+      break;
+  }
+}
+
+void RunProgram(BattleState& s, TankState& tank, const TankState& enemy, int number) {
+  StartPendingHandler(s, tank, enemy);
+  for (int executed = 0;; ++executed) {
+    if (ProgramEnded(tank)) return;
+    if (IsActionOpcode(tank.code[tank.ip - 1].opcode)) return;
+    if (executed == kInstantBudget) return;
+    if (s.displayMode == kStepMode) {
+      if (s.hooks->showTrace) s.hooks->showTrace(s, tank, number);
+      if (s.hooks->stepWait) s.hooks->stepWait(s);
+    }
+    ExecuteInstant(s, tank, enemy);
+  }
+}
+
+bool BiosKeyBufferHit(BattleState&, int16_t value) {
+  pc::Machine& m = pc::TheMachine();
+  uint16_t p = m.Peek16(0x40, pc::kKbdHead);
+  const uint16_t tail = m.Peek16(0x40, pc::kKbdTail);
+  // The ring holds 32 bytes; a damaged head or tail must not make this spin.
+  for (int n = 0; n < pc::kKbdRingEnd - pc::kKbdRingStart && p != tail; ++n) {
+    if (p < pc::kKbdRingStart || p >= pc::kKbdRingEnd) return false;
+    const uint8_t b = m.Peek8(0x40, p);
+    const bool hit = (b >= 'a' && b <= 'z') ? b - 32 == value : b % 100 == value;
+    if (hit) return true;
+    ++p;
+    if (p == pc::kKbdRingEnd) p = pc::kKbdRingStart;
+  }
+  return false;
+}

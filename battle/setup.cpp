@@ -1,0 +1,125 @@
+#include "battle/setup.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lang/code_file.h"
+#include "settings/config.h"
+
+namespace {
+
+// A refused cell is chosen again; these bound the retries, so that a field without room
+// (or a caller's refused cell) never keeps the battle waiting.
+constexpr int kRandomTries = 10000;
+constexpr int kAskTries = 100;
+
+std::string_view NameOf(const NameString& n) {
+  return {reinterpret_cast<const char*>(n.chars), std::min<size_t>(n.length, sizeof n.chars)};
+}
+
+bool IsStartGround(CellCode c) {
+  return c == kCellGrass || c == kCellWater || c == kCellGravel || c == kCellSand || IsBranch(c);
+}
+
+// The last resort: the first acceptable cell row by row, else any cell but the other tank's.
+void FallbackCell(const BattleState& s, int16_t& x, int16_t& y) {
+  for (int cy = 0; cy < s.side; ++cy) {
+    for (int cx = 0; cx < s.side; ++cx) {
+      if (AcceptsStartCell(s, cx, cy)) {
+        x = static_cast<int16_t>(cx);
+        y = static_cast<int16_t>(cy);
+        return;
+      }
+    }
+  }
+  x = 0;
+  y = 0;
+  if (s.lastPlacedX == 0 && s.lastPlacedY == 0 && s.side > 1) x = 1;
+}
+
+}  // namespace
+
+void BeginSeries(BattleState& s, const int16_t (&arguments)[7]) {
+  std::copy(std::begin(arguments), std::end(arguments), s.arguments);
+  s.duelsLeft = std::max<uint8_t>(config.duelCount, 1);
+  s.wins1 = 0;
+  s.wins2 = 0;
+}
+
+void UseBattleField(BattleState& s, const FieldGrid& grid, int side) {
+  s.grid = grid;
+  s.side = std::clamp(side, 1, kFieldMaxSide);
+}
+
+void LoadBattleField(BattleState& s) {
+  if (!ReadFieldFile(NameOf(config.fieldName), s.grid)) std::memset(&s.grid, 0, sizeof s.grid);
+  // A damaged configuration must not take the field past its grid.
+  s.side = std::min<int>(config.fieldLastIndex, kFieldMaxSide - 1) + 1;
+}
+
+void BeginDuel(BattleState& s) {
+  s.lastPlacedX = kNonePlaced;
+  s.lastPlacedY = kNonePlaced;
+  s.displayMode = kNormalMode;
+  for (ShellSlot& slot : s.shells) slot.active = false;
+  std::memset(s.explosionGrid, -1, sizeof s.explosionGrid);
+  s.runningExplosions = 0;
+  s.abortDuel = false;
+  s.explosionSounded = false;
+  s.turnCount = 0;
+}
+
+void InitTank(TankState& t, std::span<const CodeRecord> code) {
+  t = TankState{};
+  const size_t n = std::min<size_t>(code.size(), kMaxCodeRecords);
+  std::copy_n(code.begin(), n, t.code);
+  t.codeCount = static_cast<uint8_t>(n);
+  // A RET before any CALL returns to the first instruction.
+  std::fill(std::begin(t.callStack), std::end(t.callStack), uint16_t{1});
+}
+
+void LoadTank(BattleState& s, std::string_view name, TankState& t, int number) {
+  CodeRecord area[kMaxCodeRecords];
+  const int count = ReadCodeFile(name.substr(0, 8), std::span<CodeRecord, kMaxCodeRecords>(area));
+  InitTank(t, std::span<const CodeRecord>(area, static_cast<size_t>(std::max(count, 0))));
+  if (s.hooks->seedRandom) s.hooks->seedRandom(s);
+  PlaceTank(s, t, number);
+}
+
+bool AcceptsStartCell(const BattleState& s, int x, int y) {
+  if (x < 0 || x >= s.side || y < 0 || y >= s.side) return false;
+  if (x == s.lastPlacedX && y == s.lastPlacedY) return false;
+  return IsStartGround(CellAt(s, x, y));
+}
+
+void PlaceTank(BattleState& s, TankState& t, int number) {
+  const int16_t* start = &s.arguments[number == 1 ? 1 : 4];
+  const bool cellGiven = !IsOpenValue(start[0]) && !IsOpenValue(start[1]);
+  const int16_t atoms = s.arguments[0];
+  int16_t x = 0, y = 0;
+  for (int attempt = 0;; ++attempt) {
+    bool last = false;
+    if (cellGiven && attempt == 0) {
+      x = start[0];
+      y = start[1];
+    } else if (config.askStartPositions && s.hooks->chooseStartCell && attempt <= kAskTries) {
+      s.hooks->chooseStartCell(s, t, number, x, y);
+    } else if (attempt <= kRandomTries) {
+      // The draw leaves out the last column and row.
+      x = static_cast<int16_t>(RandomBelow(s, s.side - 1));
+      y = static_cast<int16_t>(RandomBelow(s, s.side - 1));
+    } else {
+      FallbackCell(s, x, y);
+      last = true;
+    }
+    t.hullDir = IsOpenValue(start[2]) ? static_cast<uint8_t>(RandomBelow(s, 4))
+                                      : static_cast<uint8_t>(start[2] & 3);
+    t.turretDir = t.hullDir;
+    t.atoms = IsOpenValue(atoms) ? config.defaultAtoms : static_cast<uint8_t>(atoms);
+    if (last || AcceptsStartCell(s, x, y)) break;
+  }
+  t.x = t.prevX = x;
+  t.y = t.prevY = y;
+  s.lastPlacedX = static_cast<uint8_t>(x);
+  s.lastPlacedY = static_cast<uint8_t>(y);
+}

@@ -1,0 +1,66 @@
+#include "battle/turn.h"
+
+#include "battle/actions.h"
+#include "battle/interpreter.h"
+#include "battle/shells.h"
+
+namespace {
+
+// The turn's own sound is started unless an explosion already restarted the output.
+bool TurnSoundWanted(const BattleState& s) {
+  return !s.explosionSounded && s.displayMode != kFastMode;
+}
+
+}  // namespace
+
+void PlayTurn(BattleState& s) {
+  s.tank1.moved = s.tank1.radarShown = false;
+  s.tank2.moved = s.tank2.radarShown = false;
+  if (TurnSoundWanted(s) && s.hooks->clearEffectMix) s.hooks->clearEffectMix(s);
+  // Tank 1's move is already done when tank 2's is judged.
+  PerformAction(s, s.tank1, s.tank2, 1);
+  PerformAction(s, s.tank2, s.tank1, 2);
+  FlyShells(s);
+  if (TurnSoundWanted(s) && s.hooks->startSample) s.hooks->startSample(s);
+  s.explosionSounded = false;
+  for (int frame = 0; frame < kFramesPerTurn; ++frame) {
+    if (s.hooks->beginFrame) s.hooks->beginFrame(s, frame);
+    for (int slot = 0; slot < kShellSlots; ++slot) {
+      ShellSlot& sl = s.shells[slot];
+      if (!sl.active) continue;
+      if (s.hooks->showShell) s.hooks->showShell(s, slot, frame);
+      const ShellFrame& f = sl.frames[frame];
+      if (f.explodes) Explode(s, f.blastX, f.blastY);
+    }
+    AdvanceExplosions(s);
+  }
+  EndOfTurnRules(s);
+  ++s.turnCount;
+  if (s.hooks->turnEnded) s.hooks->turnEnded(s);
+}
+
+void PlayDuelTurn(BattleState& s) {
+  RunProgram(s, s.tank1, s.tank2, 1);
+  RunProgram(s, s.tank2, s.tank1, 2);
+  if (s.hooks->pollInput) s.hooks->pollInput(s);
+  PlayTurn(s);
+}
+
+int RunDuelTurns(BattleState& s, int maxTurns) {
+  s.explosionSounded = false;
+  int turns = 0;
+  for (;;) {
+    PlayDuelTurn(s);
+    ++turns;
+    if (s.abortDuel || !s.tank1.alive || !s.tank2.alive) break;
+    if (maxTurns > 0 && turns >= maxTurns) break;
+  }
+  return turns;
+}
+
+void FinishExplosions(BattleState& s) {
+  for (int pass = 0; pass < kExplosionPictures; ++pass) {
+    if (s.hooks->finishPass) s.hooks->finishPass(s);
+    AdvanceExplosions(s);
+  }
+}
