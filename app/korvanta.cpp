@@ -1,0 +1,204 @@
+// The korvanta program: the game in its window or headless, and the command-line tools.
+#include <CLI/CLI.hpp>
+#include <cctype>
+#include <cmath>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/headless/headless_host.h"
+#include "host/sdl/sdl_host.h"
+#include "shell/game.h"
+
+#if __has_include("lang/commands.h")
+#include "lang/commands.h"
+#define KORVANTA_HAS_LANG_COMMANDS 1
+#endif
+#if __has_include("battle/commands.h")
+#include "battle/commands.h"
+#define KORVANTA_HAS_BATTLE_COMMANDS 1
+#endif
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+using CommandFn = int (*)(const std::vector<std::string>&);
+
+struct Subcommand {
+  const char* name;
+  const char* usage;
+  CommandFn run;
+};
+
+const std::vector<Subcommand>& Subcommands() {
+  static const std::vector<Subcommand> list = {
+#ifdef KORVANTA_HAS_LANG_COMMANDS
+      {"compile", "compile a tank program (.prg) into its code file (.cod)", &CompileCommand},
+      {"disasm", "list a code file (.cod) as program text", &DisasmCommand},
+#endif
+#ifdef KORVANTA_HAS_BATTLE_COMMANDS
+      {"duel", "fight a duel of two code files without a window and report the result",
+       &DuelCommand},
+      {"tournament", "fight every code file against every other and report the table",
+       &TournamentCommand},
+#endif
+  };
+  return list;
+}
+
+void PrintHelp(std::ostream& out) {
+  out << "Korvanta " KORVANTA_VERSION
+         ", a game of programmed tank duels.\n"
+         "\n"
+         "Usage:\n"
+         "  korvanta [OPTIONS] [IDLE [FMINDEX [FMDATA [DIVISOR]]]]   the game\n";
+  for (const Subcommand& s : Subcommands()) {
+    out << "  korvanta " << s.name << " ...";
+    for (size_t i = std::string(s.name).size(); i < 10; ++i) out << ' ';
+    out << s.usage << '\n';
+  }
+  out << "\n"
+         "The four numbers tune the game at start-up: the main menu's idle time before a demo\n"
+         "(3..250, in 2.4 s steps, default 100), the FM chip's index and data delays (1..6,\n"
+         "default 6; 1..36, default 36) and the sample timer divisor (50..250, default 115).\n"
+         "A number that is not accepted is ignored.\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help          show this text and leave\n"
+         "      --version       show the version and leave\n"
+         "      --wav FILE      also record all sound into FILE (16-bit stereo, 49716 Hz)\n"
+         "Window:\n"
+         "      --fullscreen    start in full screen (Alt+Enter switches at any time)\n"
+         "      --scale N       start with a window of 320N x 240N pixels (1..16, default 3)\n"
+         "      --mute          no sound output\n"
+         "Without a window:\n"
+         "      --headless      run on a virtual clock that jumps from event to event\n"
+         "      --script FILE   input to feed the game (commands below)\n"
+         "      --snap-dir DIR  where snap and dump write (default: the current directory)\n"
+         "      --max-seconds S stop after S seconds of emulated time with exit status 9\n"
+         "                      (default 3600)\n"
+         "\n"
+         "Script commands, one a line; '#' after a blank starts a comment (\\# types one):\n"
+         "  wait S          let S seconds of emulated time pass (decimal)\n"
+         "  key NAME        press and release a key: F1..F12, Enter, Esc, Up, Down, Left,\n"
+         "                  Right, Home, End, PgUp, PgDn, Ins, Del, Tab, Backspace, Space,\n"
+         "                  a letter or a digit, with Shift+, Ctrl+ or Alt+ before it\n"
+         "  type TEXT       type the characters as on a US keyboard\n"
+         "  mouse X Y       move the pointer to screen pixel X, Y (0..319, 0..199)\n"
+         "  click left|right, press left|right, release left|right   the mouse buttons\n"
+         "  keycode C S     a raw keystroke: character and scan code (decimal or 0x hex)\n"
+         "  flags F         write the BIOS keyboard flags byte\n"
+         "  settle          run until the game has taken every waiting keystroke (at most 5 s)\n"
+         "  snap FILE.png   save the screen as a PNG (320x200, text mode 640x400)\n"
+         "  dump FILE       save the raw screen: 64000 bytes of VRAM, 768 bytes of DAC\n"
+         "  quit            ask the game to close, as the window's close button does\n"
+         "Timing: a key goes down when its line comes up, is released 0.05 s later, and the\n"
+         "next line comes 0.05 s after that (type: 0.1 s a character). mouse, press, release,\n"
+         "keycode and quit take 0.1 s; click holds the button 0.1 s and takes 0.2 s; flags,\n"
+         "snap and dump take no time. When the script ends the game runs on until it leaves.\n"
+         "\n"
+         "Exit status: 0, or the game's own exit code; 2 for a bad command line or script,\n"
+         "9 when --max-seconds ran out. In text mode at the end the screen is printed.\n";
+}
+
+bool LooksLikeNumber(const std::string& s) {
+  return s.size() >= 2 && s[0] == '-' && std::isdigit(static_cast<unsigned char>(s[1]));
+}
+
+int RunGameMode(int argc, char** argv) {
+  CLI::App app{"korvanta"};
+  app.set_help_flag();
+  app.allow_extras();
+  bool help = false, version = false, headless = false, fullscreen = false, mute = false;
+  int scale = 3;
+  double maxSeconds = 3600;
+  double screenshotAt = -1;
+  std::vector<std::string> screenshot;
+  std::string script, snapDir = ".", wav;
+  app.add_flag("-h,--help", help);
+  app.add_flag("--version", version);
+  auto* headlessOpt = app.add_flag("--headless", headless);
+  app.add_option("--script", script)->needs(headlessOpt);
+  app.add_option("--snap-dir", snapDir)->needs(headlessOpt);
+  app.add_option("--max-seconds", maxSeconds)->needs(headlessOpt);
+  app.add_option("--wav", wav);
+  app.add_flag("--fullscreen", fullscreen)->excludes(headlessOpt);
+  app.add_option("--scale", scale)->check(CLI::Range(1, 16))->excludes(headlessOpt);
+  app.add_flag("--mute", mute);
+  // A test aid, left out of the help: save what the window shows at emulated second S.
+  app.add_option("--screenshot-at", screenshot)->expected(2)->excludes(headlessOpt);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "korvanta: " << e.what() << "\nSee korvanta --help.\n";
+    return kUsageStatus;
+  }
+  if (help) {
+    PrintHelp(std::cout);
+    return 0;
+  }
+  if (version) {
+    std::cout << "korvanta " KORVANTA_VERSION "\n";
+    return 0;
+  }
+  if (!(maxSeconds > 0) || !std::isfinite(maxSeconds)) {
+    std::cerr << "korvanta: --max-seconds needs a positive number of seconds\n";
+    return kUsageStatus;
+  }
+  if (!screenshot.empty()) {
+    try {
+      size_t used = 0;
+      screenshotAt = std::stod(screenshot[0], &used);
+      if (used != screenshot[0].size() || screenshotAt < 0) throw std::invalid_argument("");
+    } catch (const std::exception&) {
+      std::cerr << "korvanta: --screenshot-at needs seconds and a file\n";
+      return kUsageStatus;
+    }
+  }
+
+  std::vector<std::string> numbers;
+  bool positionalOnly = false;
+  for (const std::string& arg : app.remaining()) {
+    if (!positionalOnly && arg == "--") {
+      positionalOnly = true;
+    } else if (!positionalOnly && arg.size() > 1 && arg[0] == '-' && !LooksLikeNumber(arg)) {
+      std::cerr << "korvanta: unknown option " << arg << "\nSee korvanta --help.\n";
+      return kUsageStatus;
+    } else {
+      numbers.push_back(arg);
+    }
+  }
+  auto game = [&numbers] { RunGame(numbers); };
+
+  if (headless) {
+    host::HeadlessRun run;
+    run.scriptPath = script;
+    run.wavPath = wav;
+    run.options.snapDir = snapDir;
+    run.options.maxSeconds = maxSeconds;
+    return host::RunHeadless(run, game, std::cout, std::cerr);
+  }
+  host::SdlRun run;
+  run.options.fullscreen = fullscreen;
+  run.options.scale = scale;
+  run.options.mute = mute;
+  run.options.wavPath = wav;
+  if (!screenshot.empty()) {
+    run.options.screenshotAt = screenshotAt;
+    run.options.screenshotPath = screenshot[1];
+  }
+  return host::RunSdl(run, game, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2) {
+    std::string first = argv[1];
+    for (const Subcommand& s : Subcommands()) {
+      if (first == s.name) return s.run(std::vector<std::string>(argv + 2, argv + argc));
+    }
+  }
+  return RunGameMode(argc, argv);
+}

@@ -1,0 +1,63 @@
+// Screenshots as PNG files: any RGB picture, VRAM through a DAC, or what the machine shows.
+#include "host/common/png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "host/common/screen.h"
+
+namespace host {
+namespace {
+
+// libpng reports errors by longjmp; the writer keeps no C++ objects alive across it.
+bool WritePngFile(FILE* f, int width, int height, const uint8_t* rgb24) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(png, const_cast<png_bytep>(rgb24 + size_t(y) * width * 3));
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb24) {
+  if (width <= 0 || height <= 0 || !rgb24 || width > 1 << 16 || height > 1 << 16) return false;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = WritePngFile(f, width, height, rgb24);
+  if (std::fclose(f) != 0) ok = false;
+  if (!ok) std::remove(path.c_str());
+  return ok;
+}
+
+bool WriteVgaPng(const std::string& path, const uint8_t* vram, const uint8_t* dac) {
+  Frame frame;
+  RenderVga(vram, dac, frame);
+  return WritePng(path, frame.width, frame.height, frame.rgb.data());
+}
+
+bool WriteScreenPng(pc::Machine& machine, const std::string& path) {
+  Frame frame;
+  RenderScreen(machine, frame);
+  return WritePng(path, frame.width, frame.height, frame.rgb.data());
+}
+
+}  // namespace host

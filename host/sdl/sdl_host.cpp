@@ -1,0 +1,424 @@
+// The window host: SDL2 video, input and audio, emulated time following the wall clock.
+#include "host/sdl/sdl_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include "host/common/png.h"
+#include "host/common/session.h"
+#include "host/sdl/keymap.h"
+
+namespace host {
+namespace {
+
+constexpr uint64_t kRetraceCycles = pc::kPitHz / 70;
+// The longest single sleep of a wait, so that host input is never left waiting long.
+constexpr uint64_t kSleepSliceCycles = pc::kPitHz / 1000;
+// When the game fell this far behind the wall clock (a stall, a debugger), time resumes from
+// where the game is instead of racing to catch up.
+constexpr uint64_t kMaxLagCycles = pc::kPitHz / 4;
+// The audio queue: primed with 50 ms, and what comes while 100 ms are queued is dropped.
+constexpr uint32_t kBytesPerFrame = 4;
+constexpr uint32_t kPrimeBytes = pc::kAudioRate / 20 * kBytesPerFrame;
+constexpr uint32_t kMaxQueuedBytes = pc::kAudioRate / 10 * kBytesPerFrame;
+
+// Ctrl+C in the terminal; the game thread looks at it in every wait.
+volatile std::sig_atomic_t gInterrupted = 0;
+void OnInterrupt(int) { gInterrupted = 1; }
+
+struct SignalHandlers {
+  struct sigaction oldInt {
+  }, oldTerm{};
+  bool installed = false;
+  void Install() {
+    struct sigaction sa {};
+    sa.sa_handler = OnInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &oldInt);
+    sigaction(SIGTERM, &sa, &oldTerm);
+    installed = true;
+  }
+  void Restore() {
+    if (!installed) return;
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    installed = false;
+  }
+};
+SignalHandlers gSignals;
+
+}  // namespace
+
+SDL_Rect FitAspect(int w, int h) {
+  SDL_Rect r{0, 0, std::max(w, 1), std::max(h, 1)};
+  if (int64_t(r.w) * 3 > int64_t(r.h) * 4) {
+    r.w = std::max(1, r.h * 4 / 3);
+  } else {
+    r.h = std::max(1, r.w * 3 / 4);
+  }
+  r.x = (w - r.w) / 2;
+  r.y = (h - r.h) / 2;
+  return r;
+}
+
+void WindowToScreen(const SDL_Rect& dest, int wx, int wy, int& sx, int& sy) {
+  int64_t x = (int64_t(wx) - dest.x) * kVgaWidth / std::max(dest.w, 1);
+  int64_t y = (int64_t(wy) - dest.y) * kVgaHeight / std::max(dest.h, 1);
+  // Positions left of or above the picture count as its edge.
+  if (wx < dest.x) x = 0;
+  if (wy < dest.y) y = 0;
+  sx = static_cast<int>(std::clamp<int64_t>(x, 0, kVgaWidth - 1));
+  sy = static_cast<int>(std::clamp<int64_t>(y, 0, kVgaHeight - 1));
+}
+
+SdlHost::SdlHost(SdlOptions options, std::ostream& err) : options_(std::move(options)), err_(err) {
+  if (options_.screenshotAt >= 0 && !options_.screenshotPath.empty()) {
+    screenshotCycle_ = SecondsToCycles(options_.screenshotAt);
+  }
+}
+
+SdlHost::~SdlHost() {
+  CloseRecording();
+  if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
+  if (scaled_) SDL_DestroyTexture(scaled_);
+  if (source_) SDL_DestroyTexture(source_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlStarted_) SDL_Quit();
+  gSignals.Restore();
+}
+
+bool SdlHost::Open(std::string& error) {
+  // Ctrl+C is ours (see Idle), and closing the window is a request, not a quit.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  sdlStarted_ = true;
+  int scale = std::clamp(options_.scale, 1, 16);
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("Korvanta", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             320 * scale, 240 * scale, flags);
+  if (!window_) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0) {
+    maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
+  }
+  targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+  SDL_ShowCursor(SDL_DISABLE);
+
+  if (!options_.mute) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{}, have{};
+      want.freq = pc::kAudioRate;
+      want.format = AUDIO_S16SYS;
+      want.channels = 2;
+      want.samples = 1024;
+      audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+    if (audioDevice_) {
+      SDL_PauseAudioDevice(audioDevice_, 0);
+    } else {
+      err_ << "korvanta: no sound (" << SDL_GetError() << "), playing silent\n";
+    }
+  }
+  if (!options_.wavPath.empty() && !wav_.Open(options_.wavPath)) {
+    error = "cannot write " + options_.wavPath;
+    return false;
+  }
+  gInterrupted = 0;
+  gSignals.Install();
+  perfFrequency_ = SDL_GetPerformanceFrequency();
+  return true;
+}
+
+void SdlHost::Attach(pc::Machine& m) {
+  Reanchor(m.Now());
+  m.SetAudioSink([this](const int16_t* frames, size_t count) { QueueAudio(frames, count); });
+}
+
+void SdlHost::Detach(pc::Machine& m) { m.SetAudioSink(nullptr); }
+
+bool SdlHost::CloseRecording() { return wav_.Close(); }
+
+void SdlHost::QueueAudio(const int16_t* frames, size_t count) {
+  if (wav_.IsOpen()) wav_.Write(frames, count);
+  if (!audioDevice_ || count == 0) return;
+  uint32_t queued = SDL_GetQueuedAudioSize(audioDevice_);
+  if (queued == 0) {
+    // Start (or restart after a stall) with a cushion, so the device never runs dry.
+    static const std::vector<uint8_t> silence(kPrimeBytes, 0);
+    SDL_QueueAudio(audioDevice_, silence.data(), kPrimeBytes);
+  } else if (queued > kMaxQueuedBytes) {
+    return;
+  }
+  SDL_QueueAudio(audioDevice_, frames, static_cast<Uint32>(count * kBytesPerFrame));
+}
+
+uint64_t SdlHost::WallCycle() const {
+  uint64_t ticks = SDL_GetPerformanceCounter() - anchorPerf_;
+  return anchorCycle_ +
+         static_cast<uint64_t>(static_cast<unsigned __int128>(ticks) * pc::kPitHz / perfFrequency_);
+}
+
+void SdlHost::Reanchor(uint64_t cycle) {
+  anchorPerf_ = SDL_GetPerformanceCounter();
+  anchorCycle_ = cycle;
+}
+
+void SdlHost::ReleaseEverything(pc::Machine& m) {
+  for (SDL_Scancode code : held_) {
+    KeyCode key;
+    if (SdlScancodeToSet1(code, key)) m.KeyUp(key.scan, key.extended);
+  }
+  held_.clear();
+  if (buttons_) {
+    buttons_ = 0;
+    m.SetButtons(0);
+  }
+}
+
+void SdlHost::ToggleFullscreen() {
+  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redraw_ = true;
+}
+
+SDL_Rect SdlHost::WindowDest() const {
+  int w = 1, h = 1;
+  SDL_GetWindowSize(window_, &w, &h);
+  return FitAspect(w, h);
+}
+
+void SdlHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN: {
+      SDL_Scancode code = e.key.keysym.scancode;
+      if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) &&
+          (e.key.keysym.mod & KMOD_ALT)) {
+        if (!e.key.repeat) ToggleFullscreen();
+        swallowed_ = code;
+        break;
+      }
+      KeyCode key;
+      if (!SdlScancodeToSet1(code, key)) break;
+      held_.insert(code);
+      m.KeyDown(key.scan, key.extended);  // a repeat is the keyboard's typematic
+      break;
+    }
+    case SDL_KEYUP: {
+      SDL_Scancode code = e.key.keysym.scancode;
+      if (code == swallowed_) {
+        swallowed_ = SDL_SCANCODE_UNKNOWN;
+        break;
+      }
+      KeyCode key;
+      if (!SdlScancodeToSet1(code, key)) break;
+      held_.erase(code);
+      m.KeyUp(key.scan, key.extended);
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      int sx, sy;
+      WindowToScreen(WindowDest(), e.motion.x, e.motion.y, sx, sy);
+      m.SetPointer(sx, sy);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      uint16_t bit = e.button.button == SDL_BUTTON_LEFT    ? 1
+                     : e.button.button == SDL_BUTTON_RIGHT ? 2
+                                                           : 0;
+      if (!bit) break;
+      int sx, sy;
+      WindowToScreen(WindowDest(), e.button.x, e.button.y, sx, sy);
+      m.SetPointer(sx, sy);
+      buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
+      m.SetButtons(buttons_);
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          m.RequestClose();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Keys let go of outside the window never come back up.
+          ReleaseEverything(m);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          redraw_ = true;
+          lastFrame_ = UINT64_MAX;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      if (scaled_) SDL_DestroyTexture(scaled_);
+      scaled_ = nullptr;
+      scaledW_ = scaledH_ = 0;
+      reupload_ = redraw_ = true;
+      break;
+    case SDL_QUIT:
+      m.RequestClose();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::Idle(pc::Machine& m) {
+  if (gInterrupted) {
+    gInterrupted = 0;
+    // As a second close: the game ends at once, through its forced-exit path.
+    m.RequestClose();
+    m.RequestClose();
+  }
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(m, e);
+
+  uint64_t now = m.Now();
+  uint64_t next = m.NextEventTime();
+  if (next <= now) next = now + 1;
+  uint64_t wall = WallCycle();
+  if (wall > now + kMaxLagCycles) {
+    Reanchor(now);
+    wall = now;
+  }
+  if (wall < next) {
+    uint64_t wait = std::min(next - wall, kSleepSliceCycles);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(wait * 1000000000ull / pc::kPitHz));
+    wall = WallCycle();
+  }
+  uint64_t target = std::min(wall, next);
+  if (target > now) m.AdvanceTo(target);
+  MaybePresent(m);
+}
+
+bool SdlHost::ScreenChanged(pc::Machine& m) {
+  int mode = m.VideoMode();
+  bool changed = mode != shownMode_;
+  shownMode_ = mode;
+  auto compare = [&changed](std::vector<uint8_t>& shown, const uint8_t* now, size_t size) {
+    if (shown.size() != size || std::memcmp(shown.data(), now, size) != 0) {
+      shown.assign(now, now + size);
+      changed = true;
+    }
+  };
+  if (mode == 3) {
+    compare(shownText_, m.TextCells(), kTextColumns * kTextRows * 2);
+  } else {
+    compare(shownVram_, m.Vram(), kVgaWidth * kVgaHeight);
+    compare(shownDac_, m.Dac(), 768);
+  }
+  return changed;
+}
+
+void SdlHost::MaybePresent(pc::Machine& m) {
+  bool screenshot = !screenshotDone_ && m.Now() >= screenshotCycle_;
+  uint64_t frame = m.Now() / kRetraceCycles;
+  if (frame == lastFrame_ && !screenshot) return;  // one present per retrace at most
+  lastFrame_ = frame;
+  bool changed = ScreenChanged(m) || reupload_;
+  if (!changed && !redraw_ && !screenshot) return;
+  Present(m, changed, screenshot);
+}
+
+void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
+  if (upload) {
+    RenderScreen(m, frame_);
+    if (!source_ || sourceW_ != frame_.width || sourceH_ != frame_.height) {
+      if (source_) SDL_DestroyTexture(source_);
+      source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                  frame_.width, frame_.height);
+      if (!source_) return;
+      SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+      sourceW_ = frame_.width;
+      sourceH_ = frame_.height;
+    }
+    SDL_UpdateTexture(source_, nullptr, frame_.rgb.data(), frame_.width * 3);
+    reupload_ = false;
+  }
+  if (!source_) return;
+  int ow = 1, oh = 1;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  SDL_Rect dest = FitAspect(ow, oh);
+
+  SDL_Texture* shown = source_;
+  if (targets_) {
+    // Nearest neighbour up to the first whole multiple at least as large as the window's
+    // picture, then smoothed down onto it: sharp pixels, even at any size.
+    int kx = std::clamp((dest.w + sourceW_ - 1) / sourceW_, 1, std::max(1, maxTexture_ / sourceW_));
+    int ky = std::clamp((dest.h + sourceH_ - 1) / sourceH_, 1, std::max(1, maxTexture_ / sourceH_));
+    int w = sourceW_ * kx, h = sourceH_ * ky;
+    if (!scaled_ || w != scaledW_ || h != scaledH_) {
+      if (scaled_) SDL_DestroyTexture(scaled_);
+      scaled_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+      scaledW_ = w;
+      scaledH_ = h;
+    }
+    if (scaled_ && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
+      SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      shown = scaled_;
+    }
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, shown, nullptr, &dest);
+  if (screenshot) {
+    std::vector<uint8_t> pixels(size_t(ow) * oh * 3);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, pixels.data(), ow * 3) !=
+            0 ||
+        !WritePng(options_.screenshotPath, ow, oh, pixels.data())) {
+      err_ << "korvanta: cannot save the screenshot " << options_.screenshotPath << '\n';
+    }
+    screenshotDone_ = true;
+  }
+  SDL_RenderPresent(renderer_);
+  redraw_ = false;
+  ++framesPresented_;
+}
+
+int RunSdl(const SdlRun& run, const std::function<void()>& game, std::ostream& out,
+           std::ostream& err) {
+  SdlHost host(run.options, err);
+  std::string error;
+  if (!host.Open(error)) {
+    err << "korvanta: cannot open the window: " << error
+        << "\n(korvanta --headless runs without a window)\n";
+    return 1;
+  }
+  pc::Machine machine(run.settings);
+  host.Attach(machine);
+  int status = RunSession(machine, host, game, out);
+  host.Detach(machine);
+  if (!host.CloseRecording()) {
+    err << "korvanta: writing " << run.options.wavPath << " failed\n";
+    if (status == 0) status = 1;
+  }
+  return status;
+}
+
+}  // namespace host

@@ -1,0 +1,108 @@
+// The window host: SDL2 video, input and audio, emulated time following the wall clock.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/common/screen.h"
+#include "host/common/wav.h"
+#include "pc/machine.h"
+
+namespace host {
+
+struct SdlOptions {
+  bool fullscreen = false;
+  int scale = 3;        // the window starts at 320 x 240 times this
+  bool mute = false;    // no audio device at all
+  std::string wavPath;  // also record the audio here
+  // Test aid: save what the window shows once emulated time reaches this many seconds.
+  double screenshotAt = -1;
+  std::string screenshotPath;
+};
+
+// Where a 4:3 picture sits, letterboxed, in an output of this size.
+SDL_Rect FitAspect(int outputWidth, int outputHeight);
+// A window position as a screen pixel (320 x 200) of the picture at `dest`, clamped.
+void WindowToScreen(const SDL_Rect& dest, int windowX, int windowY, int& screenX, int& screenY);
+
+class SdlHost : public pc::Host {
+ public:
+  SdlHost(SdlOptions options, std::ostream& err);
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // Window, renderer and (unless muted) the audio device; the audio may fail and the game
+  // then runs silent. False, with the reason, when there is no window.
+  bool Open(std::string& error);
+  // Connects the machine's audio to the device and the recording.
+  void Attach(pc::Machine& m);
+  void Detach(pc::Machine& m);
+  // False when recording the audio failed.
+  bool CloseRecording();
+
+  void Idle(pc::Machine& m) override;
+
+  bool ScreenshotTaken() const { return screenshotDone_; }
+  bool AudioOpen() const { return audioDevice_ != 0; }
+  uint64_t FramesPresented() const { return framesPresented_; }
+
+ private:
+  void HandleEvent(pc::Machine& m, const SDL_Event& e);
+  void ReleaseEverything(pc::Machine& m);
+  void ToggleFullscreen();
+  uint64_t WallCycle() const;
+  void Reanchor(uint64_t cycle);
+  bool ScreenChanged(pc::Machine& m);
+  void MaybePresent(pc::Machine& m);
+  void Present(pc::Machine& m, bool upload, bool screenshot);
+  void QueueAudio(const int16_t* frames, size_t count);
+  SDL_Rect WindowDest() const;
+
+  SdlOptions options_;
+  std::ostream& err_;
+  bool sdlStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* source_ = nullptr;  // the screen at its own size
+  SDL_Texture* scaled_ = nullptr;  // integer-scaled copy, smoothed onto the window
+  int sourceW_ = 0, sourceH_ = 0, scaledW_ = 0, scaledH_ = 0;
+  bool targets_ = false;
+  int maxTexture_ = 4096;
+  SDL_AudioDeviceID audioDevice_ = 0;
+  WavWriter wav_;
+
+  uint64_t perfFrequency_ = 1, anchorPerf_ = 0, anchorCycle_ = 0;
+  uint64_t lastFrame_ = UINT64_MAX;
+  bool redraw_ = true;  // the window needs a present although the screen did not change
+  bool reupload_ = true;
+  uint64_t framesPresented_ = 0;
+  uint64_t screenshotCycle_ = UINT64_MAX;
+  bool screenshotDone_ = false;
+
+  // What was last shown, to present only changes.
+  int shownMode_ = -1;
+  std::vector<uint8_t> shownVram_, shownDac_, shownText_;
+  Frame frame_;
+
+  std::set<SDL_Scancode> held_;
+  SDL_Scancode swallowed_ = SDL_SCANCODE_UNKNOWN;  // the Enter of Alt+Enter
+  uint16_t buttons_ = 0;
+};
+
+struct SdlRun {
+  SdlOptions options;
+  pc::MachineSettings settings;
+};
+
+// Opens the window and runs `game` in it; returns the exit status (1 when no window opens).
+int RunSdl(const SdlRun& run, const std::function<void()>& game, std::ostream& out,
+           std::ostream& err);
+
+}  // namespace host
