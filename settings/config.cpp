@@ -48,6 +48,12 @@ void LoadConfig() {
   const int readResult = m.DosRead(handle, &record, sizeof record, done);
   if (readResult != pc::kDosOk || done != sizeof record) FatalExit(kUserFileError);
   if (m.DosClose(handle) != pc::kDosOk) FatalExit(kUserFileError);
+  // Nothing else is checked, but every reader of a name trusts its length: one longer than
+  // the field would lead it past the record.
+  for (NameString* name :
+       {&record.editorProgram, &record.tankProgramA, &record.tankProgramB, &record.fieldName}) {
+    if (name->length > sizeof name->chars) name->length = sizeof name->chars;
+  }
   config = record;
 }
 

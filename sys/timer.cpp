@@ -36,11 +36,10 @@ void ProgramChannel0(uint16_t divisor) {
   m.Out(kPitChannel0Port, divisor >> 8);
 }
 
-int ReadClockRegister(uint8_t index) {
+uint8_t ReadCmos(uint8_t index) {
   pc::Machine& m = pc::TheMachine();
   m.Out(kCmosIndexPort, index);
-  const uint8_t bcd = m.In(kCmosDataPort);
-  return (bcd & 0x0F) + 10 * (bcd >> 4);
+  return m.In(kCmosDataPort);
 }
 
 }  // namespace
@@ -99,11 +98,7 @@ void LeaveSampleMode() {
   irqCount = 0;
 }
 
-void RestoreTimer() {
-  pc::Machine& m = pc::TheMachine();
-  ProgramChannel0(0);  // 65 536: the BIOS's 18.2 Hz
-  m.SetVector(kTickVector, savedTickVector);
-
+ClockReading ReadClock(uint8_t (*readRegister)(uint8_t index)) {
   // Year, month, day, hours, minutes, seconds, read in that order; a value of 100 or more
   // means the clock was caught in its update, so all six are read again.
   constexpr std::array<uint8_t, 6> kRegisters = {9, 8, 7, 4, 2, 0};
@@ -111,14 +106,24 @@ void RestoreTimer() {
   for (;;) {
     bool valid = true;
     for (size_t i = 0; i < kRegisters.size(); ++i) {
-      v[i] = ReadClockRegister(kRegisters[i]);
+      const uint8_t bcd = readRegister(kRegisters[i]);
+      v[i] = (bcd & 0x0F) + 10 * (bcd >> 4);
       if (v[i] >= 100) valid = false;
     }
-    if (valid) break;
-    m.Idle();
+    if (valid) return ClockReading{v[0], v[1], v[2], v[3], v[4], v[5]};
+    pc::TheMachine().Idle();
   }
+}
+
+void RestoreTimer() {
+  pc::Machine& m = pc::TheMachine();
+  ProgramChannel0(0);  // 65 536: the BIOS's 18.2 Hz
+  m.SetVector(kTickVector, savedTickVector);
+
+  const ClockReading c = ReadClock(ReadCmos);
   // The clock keeps two digits of the year; 80..99 are taken as 19xx, the rest as 20xx.
-  const int year = v[0] >= 80 ? 1900 + v[0] : 2000 + v[0];
-  m.DosSetDate(pc::DosDate{year, v[1], v[2]});
-  m.DosSetTime(pc::DosTime{v[3], v[4], v[5], 0});
+  const int year = c.year >= 80 ? 1900 + c.year : 2000 + c.year;
+  // Only the emulated DOS clock: the host's own clock is never set.
+  m.DosSetDate(pc::DosDate{year, c.month, c.day});
+  m.DosSetTime(pc::DosTime{c.hour, c.minute, c.second, 0});
 }

@@ -34,6 +34,14 @@ void TimerTick();
 void EnterSampleMode(bool highQuality);
 // Back to tick mode.
 void LeaveSampleMode();
+// The real-time clock's date and time in decimal; the year has the clock's two digits.
+struct ClockReading {
+  int year, month, day, hour, minute, second;
+};
+// Reads the clock registers (through readRegister, one CMOS register by index) in packed BCD
+// until no value is caught in the middle of the clock's update.
+ClockReading ReadClock(uint8_t (*readRegister)(uint8_t index));
+
 // The BIOS timer rate and INT 1Ch vector back; the DOS date and time reset from the
 // real-time clock, which the fast timer has left behind.
 void RestoreTimer();
