@@ -18,8 +18,8 @@ inline constexpr uint32_t kPitHz = 1193182;
 inline constexpr int kAudioRate = 49716;
 
 // Linear addresses of the areas the game touches directly.
-inline constexpr uint32_t kBiosData = 0x00400;  // segment 0040h
-inline constexpr uint32_t kVram = 0xA0000;      // mode 13h video memory, 64 KiB
+inline constexpr uint32_t kBiosData = 0x00400;    // segment 0040h
+inline constexpr uint32_t kVram = 0xA0000;        // mode 13h video memory, 64 KiB
 inline constexpr uint32_t kTextBuffer = 0xB8000;  // 80 x 25 character/attribute cells
 inline constexpr uint32_t kMemorySize = 0x100000;
 
@@ -32,10 +32,10 @@ inline constexpr uint16_t kBiosTicks = 0x6C;
 
 // What the machine has; tests switch parts off.
 struct MachineSettings {
-  bool vga = true;            // INT 10h 1A00h answers 8 (VGA colour) or 0 without
-  bool mouse = true;          // INT 33h reset reports a mouse
-  bool soundBlaster = true;   // a DSP answers at 220h
-  bool lpt1 = true;           // LPT1 at 378h (BIOS data area); LPT2 is never present
+  bool vga = true;               // INT 10h 1A00h answers 8 (VGA colour) or 0 without
+  bool mouse = true;             // INT 33h reset reports a mouse
+  bool soundBlaster = true;      // a DSP answers at 220h
+  bool lpt1 = true;              // LPT1 at 378h (BIOS data area); LPT2 is never present
   uint32_t freeMemory = 600000;  // largest free heap block
   std::string directory = ".";   // the DOS current directory (a host folder)
 };
@@ -182,8 +182,8 @@ class Machine {
   void SetForcedExitHandler(std::function<void()> handler);
 
   // --- video state for hosts ---
-  int VideoMode() const;          // 0x13 or 3
-  const uint8_t* Dac() const;     // 256 x RGB, 6 bits each
+  int VideoMode() const;       // 0x13 or 3
+  const uint8_t* Dac() const;  // 256 x RGB, 6 bits each
   const uint8_t* TextCells() const { return const_cast<Machine*>(this)->Mem(kTextBuffer); }
   bool InRetrace() const;
   // Lines of the text screen without trailing blanks (what a terminal shows at the end).
