@@ -163,6 +163,9 @@ TEST_F(FontsTest, CreditsGlyphsOnlyWriteInsideTheWindow) {
   for (int y = 170; y < 186; ++y) {
     EXPECT_EQ(Vram()[y * 320] != kMarker, y <= 178) << "row " << y;
   }
+  DrawCreditsGlyph(312, 172, 'A');  // row 178: column 318 is the last pixel written
+  EXPECT_NE(Vram()[178 * 320 + 318], kMarker);
+  EXPECT_EQ(Vram()[178 * 320 + 319], kMarker);
   // The glyph is 128 bytes of 8 x 16, and a line sets them 10 pixels apart.
   DrawCreditsLine(20, 100, "AB");
   EXPECT_EQ(Vram()[101 * 320 + 21], SheetBuffer[128 * 'A' + 8 + 1]);
