@@ -4,48 +4,33 @@
 
 #include "lang/user_file.h"
 
-namespace {
+SourceTextDecoder::SourceTextDecoder(ProgramText& t) : text(t) { ClearProgramText(text); }
 
-// Splits text into program lines as it arrives, keeping only what the editor holds.
-struct SourceDecoder {
-  ProgramText& text;
-  int line = 0;       // index of the line being read
-  size_t column = 0;  // characters seen on it so far
-  bool lastWasCr = false;
+void SourceTextDecoder::EndLine() {
+  // A CR just before the line's end belongs to the end, not to the line.
+  if (lastWasCr && column <= size_t(kProgramLineLength)) text[line][column - 1] = ' ';
+  ++line;
+  column = 0;
+  lastWasCr = false;
+}
 
-  explicit SourceDecoder(ProgramText& t) : text(t) { ClearProgramText(text); }
-
-  bool Done() const { return line >= kProgramLines; }
-
-  void EndLine() {
-    // A CR just before the line's end belongs to the end, not to the line.
-    if (lastWasCr && column <= size_t(kProgramLineLength)) text[line][column - 1] = ' ';
-    ++line;
-    column = 0;
-    lastWasCr = false;
-  }
-
-  // Returns false once all 250 lines are read.
-  bool Take(std::span<const uint8_t> bytes) {
-    for (uint8_t b : bytes) {
-      if (Done()) return false;
-      if (b == '\n') {
-        EndLine();
-        continue;
-      }
-      if (column < size_t(kProgramLineLength)) text[line][column] = char(b);
-      ++column;
-      lastWasCr = b == '\r';
+bool SourceTextDecoder::Take(std::span<const uint8_t> bytes) {
+  for (uint8_t b : bytes) {
+    if (Done()) return false;
+    if (b == '\n') {
+      EndLine();
+      continue;
     }
-    return !Done();
+    if (column < size_t(kProgramLineLength)) text[line][column] = char(b);
+    ++column;
+    lastWasCr = b == '\r';
   }
+  return !Done();
+}
 
-  void Finish() {
-    if (!Done() && column > 0) EndLine();
-  }
-};
-
-}  // namespace
+void SourceTextDecoder::Finish() {
+  if (!Done() && column > 0) EndLine();
+}
 
 void ClearProgramText(ProgramText& text) {
   for (ProgramLine& line : text) line.fill(' ');
@@ -68,7 +53,7 @@ std::string ProgramLineText(const ProgramText& text, int index) {
 }
 
 void DecodeSourceFile(std::span<const uint8_t> bytes, ProgramText& text) {
-  SourceDecoder decoder(text);
+  SourceTextDecoder decoder(text);
   decoder.Take(bytes);
   decoder.Finish();
 }
@@ -91,7 +76,7 @@ std::string SourceFileName(std::string_view programName) {
 }
 
 bool LoadSourceFile(std::string_view programName, ProgramText& text) {
-  SourceDecoder decoder(text);
+  SourceTextDecoder decoder(text);
   if (!ReadUserFileChunks(SourceFileName(programName),
                           [&](std::span<const uint8_t> chunk) { return decoder.Take(chunk); })) {
     return false;

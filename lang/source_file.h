@@ -29,6 +29,22 @@ std::string ProgramLineText(const ProgramText& text, int index);
 // last one may lack its end), cut to 26 characters or padded with blanks; the rest blank.
 void DecodeSourceFile(std::span<const uint8_t> bytes, ProgramText& text);
 
+// The same, fed in pieces: Take returns false once 250 lines are read, and the text is
+// complete after Finish.
+struct SourceTextDecoder {
+  explicit SourceTextDecoder(ProgramText& text);
+  bool Take(std::span<const uint8_t> bytes);
+  void Finish();
+  bool Done() const { return line >= kProgramLines; }
+
+ private:
+  void EndLine();
+  ProgramText& text;
+  int line = 0;       // the line being read
+  size_t column = 0;  // characters seen on it so far
+  bool lastWasCr = false;
+};
+
 // The text as it is saved: each line without trailing blanks and ended by CR LF, nothing
 // after the last line that holds a non-blank character.
 std::vector<uint8_t> EncodeSourceFile(const ProgramText& text);
