@@ -1,0 +1,100 @@
+// The fatal ends: the message on a fresh text screen, the timer put back, the exit status.
+#include "screen/fatal_exit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "pc/machine.h"
+#include "sys/timer.h"
+
+namespace {
+
+void PreviousTickHandler() {}
+
+class FatalExitTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    machine_ = std::make_unique<pc::Machine>();
+    pc::SetTheMachine(machine_.get());
+    // As the game runs: graphics mode, the timer at 50 Hz with our hook on INT 1Ch.
+    pc::Regs regs;
+    regs.ax = 0x0013;
+    machine_->Interrupt(0x10, regs);
+    machine_->Out(0x43, 0x36);
+    machine_->Out(0x40, 0x34);
+    machine_->Out(0x40, 0x5D);
+    savedTickVector = &PreviousTickHandler;
+    machine_->SetVector(0x1C, &TimerTick);
+  }
+  void TearDown() override {
+    pc::SetTheMachine(nullptr);
+    machine_.reset();
+  }
+  template <typename F>
+  int HaltCode(F f) {
+    try {
+      f();
+    } catch (const pc::ProgramHalt& halt) {
+      return halt.code;
+    }
+    ADD_FAILURE() << "the program went on";
+    return -1;
+  }
+
+  std::unique_ptr<pc::Machine> machine_;
+};
+
+TEST_F(FatalExitTest, EachCodeShowsItsMessageInTheTopRowAndEndsWithThatStatus) {
+  const std::string messages[] = {
+      "Nie moge otworzyc pliku danych KORVANTA.DAT.",
+      "Blad odczytu z pliku danych KORVANTA.DAT.",
+      "Bez VGA ani rusz.",
+      "Thanx for playing Vomb.",
+      "Za malo wolnej pamieci.",
+      "Blad przy otwarciu/odczycie/zapisie/zamknieciu pliku uzytkownika.",
+  };
+  for (uint8_t code = 1; code <= 6; ++code) {
+    SCOPED_TRACE(int(code));
+    SetUp();
+    EXPECT_EQ(HaltCode([code] { FatalExit(code); }), code);
+    EXPECT_EQ(machine_->VideoMode(), 3);
+    const uint8_t* cells = machine_->TextCells();
+    const std::string& message = messages[code - 1];
+    EXPECT_EQ(cells[0], ' ');  // column 0 stays blank
+    for (size_t k = 1; k <= message.size(); ++k) {
+      ASSERT_EQ(cells[2 * k], uint8_t(message[k - 1])) << "column " << k;
+    }
+    for (int cell = 0; cell < 80 * 25; ++cell) {
+      ASSERT_EQ(cells[2 * cell + 1], 0x07) << "attribute of cell " << cell;
+    }
+    EXPECT_EQ(machine_->TextScreenLines().at(0), " " + message);
+    EXPECT_EQ(machine_->GetVector(0x1C), &PreviousTickHandler);
+  }
+}
+
+TEST_F(FatalExitTest, UnknownCodeShowsNothingAndStillFails) {
+  for (int code : {0, 7, 200}) {
+    SCOPED_TRACE(code);
+    SetUp();
+    EXPECT_EQ(HaltCode([code] { FatalExit(uint8_t(code)); }), 255);
+    EXPECT_EQ(machine_->VideoMode(), 3);
+    EXPECT_TRUE(machine_->TextScreenLines().empty());
+  }
+}
+
+TEST_F(FatalExitTest, SoundFileExitPrintsItsLineAndRestoresTheTimerOnlyWhenAsked) {
+  for (bool restore : {false, true}) {
+    SCOPED_TRACE(restore);
+    SetUp();
+    testing::internal::CaptureStdout();
+    const int code = HaltCode([restore] { SoundFileExit(restore); });
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Nieudana operacja odczytu pliku.\n");
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(machine_->VideoMode(), 3);
+    EXPECT_EQ(machine_->GetVector(0x1C), restore ? &PreviousTickHandler : &TimerTick);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// The whole game frame on a headless machine: from the start-up checks to the notice left
+// on the text screen, with the configuration written on the way out.
+#include "shell/game.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "settings/config.h"
+#include "shell/startup.h"
+#include "sys/timer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// Jumps to the next event, as the headless host does, and runs a test action once the
+// emulated time has come.
+class StepHost : public pc::Host {
+ public:
+  void Idle(pc::Machine& m) override {
+    m.AdvanceTo(m.NextEventTime());
+    if (action && m.Now() >= actionTime) {
+      auto a = std::move(action);
+      action = nullptr;
+      a(m);
+    }
+  }
+  uint64_t actionTime = 0;
+  std::function<void(pc::Machine&)> action;
+};
+
+class GameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("korvanta-game-" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    // A blank data file: the start-up reads the cursor image from it.
+    std::ofstream(dir_ / "KORVANTA.DAT").close();
+    fs::resize_file(dir_ / "KORVANTA.DAT", 0x11CA00 + 252);
+    settings_ = pc::MachineSettings{};
+    settings_.directory = dir_.string();
+  }
+  void TearDown() override {
+    pc::SetTheMachine(nullptr);
+    machine_.reset();
+    fs::remove_all(dir_);
+  }
+  pc::Machine& Start() {
+    machine_ = std::make_unique<pc::Machine>(settings_);
+    machine_->SetHost(&host_);
+    pc::SetTheMachine(machine_.get());
+    return *machine_;
+  }
+  // Runs the game; returns its exit status (0 when RunGame returns).
+  int Run(const std::vector<std::string>& arguments = {}) {
+    try {
+      RunGame(arguments);
+      return 0;
+    } catch (const pc::ProgramHalt& halt) {
+      return halt.code;
+    }
+  }
+  Bytes ConfigFile() {
+    std::ifstream in(dir_ / "korvanta.cfg", std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  static Bytes AsBytes(const ConfigRecord& r) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&r);
+    return Bytes(p, p + sizeof r);
+  }
+
+  fs::path dir_;
+  pc::MachineSettings settings_;
+  StepHost host_;
+  std::unique_ptr<pc::Machine> machine_;
+};
+
+TEST_F(GameTest, KeyOnTheMenuEndsNormallyWithConfigurationAndNotice) {
+  pc::Machine& m = Start();
+  m.PushKeystroke(27, 0x01);
+  EXPECT_EQ(Run(), 0);
+
+  EXPECT_EQ(ConfigFile(), AsBytes(DefaultConfig()));
+  EXPECT_EQ(ConfigFile().size(), 52u);
+  EXPECT_EQ(m.VideoMode(), 3);
+  const std::vector<std::string> lines = m.TextScreenLines();
+  ASSERT_GE(lines.size(), 14u);
+  EXPECT_GT(lines[0].size(), 10u);
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[5], "  Malo nawet istotne jest to, iz bedziesz wowczas w zgodzie z prawem,");
+  EXPECT_EQ(lines[13], "                                                    Dziekujemy.");
+  // The key was taken, the timer and its vector are the BIOS's again.
+  EXPECT_EQ(m.Peek16(0x40, pc::kKbdHead), m.Peek16(0x40, pc::kKbdTail));
+  EXPECT_EQ(m.GetVector(0x1C), nullptr);
+}
+
+TEST_F(GameTest, MenuWaitsOnTheClockUntilAKeyComes) {
+  pc::Machine& m = Start();
+  host_.actionTime = 3 * uint64_t(pc::kPitHz);
+  host_.action = [](pc::Machine& mm) { mm.PushKeystroke('x', 0x2D); };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_GE(m.Now(), 3 * uint64_t(pc::kPitHz));
+  EXPECT_EQ(ConfigFile().size(), 52u);
+}
+
+TEST_F(GameTest, WindowCloseLeavesTheMenu) {
+  pc::Machine& m = Start();
+  host_.actionTime = uint64_t(pc::kPitHz);
+  host_.action = [](pc::Machine& mm) { mm.RequestClose(); };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ConfigFile().size(), 52u);
+  EXPECT_EQ(m.VideoMode(), 3);
+}
+
+TEST_F(GameTest, SecondCloseWhileWaitingEndsAtOnceButSavesTheConfiguration) {
+  pc::Machine& m = Start();
+  host_.actionTime = uint64_t(pc::kPitHz);
+  host_.action = [](pc::Machine& mm) {
+    config.duelCount = 9;  // as a settings screen would have changed it
+    mm.RequestClose();
+    mm.RequestClose();
+    mm.Idle();  // the game's next wait
+  };
+  EXPECT_EQ(Run(), 0);
+  const Bytes file = ConfigFile();
+  ASSERT_EQ(file.size(), 52u);
+  EXPECT_EQ(file[43], 9);
+  // Ended at once: no way out through the exit notice.
+  EXPECT_EQ(m.VideoMode(), 0x13);
+}
+
+TEST_F(GameTest, ExistingConfigurationAndArgumentsAreTaken) {
+  ConfigRecord stored = DefaultConfig();
+  stored.musicVolume = 35;
+  stored.tankProgramA = {4, {'T', 'A', 'N', 'K', 0, 0, 0, 0}};
+  {
+    std::ofstream out(dir_ / "korvanta.cfg", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&stored), sizeof stored);
+  }
+  pc::Machine& m = Start();
+  m.PushKeystroke(13, 0x1C);
+  EXPECT_EQ(Run({"20", "3", "10", "60"}), 0);
+  EXPECT_EQ(ConfigFile(), AsBytes(stored));
+  EXPECT_EQ(idleLimit, 20);
+  EXPECT_EQ(fmIndexDelay, 3);
+  EXPECT_EQ(fmDataDelay, 10);
+  EXPECT_EQ(sampleDivisorBase, 60);
+}
+
+TEST_F(GameTest, FatalEndsBeforeTheMenu) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& dir, pc::MachineSettings& settings)> prepare;
+    int status;
+    std::string topRow;  // of the text screen at the end
+  };
+  const Case cases[] = {
+      {"too little memory", [](const fs::path&, pc::MachineSettings& s) { s.freeMemory = 349999; },
+       8, ""},
+      {"no VGA", [](const fs::path&, pc::MachineSettings& s) { s.vga = false; }, 3,
+       " Bez VGA ani rusz."},
+      {"short configuration file",
+       [](const fs::path& dir, pc::MachineSettings&) {
+         std::ofstream(dir / "korvanta.cfg") << std::string(40, 'x');
+       },
+       6, " Blad przy otwarciu/odczycie/zapisie/zamknieciu pliku uzytkownika."},
+      {"no data file",
+       [](const fs::path& dir, pc::MachineSettings&) { fs::remove(dir / "KORVANTA.DAT"); }, 7, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.prepare(dir_, settings_);
+    pc::Machine& m = Start();
+    m.PushKeystroke(27, 0x01);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Run(), c.status);
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (c.status == 8) {
+      EXPECT_EQ(out, "Potrzebujesz o 1 bajtow wolnej pamieci wiecej.\n");
+    } else if (c.status == 7) {
+      EXPECT_EQ(out, "Nieudana operacja odczytu pliku.\n");
+    } else {
+      EXPECT_EQ(out, "");
+    }
+    EXPECT_NE(m.VideoMode(), 0x13);
+    const std::vector<std::string> lines = m.TextScreenLines();
+    EXPECT_EQ(lines.empty() ? "" : lines[0], c.topRow);
+    // The menu was never reached: the key still waits, nothing was saved.
+    EXPECT_NE(m.Peek16(0x40, pc::kKbdHead), m.Peek16(0x40, pc::kKbdTail));
+    if (c.status == 6) {
+      EXPECT_EQ(ConfigFile().size(), 40u);
+    } else {
+      EXPECT_FALSE(fs::exists(dir_ / "korvanta.cfg"));
+    }
+  }
+}
+
+}  // namespace
