@@ -52,6 +52,7 @@ class SdlHost : public pc::Host {
   bool ScreenshotTaken() const { return screenshotDone_; }
   bool AudioOpen() const { return audioDevice_ != 0; }
   uint64_t FramesPresented() const { return framesPresented_; }
+  SDL_Window* Window() const { return window_; }
 
  private:
   void HandleEvent(pc::Machine& m, const SDL_Event& e);

@@ -1,0 +1,221 @@
+// The window host: picture placement, key mapping, and a real window (when there is a display)
+// that shows VRAM through the DAC, takes keys and the mouse, and plays the FM chip.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "host/common/session.h"
+#include "host/sdl/keymap.h"
+#include "host/sdl/sdl_host.h"
+#include "test_util.h"
+
+namespace host {
+namespace {
+
+pc::Machine& M() { return pc::TheMachine(); }
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+TEST(SdlPlacement, PictureIsFourByThreeLetterboxed) {
+  struct Case {
+    int w, h;
+    SDL_Rect want;
+  };
+  const Case cases[] = {
+      {960, 720, {0, 0, 960, 720}},
+      {1920, 1080, {240, 0, 1440, 1080}},
+      {800, 1200, {0, 300, 800, 600}},
+      {321, 240, {0, 0, 320, 240}},
+      {0, 0, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SDL_Rect r = FitAspect(c.w, c.h);
+    EXPECT_TRUE(SameRect(r, c.want))
+        << c.w << "x" << c.h << " -> " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  }
+}
+
+TEST(SdlPlacement, WindowPositionsMapIntoTheScreenClamped) {
+  const SDL_Rect dest{240, 0, 1440, 1080};
+  struct Case {
+    int wx, wy, sx, sy;
+  };
+  const Case cases[] = {
+      {240, 0, 0, 0},         {960, 540, 160, 100}, {1679, 1079, 319, 199}, {100, 500, 0, 92},
+      {2000, 2000, 319, 199}, {-5, -5, 0, 0},       {244, 5, 0, 0},         {245, 6, 1, 1},
+  };
+  for (const Case& c : cases) {
+    int sx, sy;
+    WindowToScreen(dest, c.wx, c.wy, sx, sy);
+    EXPECT_EQ(sx, c.sx) << c.wx << "," << c.wy;
+    EXPECT_EQ(sy, c.sy) << c.wx << "," << c.wy;
+  }
+}
+
+TEST(SdlKeymap, PositionsGiveSet1Codes) {
+  const std::pair<SDL_Scancode, KeyCode> cases[] = {
+      {SDL_SCANCODE_A, {0x1E}},
+      {SDL_SCANCODE_ESCAPE, {0x01}},
+      {SDL_SCANCODE_RETURN, {0x1C}},
+      {SDL_SCANCODE_KP_ENTER, {0x1C, true}},
+      {SDL_SCANCODE_LCTRL, {0x1D}},
+      {SDL_SCANCODE_RCTRL, {0x1D, true}},
+      {SDL_SCANCODE_LALT, {0x38}},
+      {SDL_SCANCODE_RALT, {0x38, true}},
+      {SDL_SCANCODE_UP, {0x48, true}},
+      {SDL_SCANCODE_KP_8, {0x48}},
+      {SDL_SCANCODE_DELETE, {0x53, true}},
+      {SDL_SCANCODE_KP_PERIOD, {0x53}},
+      {SDL_SCANCODE_F10, {0x44}},
+      {SDL_SCANCODE_F12, {0x58}},
+      {SDL_SCANCODE_GRAVE, {0x29}},
+      {SDL_SCANCODE_RSHIFT, {0x36}},
+  };
+  for (const auto& [sdl, want] : cases) {
+    KeyCode key;
+    ASSERT_TRUE(SdlScancodeToSet1(sdl, key)) << SDL_GetScancodeName(sdl);
+    EXPECT_EQ(key, want) << SDL_GetScancodeName(sdl);
+  }
+  KeyCode key;
+  EXPECT_FALSE(SdlScancodeToSet1(SDL_SCANCODE_APPLICATION, key));
+  EXPECT_FALSE(SdlScancodeToSet1(SDL_SCANCODE_UNKNOWN, key));
+}
+
+void IdleUntil(uint64_t cycle) {
+  while (M().Now() < cycle) M().Idle();
+}
+
+void PushKey(Uint32 type, SDL_Scancode code) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = code;
+  SDL_PushEvent(&e);
+}
+
+TEST(SdlWindow, ShowsVramTakesInputAndPlaysTheFmChip) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+  // No sound server is needed: the dummy device takes the queue like a real one.
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  auto dir = testing::ScratchDir("sdl");
+  SdlOptions options;
+  options.scale = 2;
+  options.wavPath = (dir / "tone.wav").string();
+  options.screenshotAt = 0.5;
+  options.screenshotPath = (dir / "window.png").string();
+  std::ostringstream out, err;
+  SdlHost host(options, err);
+  std::string error;
+  ASSERT_TRUE(host.Open(error)) << error;
+  pc::Machine machine;
+  host.Attach(machine);
+
+  pc::Regs mouse;
+  uint8_t character = 0, scan = 0;
+  uint64_t framesStill = 0, framesMoving = 0;
+  int status = RunSession(
+      machine, host,
+      [&] {
+        pc::Regs r;
+        r.ax = 0x13;
+        M().Interrupt(0x10, r);
+        // Left half colour 1, right half colour 2.
+        for (int y = 0; y < 200; ++y) {
+          for (int x = 0; x < 320; ++x) M().Vram()[y * 320 + x] = x < 160 ? 1 : 2;
+        }
+        M().Out(0x3C8, 1);
+        for (uint8_t v : {63, 0, 0, 0, 32, 63}) M().Out(0x3C9, v);
+        r.ax = 7, r.cx = 0, r.dx = 622;
+        M().Interrupt(0x33, r);
+        r.ax = 8, r.cx = 0, r.dx = 190;
+        M().Interrupt(0x33, r);
+
+        // The display's own first events (pointer entering the new window) come first.
+        IdleUntil(pc::kPitHz / 5);
+        int w, h;
+        SDL_GetWindowSize(host.Window(), &w, &h);
+        PushKey(SDL_KEYDOWN, SDL_SCANCODE_A);
+        PushKey(SDL_KEYUP, SDL_SCANCODE_A);
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = w / 4;
+        e.motion.y = h / 2;
+        SDL_PushEvent(&e);
+        e = {};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.x = w / 4;
+        e.button.y = h / 2;
+        SDL_PushEvent(&e);
+
+        auto opl = [](uint8_t reg, uint8_t value) {
+          M().Out(0x388, reg);
+          M().Out(0x389, value);
+        };
+        opl(0x20, 0x01), opl(0x40, 0x10), opl(0x60, 0xF0), opl(0x80, 0x77);
+        opl(0x23, 0x01), opl(0x43, 0x00), opl(0x63, 0xF0), opl(0x83, 0x77);
+        opl(0xA0, 0x98), opl(0xB0, 0x31);
+
+        IdleUntil(pc::kPitHz * 2 / 5);
+        uint16_t head = M().Peek16(0x40, pc::kKbdHead);
+        if (head != M().Peek16(0x40, pc::kKbdTail)) {
+          character = M().Peek8(0x40, head);
+          scan = M().Peek8(0x40, head + 1);
+        }
+        mouse.ax = 3;
+        M().Interrupt(0x33, mouse);
+
+        // A still picture is presented once, whatever the number of retraces.
+        IdleUntil(pc::kPitHz);
+        uint64_t before = host.FramesPresented();
+        IdleUntil(2 * pc::kPitHz);
+        framesStill = host.FramesPresented() - before;
+        // A picture that changes all the time is presented at most once a retrace.
+        before = host.FramesPresented();
+        while (M().Now() < 3 * pc::kPitHz) {
+          M().Vram()[0]++;
+          M().Idle();
+        }
+        framesMoving = host.FramesPresented() - before;
+      },
+      out);
+  host.Detach(machine);
+  ASSERT_TRUE(host.CloseRecording());
+  EXPECT_EQ(status, 0);
+
+  EXPECT_EQ(character, 'a');
+  EXPECT_EQ(scan, 0x1E);
+  EXPECT_NEAR(mouse.cx, 160, 4);  // a quarter of the window: screen x 80, doubled
+  EXPECT_NEAR(mouse.dx, 100, 2);
+  EXPECT_EQ(mouse.bx, 1);
+  EXPECT_LE(framesStill, 1u);
+  EXPECT_LE(framesMoving, 71u);
+  EXPECT_GE(framesMoving, 50u);
+
+  ASSERT_TRUE(host.ScreenshotTaken());
+  testing::Picture p;
+  ASSERT_TRUE(testing::ReadPng(dir / "window.png", p)) << err.str();
+  ASSERT_EQ(p.width, 640);
+  ASSERT_EQ(p.height, 480);
+  const uint8_t* left = p.At(160, 240);
+  const uint8_t* right = p.At(480, 240);
+  EXPECT_EQ(left[0], 255);
+  EXPECT_EQ(left[1], 0);
+  EXPECT_EQ(right[1], 130);
+  EXPECT_EQ(right[2], 255);
+
+  std::vector<uint8_t> wav = testing::ReadBytes(dir / "tone.wav");
+  ASSERT_GT(wav.size(), 44u + 4u * pc::kAudioRate);
+  int peak = 0;
+  for (size_t i = 44; i + 1 < wav.size(); i += 2) {
+    peak = std::max(peak, std::abs(int(int16_t(testing::Le16(&wav[i])))));
+  }
+  EXPECT_GT(peak, 1000);
+}
+
+}  // namespace
+}  // namespace host
