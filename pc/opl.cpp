@@ -12,11 +12,13 @@ constexpr uint32_t kTimer2Hz = 3125;   // 320 us
 }  // namespace
 
 void OplPorts::Update(Timer& t, uint32_t ticksPerSecond) {
-  if (!t.running || t.flag || t.masked) return;
-  uint64_t elapsed = clock_ - t.start;
-  // The counter counts up from the preset and overflows after 256 - preset steps.
-  uint64_t steps = (unsigned __int128)elapsed * ticksPerSecond / kPitHz;
-  if (steps >= uint64_t(256 - t.preset)) t.flag = true;
+  if (!t.running) return;
+  // The counter counts up from the preset, overflows after 256 - preset steps, reloads
+  // and goes on; each overflow raises the flag unless the timer is masked.
+  uint64_t steps = (unsigned __int128)(clock_ - t.start) * ticksPerSecond / kPitHz;
+  uint64_t overflows = steps / uint64_t(256 - t.preset);
+  if (overflows > t.overflows && !t.masked) t.flag = true;
+  t.overflows = overflows;
 }
 
 void OplPorts::WriteData(uint8_t value, uint64_t now) {
@@ -41,7 +43,10 @@ void OplPorts::WriteData(uint8_t value, uint64_t now) {
       if (timer2_.masked) timer2_.flag = false;
       for (auto [timer, bit] : {std::pair{&timer1_, 0x01}, std::pair{&timer2_, 0x02}}) {
         bool start = value & bit;
-        if (start && !timer->running) timer->start = t;
+        if (start && !timer->running) {
+          timer->start = t;
+          timer->overflows = 0;
+        }
         timer->running = start;
       }
       break;

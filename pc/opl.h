@@ -22,14 +22,16 @@ class OplPorts {
 
   // An ISA read of the chip takes about a microsecond; polling the status port is how
   // programs time the chip's own delays, so every status read moves the chip's view of
-  // time on by that much (it never runs behind the machine's clock).
+  // time on by that much. The chip's clock never runs behind the machine's, so a timer
+  // polled through reads and one waited for with Idle both see it overflow.
   static constexpr uint64_t kReadCost = 1;  // input cycles (0.84 us)
 
  private:
   struct Timer {
     uint8_t preset = 0;
     bool running = false, masked = false, flag = false;
-    uint64_t start = 0;  // chip time at start, in input cycles
+    uint64_t start = 0;      // chip time at start, in input cycles
+    uint64_t overflows = 0;  // overflows since the start already accounted for
   };
   void Update(Timer& t, uint32_t ticksPerSecond);
   uint64_t Time(uint64_t now) {
