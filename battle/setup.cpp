@@ -39,9 +39,9 @@ void FallbackCell(const BattleState& s, int16_t& x, int16_t& y) {
 
 }  // namespace
 
-void BeginSeries(BattleState& s, const int16_t (&arguments)[7]) {
+void BeginSeries(BattleState& s, const int16_t (&arguments)[7], int duelCount) {
   std::copy(std::begin(arguments), std::end(arguments), s.arguments);
-  s.duelsLeft = std::max<uint8_t>(config.duelCount, 1);
+  s.duelsLeft = static_cast<uint8_t>(std::clamp(duelCount, 1, 255));
   s.wins1 = 0;
   s.wins2 = 0;
 }

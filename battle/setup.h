@@ -11,8 +11,8 @@
 // A start value counts as open (-1) when its low byte is 255.
 inline bool IsOpenValue(int16_t v) { return (v & 0xFF) == 0xFF; }
 
-// The series: duelsLeft := duelCount, no wins, and the seven start values.
-void BeginSeries(BattleState& s, const int16_t (&arguments)[7]);
+// The series of duelCount duels (at least one): no wins yet, and the seven start values.
+void BeginSeries(BattleState& s, const int16_t (&arguments)[7], int duelCount);
 // Loads fieldName into the grid: an all-grass field, keeping the size, when there is none.
 void LoadBattleField(BattleState& s);
 // Uses a field already in memory, of side 1..50.

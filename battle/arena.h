@@ -1,0 +1,59 @@
+// The headless arena: a series of duels between two programs with the rules only (no window,
+// no sound, no waits), with an optional turn-by-turn trace of one JSON object per line.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "battle/battle_state.h"
+#include "battle/results.h"
+
+struct ArenaProgram {
+  std::string name;
+  std::vector<CodeRecord> code;
+};
+
+struct ArenaField {
+  FieldGrid grid = {};  // all grass
+  int side = 10;
+};
+
+struct ArenaOptions {
+  int duels = 1;
+  int atoms = 5;
+  // Column, row, direction of each tank; -1 leaves a value to be chosen as the game does.
+  int16_t start1[3] = {-1, -1, -1};
+  int16_t start2[3] = {-1, -1, -1};
+  uint32_t seed = 1;
+  int maxTurns = 1000;
+};
+
+struct ArenaDuel {
+  DuelEnd end = DuelEnd::kBrokenOff;
+  int turns = 0;
+};
+
+struct ArenaSeries {
+  std::vector<ArenaDuel> duels;
+  int wins1 = 0;
+  int wins2 = 0;
+};
+
+// Receives each trace line, without its line end.
+using TraceSink = std::function<void(std::string_view line)>;
+
+// Runs the series; program a drives tank 1, b tank 2. With a sink, every turn (turn 0 after
+// placement) and the end of every duel are written to it.
+ArenaSeries RunArenaSeries(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,
+                           const ArenaOptions& options, const TraceSink* trace = nullptr);
+
+// "tank1", "tank2", "draw" or "aborted".
+std::string_view DuelEndName(DuelEnd end);
+
+// The trace record of the state after a turn, with the turn's effects and explosion centres.
+void AppendTurnRecord(std::string& out, const BattleState& s, int duel,
+                      const std::vector<std::pair<int, int>>& effects,
+                      const std::vector<std::pair<int, int>>& explosions);

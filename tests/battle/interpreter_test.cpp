@@ -1,0 +1,334 @@
+#include "battle/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/setup.h"
+#include "tests/battle/duel_fixture.h"
+
+namespace {
+
+// A lone machine that runs `lines` once, with the enemy far away.
+struct Machine {
+  BattleState s;
+  TankState t;
+  TankState enemy;
+  explicit Machine(const std::vector<std::string>& lines) : Machine(Compile(lines)) {
+    t.x = 1;
+    t.y = 1;
+  }
+  explicit Machine(const std::vector<CodeRecord>& code) {
+    InitTank(t, code);
+    enemy.x = 6;
+    enemy.y = 6;
+  }
+  void Run() { RunProgram(s, t, enemy, 1); }
+};
+
+struct ArithmeticCase {
+  const char* name;
+  int a;
+  std::string instruction;
+  int result;
+  bool carry;
+  bool zero;
+};
+
+class ArithmeticTest : public testing::TestWithParam<ArithmeticCase> {};
+
+TEST_P(ArithmeticTest, ResultAndFlags) {
+  const ArithmeticCase& c = GetParam();
+  Machine m({"MOV A," + std::to_string(c.a), c.instruction, "WAIT"});
+  m.Run();
+  EXPECT_EQ(m.t.A, c.result);
+  EXPECT_EQ(m.t.carry, c.carry);
+  EXPECT_EQ(m.t.zero, c.zero);
+  EXPECT_EQ(m.t.ip, 3) << "both instructions are instant";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wraps, ArithmeticTest,
+    testing::Values(ArithmeticCase{"IncWraps", 100, "INC A", -100, true, false},
+                    ArithmeticCase{"DecWraps", -100, "DEC A", 100, true, false},
+                    ArithmeticCase{"IncToZero", -1, "INC A", 0, false, true},
+                    ArithmeticCase{"AddOverflows", 60, "ADD A,60", -81, true, false},
+                    ArithmeticCase{"AddUnderflows", -60, "ADD A,-60", 81, true, false},
+                    ArithmeticCase{"AddToZero", 5, "ADD A,-5", 0, true, true},
+                    ArithmeticCase{"AddChangesSign", 5, "ADD A,-7", -2, true, false},
+                    ArithmeticCase{"AddFromZero", 0, "ADD A,5", 5, true, false},
+                    ArithmeticCase{"AddPlain", 3, "ADD A,4", 7, false, false},
+                    ArithmeticCase{"SubBelow", 3, "SUB A,5", -2, true, false},
+                    ArithmeticCase{"SubUnderflows", -100, "SUB A,100", 1, true, false},
+                    ArithmeticCase{"SubOverflows", 100, "SUB A,-100", -1, true, false},
+                    ArithmeticCase{"SubPlain", 5, "SUB A,3", 2, false, false},
+                    ArithmeticCase{"CmpEqualKeepsRegister", 7, "CMP A,7", 7, false, true},
+                    ArithmeticCase{"CmpBelow", 3, "CMP A,5", 3, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Interpreter, LoopOnMinusThreeRunsItsBodyThreeTimes) {
+  Machine m({"MOV B,-3", "L INC C", "LOOP L,B", "WAIT"});
+  m.Run();
+  EXPECT_EQ(m.t.C, 3);
+  EXPECT_EQ(m.t.B, 0);
+  EXPECT_EQ(m.t.ip, 4);
+}
+
+TEST(Interpreter, FiftyInstantInstructionsPerTurnThenResumes) {
+  Machine m({"L INC A", "JMP L", "WAIT"});
+  m.Run();
+  EXPECT_EQ(m.t.A, 25);
+  EXPECT_EQ(m.t.ip, 1);
+  m.Run();
+  EXPECT_EQ(m.t.A, 50);
+}
+
+TEST(Interpreter, FreshStacksReturnToOneAndPopZero) {
+  Machine m({"MOV A,5", "POP A", "INC B", "RET"});
+  m.Run();
+  EXPECT_EQ(m.t.A, 0) << "a fresh data stack holds 0";
+  // RET pops the 1 of the fresh call stack: the four lines repeat, 50 instructions a turn.
+  EXPECT_EQ(m.t.B, 12);
+  EXPECT_EQ(m.t.ip, 3);
+}
+
+TEST(Interpreter, StacksAreRingsOfAHundred) {
+  TankState t;
+  InitTank(t, {});
+  for (int i = 1; i <= 101; ++i) PushCall(t, static_cast<uint16_t>(i));
+  EXPECT_EQ(t.callTop, 1);
+  for (int i = 101; i >= 2; --i) ASSERT_EQ(PopCall(t), i);
+  EXPECT_EQ(PopCall(t), 101) << "the 101st push overwrote the first";
+  PushData(t, -300);
+  TankState copy = t;
+  WriteRegister(copy, kRegA, PopData(copy));
+  EXPECT_EQ(copy.A, static_cast<int8_t>(-300 & 0xFF)) << "a pop into a register keeps the low byte";
+}
+
+TEST(Interpreter, CallAndReturn) {
+  Machine m({"CALL S", "WAIT", "S MOV A,9", "RET"});
+  m.Run();
+  EXPECT_EQ(m.t.A, 9);
+  EXPECT_EQ(m.t.ip, 2);
+  EXPECT_EQ(m.t.callTop, 0);
+}
+
+TEST(Interpreter, OperandsOutsideTheirRangesReadZeroAndWriteNothing) {
+  TankState t;
+  t.A = 7;
+  EXPECT_EQ(ReadValue(t, 100), 100);
+  EXPECT_EQ(ReadValue(t, 156), -100);
+  EXPECT_EQ(ReadValue(t, kRegA), 7);
+  EXPECT_EQ(ReadValue(t, 105), 0);
+  EXPECT_EQ(ReadValue(t, 150), 0);
+  WriteRegister(t, 50, 3);
+  WriteRegister(t, 118, 3);
+  EXPECT_EQ(t.A, 7);
+  EXPECT_EQ(t.X, 0);
+}
+
+TEST(Interpreter, JumpToZeroOrPastTheEndEndsTheProgram) {
+  for (uint8_t target : {uint8_t{0}, uint8_t{9}}) {
+    Machine m(std::vector<CodeRecord>{{kOpJmp, target, 0}, {kOpWait, 0, 0}});
+    m.Run();
+    EXPECT_TRUE(ProgramEnded(m.t)) << int(target);
+    m.Run();  // nothing more runs and nothing is read past the code
+    EXPECT_EQ(m.t.ip, target);
+  }
+}
+
+TEST(Interpreter, UnknownOpcodeActsAsWait) {
+  Duel d({}, {1, 1, 0}, {}, {5, 5, 0});
+  InitTank(d.t1(), std::vector<CodeRecord>{{0, 0, 0}, {99, 0, 0}, {kOpInc, kRegA, 0}, {kOpWait, 0, 0}});
+  d.t1().x = 1;
+  d.t1().y = 1;
+  d.Turns(2);
+  EXPECT_EQ(d.t1().ip, 3);
+  EXPECT_EQ(d.t1().A, 0);
+  d.Turn();
+  EXPECT_EQ(d.t1().A, 1);
+}
+
+TEST(Interpreter, TurretDirectionRelativeToHull) {
+  const int expected[4] = {0, 1, 2, -1};
+  for (int hull = 0; hull < 4; ++hull) {
+    for (int rel = 0; rel < 4; ++rel) {
+      Machine m(std::vector<std::string>{"TRDIR D", "WAIT"});
+      m.t.hullDir = static_cast<uint8_t>(hull);
+      m.t.turretDir = static_cast<uint8_t>((hull + rel) % 4);
+      m.Run();
+      EXPECT_EQ(m.t.D, expected[rel]) << hull << " " << rel;
+    }
+  }
+}
+
+// --- event handlers ---
+
+TEST(Handlers, ShotHandlerStartsWithTheEnemysOffsets) {
+  // Tank 1 faces east; tank 2 stands two cells ahead of it and one to its right.
+  Duel d({"IFSHT H", "L WAIT", "JMP L", "H WAIT"}, {2, 5, 1}, {"FILO 1", "L WAIT", "JMP L"},
+         {4, 6, 0});
+  d.Turn();
+  EXPECT_TRUE(d.t1().shotPending);
+  EXPECT_FALSE(d.t1().inHandler);
+  d.t1().A = 42;
+  RunProgram(d.state(), d.t1(), d.t2(), 1);
+  EXPECT_TRUE(d.t1().inHandler);
+  EXPECT_FALSE(d.t1().shotPending);
+  EXPECT_EQ(d.t1().ip, 4);
+  EXPECT_EQ(d.t1().X, 1);
+  EXPECT_EQ(d.t1().Y, 2);
+  EXPECT_EQ(d.t1().dataTop, 8);
+  EXPECT_EQ(d.t1().dataStack[2], 42) << "X, Y, A, ... are saved in order";
+}
+
+TEST(Handlers, EnemyOffsetFollowsTheHull) {
+  // The enemy two rows up and one column right of the tank, seen from each heading.
+  const int expected[4][2] = {{1, 2}, {-2, 1}, {-1, -2}, {2, -1}};
+  for (int h = 0; h < 4; ++h) {
+    BattleState s;
+    TankState t, e;
+    t.x = 5;
+    t.y = 5;
+    t.hullDir = static_cast<uint8_t>(h);
+    e.x = 6;
+    e.y = 3;
+    EnemyOffset(s, t, e, 10);
+    EXPECT_TRUE(t.zero);
+    EXPECT_EQ(t.X, expected[h][0]) << h;
+    EXPECT_EQ(t.Y, expected[h][1]) << h;
+  }
+}
+
+TEST(Handlers, PendingEventWaitsForItsVector) {
+  Duel d({"WAIT", "IFSHT H", "L WAIT", "JMP L", "H WAIT"}, {2, 2, 0},
+         {"FILO 1", "L WAIT", "JMP L"}, {6, 6, 0});
+  d.Turn();
+  ASSERT_TRUE(d.t1().shotPending);
+  d.Turn();  // the vector is set only now; the event is still pending
+  EXPECT_FALSE(d.t1().inHandler);
+  EXPECT_TRUE(d.t1().shotPending);
+  d.Turn();
+  EXPECT_TRUE(d.t1().inHandler);
+  EXPECT_EQ(d.t1().ip, 6) << "the handler ran to its WAIT";
+}
+
+TEST(Handlers, HandlerStartsAfterTheEndAndIretPopsAgain) {
+  Duel d({"JMP S", "H IRET", "S IFSHT H", "WAIT"}, {2, 2, 0}, {"FILO 1", "L WAIT", "JMP L"},
+         {6, 6, 0});
+  d.Turn();
+  ASSERT_TRUE(ProgramEnded(d.t1()));
+  ASSERT_TRUE(d.t1().shotPending);
+  d.Turn();
+  // The handler saved position 5 (past the end): the IRET stays and pops the fresh ring's
+  // 1, so the program starts over and reaches its WAIT.
+  EXPECT_FALSE(d.t1().inHandler);
+  EXPECT_EQ(d.t1().callTop, 99);
+  EXPECT_EQ(d.t1().dataTop, 92);
+  EXPECT_EQ(d.t1().ip, 5);
+}
+
+TEST(Handlers, OneHandlerPerTurnRadarFirst) {
+  BattleState s;
+  TankState t, e;
+  InitTank(t, Compile({"WAIT", "R WAIT", "S WAIT"}));
+  t.radarVector = 2;
+  t.shotVector = 3;
+  t.radarPending = t.shotPending = true;
+  e.x = 5;
+  StartPendingHandler(s, t, e);
+  EXPECT_EQ(t.ip, 2);
+  EXPECT_TRUE(t.shotPending);
+  StartPendingHandler(s, t, e);
+  EXPECT_EQ(t.ip, 2) << "a running handler keeps the others waiting";
+}
+
+// --- sensing ---
+
+TEST(Sensing, SeekAroundTheTorus) {
+  for (int side : {10, 7}) {
+    Duel d({"SEEK F,TANK", "MOV A,X", "SEEK F,BRANCH", "WAIT"}, {0, 3, 1}, {}, {4, 3, 0},
+           std::vector<std::string>(side, std::string(side, '.')));
+    d.t2().camouflaged = true;
+    RunProgram(d.state(), d.t1(), d.t2(), 1);
+    EXPECT_EQ(d.t1().A, side - 1) << "a camouflaged enemy is no TANK: the whole line is free";
+    EXPECT_TRUE(d.t1().zero);
+    EXPECT_EQ(d.t1().X, 4) << "but it shows as a BRANCH";
+  }
+}
+
+struct SeekCase {
+  const char* name;
+  std::string row;  // the tank at column 0 facing east
+  std::string kind;
+  bool zero;
+  int distance;
+};
+
+class SeekTest : public testing::TestWithParam<SeekCase> {};
+
+TEST_P(SeekTest, DistanceAndFlag) {
+  const SeekCase& c = GetParam();
+  std::vector<std::string> rows(10, "..........");
+  rows[0] = c.row;
+  Duel d({"SEEK F," + c.kind, "WAIT"}, {0, 0, 1}, {}, {5, 5, 0}, rows);
+  RunProgram(d.state(), d.t1(), d.t2(), 1);
+  EXPECT_EQ(d.t1().zero, c.zero);
+  EXPECT_EQ(d.t1().X, c.distance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SeekTest,
+    testing::Values(SeekCase{"EmptyGrassAhead", "..........", "EMPTY", true, 1},
+                    SeekCase{"RockStopsTheView", "...R..O...", "BARREL", false, 3},
+                    SeekCase{"TreeFound", "..~..T....", "TREE", true, 5},
+                    SeekCase{"MinePassedOver", ".M.K..O...", "BARREL", true, 6},
+                    SeekCase{"WaterPolishName", "....~.....", "WODA", true, 4},
+                    SeekCase{"NothingOnTheLine", "..........", "ROCK", false, 9}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Sensing, LookGivesKindPlusOneAndElevenForTheEnemy) {
+  std::vector<std::string> rows(10, "..........");
+  rows[8] = "..~.......";
+  for (bool camouflaged : {false, true}) {
+    Duel d({"LOOK R,3", "MOV A,X", "LOOK F,-6", "MOV B,X", "LOOK L,1", "WAIT"}, {2, 2, 0}, {},
+           {5, 2, 0}, rows);
+    d.t2().camouflaged = camouflaged;
+    d.t1().X = 77;
+    RunProgram(d.state(), d.t1(), d.t2(), 1);
+    EXPECT_EQ(d.t1().A, 11);
+    EXPECT_EQ(d.t1().B, 6) << "six cells back from row 2 is row 8, wrapped: water";
+    EXPECT_EQ(d.t1().X, 1) << "grass";
+  }
+}
+
+TEST(Sensing, TouchTestsTheNeighbour) {
+  std::vector<std::string> rows(10, "..........");
+  rows[4] = "...R......";
+  Duel d({"TOUCH L,USED", "MOV A,0", "JNZ N", "MOV A,1", "N TOUCH R,TANK", "MOV B,0", "JNZ M",
+          "MOV B,1", "M WAIT"},
+         {4, 4, 0}, {}, {5, 4, 0}, rows);
+  d.t1().X = 33;
+  RunProgram(d.state(), d.t1(), d.t2(), 1);
+  EXPECT_EQ(d.t1().A, 1) << "the rock to the left is USED";
+  EXPECT_EQ(d.t1().B, 1) << "the enemy to the right is a TANK";
+  EXPECT_EQ(d.t1().X, 33);
+}
+
+TEST(Sensing, IsKeyAsksTheKeyHook) {
+  static int asked;
+  BattleHooks hooks;
+  hooks.keyHit = [](BattleState&, int16_t v) {
+    asked = v;
+    return v == 72;
+  };
+  Machine m({"ISKEY 72", "MOV A,0", "JNZ N", "MOV A,1", "N WAIT"});
+  m.s.hooks = &hooks;
+  m.Run();
+  EXPECT_EQ(asked, 72);
+  EXPECT_EQ(m.t.A, 1);
+  Machine none(std::vector<std::string>{"ISKEY 72", "WAIT"});
+  none.t.zero = true;
+  none.Run();
+  EXPECT_FALSE(none.t.zero) << "without a keyboard no key is waiting";
+}
+
+}  // namespace
