@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -132,7 +133,9 @@ class MachineTest : public ::testing::Test {
     for (char& ch : name) {
       if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     }
-    dir_ = std::filesystem::temp_directory_path() / ("korvanta-" + name);
+    // Tests may run side by side (ctest -j), each in a folder of its own.
+    dir_ = std::filesystem::temp_directory_path() /
+           ("korvanta-screen-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     if (writeData) WriteFile(dir_ / "korvanta.dat", DataFile());
