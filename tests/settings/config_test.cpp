@@ -110,7 +110,8 @@ TEST_F(ConfigTest, RecordIsReadAndWrittenByteForByte) {
   EXPECT_EQ(AsBytes(config), record);
   EXPECT_EQ(config.tankProgramA.length, 0);
   EXPECT_EQ(config.editorProgram.length, 5);
-  EXPECT_EQ(config.soundPort, record[1] | record[2] << 8);
+  const uint16_t port = config.soundPort;  // a packed field: copied, not referenced
+  EXPECT_EQ(port, record[1] | record[2] << 8);
   SaveConfig();
   EXPECT_EQ(ReadFile(), record);
 }
