@@ -1,10 +1,15 @@
 #include "lang/compiler.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <span>
 
 #include "lang/code_file.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -57,16 +62,44 @@ const MnemonicHash& Mnemonics() {
   return hash;
 }
 
-constexpr std::array<uint8_t, 256> kUpper = [] {
+constexpr uint64_t Pack8(std::string_view s) {
+  uint64_t k = 0;
+  for (size_t i = 0; i < s.size() && i < 8; ++i) k |= uint64_t(uint8_t(s[i])) << (8 * i);
+  return k;
+}
+
+// Both spellings of each object constant packed with their length, English then Polish.
+constexpr uint64_t PackObject(std::string_view s) { return Pack8(s) | (uint64_t(s.size()) << 56); }
+constexpr std::array<uint64_t, 2 * kObjectConstantCount> kObjectKeys = [] {
+  std::array<uint64_t, 2 * kObjectConstantCount> keys{};
+  for (int v = 0; v < kObjectConstantCount; ++v) {
+    keys[2 * v] = PackObject(ObjectSpellings[v].english);
+    keys[2 * v + 1] = PackObject(ObjectSpellings[v].polish);
+  }
+  return keys;
+}();
+static_assert([] {
+  for (const ObjectSpelling& o : ObjectSpellings) {
+    if (o.english.size() > 7 || o.polish.size() > 7) return false;
+  }
+  return true;
+}());
+
+constexpr std::array<uint8_t, 256> kRegisterByChar = [] {
   std::array<uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = uint8_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  t['X'] = kRegX;
+  t['Y'] = kRegY;
+  t['A'] = kRegA;
+  t['B'] = kRegB;
+  t['C'] = kRegC;
+  t['D'] = kRegD;
+  t['E'] = kRegE;
   return t;
 }();
 
-constexpr std::array<bool, 256> kSeparator = [] {
-  std::array<bool, 256> t{};
-  t[' '] = true;
-  t[','] = true;
+constexpr std::array<uint8_t, 256> kUpper = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = uint8_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   return t;
 }();
 
@@ -90,6 +123,7 @@ struct Compiler {
   static constexpr int kSlotBits = 9;
   static constexpr int kSlots = 1 << kSlotBits;
 
+  const MnemonicHash& mnemonics = Mnemonics();
   CodeRecord* records = nullptr;
   int count = 0;
 
@@ -98,12 +132,52 @@ struct Compiler {
   std::array<LabelReference, kMaxCodeRecords> references;
   int referenceCount = 0;
 
-  const char* line = nullptr;
   int lineNumber = 0;
-  int position = 0;
-  // The current token, upper-cased, with zeros after it for packing.
-  alignas(8) uint8_t token[kProgramLineLength + 16];
+  int position = 0;  // 0-based index of the next character to look at
+  // The current line, upper-cased, then blanks as a stop after position 26 and room for
+  // reading eight bytes from any token start; and which of its characters separate tokens.
+  alignas(16) uint8_t text[48];
+  uint32_t separators = 0;
+  // The current token, pointing into `text`, and its first nine characters packed.
+  const uint8_t* token = text;
   int tokenLength = 0;
+  uint64_t tokenLo = 0;  // characters 1..8, little-endian, zeros after the token
+  uint8_t token9 = 0;    // character 9 or 0
+
+  void StartLine(const ProgramLine& source) {
+#if defined(__SSE2__)
+    // Both halves straight from the line, so that nothing reads back fresh narrow stores:
+    // characters 1..16, and 11..26 moved down to give 17..26 with blanks after them.
+    const __m128i* src = reinterpret_cast<const __m128i*>(source.data());
+    __m128i halves[2] = {
+        _mm_loadu_si128(src),
+        _mm_or_si128(_mm_srli_si128(
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(source.data() + 10)), 6),
+                     _mm_set_epi8(' ', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0))};
+    uint32_t mask = 0;
+    for (int half = 0; half < 2; ++half) {
+      __m128i v = halves[half];
+      // a..z to capitals: shifted so that the small letters are the lowest signed bytes.
+      __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(char(128 - 'a')));
+      __m128i small = _mm_cmplt_epi8(shifted, _mm_set1_epi8(char(-128 + 26)));
+      v = _mm_sub_epi8(v, _mm_and_si128(small, _mm_set1_epi8(0x20)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(text + 16 * half), v);
+      __m128i sep = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                 _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+      mask |= uint32_t(_mm_movemask_epi8(sep)) << (16 * half);
+    }
+    separators = mask;
+#else
+    std::memcpy(text, source.data(), kProgramLineLength);
+    std::memset(text + kProgramLineLength, ' ', 32 - kProgramLineLength);
+    separators = 0;
+    for (int i = 0; i < 32; ++i) {
+      text[i] = kUpper[text[i]];
+      if (text[i] == ' ' || text[i] == ',') separators |= 1u << i;
+    }
+#endif
+    position = 0;
+  }
 
   static int Slot(const NameKey& k) {
     uint64_t h = (k.lo ^ (uint64_t(k.hi) * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
@@ -112,10 +186,8 @@ struct Compiler {
 
   // The current token cut to the label length.
   NameKey LabelKey() const {
-    uint64_t lo;
-    std::memcpy(&lo, token, 8);
     int length = tokenLength < kLabelLength ? tokenLength : kLabelLength;
-    return NameKey{lo, uint32_t(token[8]) | (uint32_t(length) << 8)};
+    return NameKey{tokenLo, uint32_t(token9) | (uint32_t(length) << 8)};
   }
 
   void DefineLabel(const NameKey& k, int index) {
@@ -138,34 +210,48 @@ struct Compiler {
 
   // Skips blanks and commas; the token runs to the next blank or comma or the line's end.
   bool NextToken() {
-    while (position < kProgramLineLength && kSeparator[uint8_t(line[position])]) ++position;
-    std::memset(token, 0, 16);
     tokenLength = 0;
+    tokenLo = 0;
+    token9 = 0;
     if (position >= kProgramLineLength) return false;
-    while (position < kProgramLineLength && !kSeparator[uint8_t(line[position])]) {
-      token[tokenLength++] = kUpper[uint8_t(line[position++])];
-    }
-    ++position;
+    const uint32_t inLine = (1u << kProgramLineLength) - 1;
+    const uint32_t from = ~0u << position;
+    const uint32_t starts = ~separators & inLine & from;
+    if (starts == 0) return false;
+    const int start = std::countr_zero(starts);
+    // The blanks after position 26 stop every token there.
+    const int end = std::countr_zero(separators & (~0u << start));
+    token = text + start;
+    tokenLength = end - start;
+    std::memcpy(&tokenLo, token, 8);
+    if (tokenLength < 8) tokenLo &= (uint64_t(1) << (8 * tokenLength)) - 1;
+    if (tokenLength > 8) token9 = token[8];
+    position = end + 1;
     return true;
   }
 
+  // Whether the token is exactly `s` (at most 8 characters).
   bool TokenIs(std::string_view s) const {
-    return size_t(tokenLength) == s.size() && std::memcmp(token, s.data(), s.size()) == 0;
-  }
-
-  std::string_view TokenText() const {
-    return std::string_view(reinterpret_cast<const char*>(token), size_t(tokenLength));
+    return size_t(tokenLength) == s.size() && tokenLo == Pack8(s);
   }
 
   int TokenMnemonic() const {
     if (tokenLength > 5) return 0;
-    const MnemonicHash& m = Mnemonics();
-    uint64_t k;
-    std::memcpy(&k, token, 8);
-    k |= uint64_t(tokenLength) << 56;
-    int s = m.Slot(k);
-    return m.key[s] == k ? m.opcode[s] : 0;
+    uint64_t k = tokenLo | (uint64_t(tokenLength) << 56);
+    int s = mnemonics.Slot(k);
+    return mnemonics.key[s] == k ? mnemonics.opcode[s] : 0;
   }
+
+  int TokenObject() const {
+    if (tokenLength > 7) return -1;
+    const uint64_t k = tokenLo | (uint64_t(tokenLength) << 56);
+    for (int v = 0; v < 2 * kObjectConstantCount; ++v) {
+      if (kObjectKeys[v] == k) return v >> 1;
+    }
+    return -1;
+  }
+
+  uint8_t TokenRegister() const { return kRegisterByChar[token[0]]; }
 
   // A number: optional sign, then decimal digits or "$" and hex digits, the whole token,
   // within -100..100 on its full value. Gives the signed byte.
@@ -191,13 +277,10 @@ struct Compiler {
     return true;
   }
 
-  uint8_t TokenRegister() const { return RegisterForToken(TokenText()); }
-
   bool AddRecord() { return ++count <= kMaxCodeRecords; }
 
   // One source line; returns 0 or the CompileError.
   int CompileLine() {
-    position = 0;
     if (!NextToken() || TokenIs(";")) return 0;
     if (!AddRecord()) return kProgramTooLong;
     const int current = count;
@@ -267,7 +350,7 @@ struct Compiler {
           if ((record.operandB = TokenRegister()) == 0) return kBadOperand;
           break;
         case OperandKind::Object: {
-          int object = tokenLength <= 7 ? FindObjectConstant(TokenText()) : -1;
+          int object = TokenObject();
           if (object < 0) return kBadOperand;
           record.operandB = uint8_t(object);
           break;
@@ -291,9 +374,10 @@ CompileResult CompileRecords(const ProgramText& text, CompiledProgram& out) {
   Compiler c;
   c.records = out.records;
   c.labelIndex.fill(0);
+  std::memset(c.text + 32, ' ', sizeof c.text - 32);  // read past short tokens, masked off
   out.count = 0;
   for (int line = 1; line <= kProgramLines; ++line) {
-    c.line = text[line - 1].data();
+    c.StartLine(text[line - 1]);
     c.lineNumber = line;
     if (int error = c.CompileLine()) return MakeCompileResult(line, CompileError(error));
   }

@@ -49,7 +49,7 @@ class ProgramMaker {
     std::string sign = v < 0 ? "-" : (Chance(10) ? "+" : "");
     int a = v < 0 ? -v : v;
     if (Chance(25)) {
-      char hex[8];
+      char hex[16];
       std::snprintf(hex, sizeof hex, "$%X", a);
       return sign + Cased(hex);
     }
