@@ -30,8 +30,8 @@ void MouseDriver::SetPointer(int screenX, int screenY) {
 void MouseDriver::Interrupt(Regs& r) {
   if (!present_) {
     // No driver: the reset reports no mouse, and a query reads nothing at all.
-    if (r.ax == 0) r.ax = 0;
-    if (r.ax == 3) r.bx = r.cx = r.dx = 0;
+    if (r.ax == 0x00) r.bx = 0;
+    if (r.ax == 0x03) r.bx = r.cx = r.dx = 0;
     return;
   }
   switch (r.ax) {
