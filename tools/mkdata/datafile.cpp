@@ -1,0 +1,106 @@
+// Assembly of korvanta.dat. The file has no directory: readers seek to constants, so every
+// resource goes exactly where they look.
+#include "tools/mkdata/datafile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace mkdata {
+namespace {
+
+void Put(std::vector<uint8_t>& file, uint32_t pos, const uint8_t* data, size_t size) {
+  if (pos + size > file.size()) throw std::runtime_error("resource past the end of the file");
+  std::memcpy(file.data() + pos, data, size);
+}
+
+void PutImage(std::vector<uint8_t>& file, uint32_t pos, const Image& im, int rows) {
+  if (im.w != 320 || im.h < rows) throw std::runtime_error("picture of the wrong size");
+  Put(file, pos, im.px.data(), static_cast<size_t>(rows) * 320);
+}
+
+void PutPalette(std::vector<uint8_t>& file, uint32_t pos, const Palette& pal) {
+  uint8_t bytes[768];
+  for (int i = 0; i < 256; ++i) {
+    bytes[3 * i] = pal[i].r;
+    bytes[3 * i + 1] = pal[i].g;
+    bytes[3 * i + 2] = pal[i].b;
+  }
+  Put(file, pos, bytes, sizeof bytes);
+}
+
+}  // namespace
+
+const std::vector<Region>& MusicRegions() {
+  // Positions of the game's music table, in file order.
+  static const std::vector<Region> regions = [] {
+    std::vector<Region> r = {
+        {"music group 1", 0x1444FC, 12434},   {"music group 7a", 0x14758E, 36002},
+        {"music group 7d", 0x150230, 18322},  {"music group 3a", 0x1549C2, 17618},
+        {"music group 8", 0x158E94, 11810},   {"music group 5", 0x15BCB6, 15474},
+        {"music group 6", 0x15F928, 15826},   {"music group 2", 0x1636FA, 13746},
+        {"music group 3b", 0x166CAC, 17810},  {"music group 3c", 0x16B23E, 7714},
+        {"music group 7e", 0x16D060, 11250},  {"music group 7c", 0x16FC52, 8066},
+        {"music group 7b", 0x171BD4, 13970},
+    };
+    return r;
+  }();
+  return regions;
+}
+
+const std::vector<Region>& SampleRegions() {
+  static const std::vector<Region> regions = [] {
+    std::vector<Region> r = {
+        {"effect 3", 0x18158C, 2886},   {"effect 4", 0x18C203, 3786},
+        {"effect 7", 0x18E66F, 3484},   {"effect 8", 0x175266, 4644},
+        {"effect 9", 0x18D75F, 3856},   {"effect 10", 0x18F40B, 3484},
+        {"effect 11", 0x18A0BB, 8520},  {"effect 12", 0x17F0B2, 9434},
+        {"effect 13", 0x1820D2, 11984}, {"effect 14", 0x184FA2, 3922},
+        {"effect 15", 0x187B90, 3442},  {"effect 16", 0x185EF4, 3572},
+        {"effect 17", 0x17648A, 3716},  {"effect 18", 0x188902, 3789},
+        {"effect 19", 0x186CE8, 3752},  {"effect 20", 0x18D0CD, 1682},
+        {"effect 21", 0x1897CF, 2284},
+        {"closing sample", kClosingSamplePos, kSampleHeader + kClosingSampleLength},
+    };
+    std::sort(r.begin(), r.end(), [](const Region& a, const Region& b) { return a.pos < b.pos; });
+    return r;
+  }();
+  return regions;
+}
+
+std::vector<uint8_t> AssembleDataFile(const Assets& a) {
+  std::vector<uint8_t> file(kFileSize, 0);
+  const Palette& pal = GamePalette();
+  // Every slot carries the shared palette, also those whose palette no reader takes.
+  for (int k = 0; k < 18; ++k) PutPalette(file, SlotPos(k) + kPictureSize, pal);
+  PutImage(file, SlotPos(0), a.battleSprites, 200);
+  PutImage(file, SlotPos(1), a.title, 200);
+  PutImage(file, SlotPos(2), a.bigFont, 80);
+  PutImage(file, SlotPos(3), a.battleCells, 30);
+  for (int k = 0; k < 4; ++k) PutImage(file, SlotPos(4 + k), a.banners[k], 200);
+  PutImage(file, SlotPos(8), a.tankData, 200);
+  PutImage(file, SlotPos(9), a.editor, 200);
+  PutImage(file, SlotPos(10), a.interfaceSheet, 90);
+  PutImage(file, SlotPos(11), a.editorList, 200);
+  PutImage(file, SlotPos(12), a.pageFont, 80);
+  PutImage(file, SlotPos(13), a.pages[0], 200);
+  PutImage(file, SlotPos(14), a.pages[1], 200);
+  PutImage(file, SlotPos(15), a.menu, 200);
+  PutImage(file, SlotPos(16), a.menuFont, 14);
+  PutImage(file, SlotPos(17), a.menuMap, 200);
+
+  // The cursor: 14 rows of 18 bytes, the pixels in the first 9 of each.
+  if (a.cursor.w != 9 || a.cursor.h != 14) throw std::runtime_error("cursor must be 9 x 14");
+  for (int r = 0; r < 14; ++r) Put(file, kCursorPos + 18 * r, &a.cursor.px[9 * r], 9);
+  if (a.creditsFont.size() != kCreditsFontSize) throw std::runtime_error("credits font size");
+  Put(file, kCreditsFontPos, a.creditsFont.data(), kCreditsFontSize);
+  PutImage(file, kCreditsPicturePos, a.credits, 200);
+  PutPalette(file, kCreditsPicturePos + kPictureSize, pal);
+
+  // Sound: silent samples after zero headers; the modules stay zero.
+  for (const Region& r : SampleRegions())
+    std::fill(file.begin() + r.pos + kSampleHeader, file.begin() + r.pos + r.size, 128);
+  return file;
+}
+
+}  // namespace mkdata

@@ -1,0 +1,407 @@
+// The full-screen pictures: title, main menu and its hit map, the four banners, the tank's
+// technical data, the program editor's two backgrounds, the two text pages and the credits.
+// Each is composed for the text the game writes on it: those areas stay calm.
+#include <cmath>
+#include <string>
+
+#include "tools/mkdata/art.h"
+#include "tools/mkdata/palette.h"
+#include "tools/mkdata/scene.h"
+
+namespace mkdata {
+namespace {
+
+// A tank sprite of the battle sheet, for icons and scenes seen from above.
+void TopTank(Image& im, const Image& sprites, int x, int y, int hullCol, int hullRow, int turCol,
+             int turRow) {
+  Blit(im, x, y, sprites, 20 * hullCol, 20 * hullRow, 20, 20, true);
+  Blit(im, x, y, sprites, 20 * turCol, 20 * turRow, 20, 20, true);
+}
+
+const Image& Sprites() {
+  static const Image s = DrawBattleSprites();
+  return s;
+}
+
+void Stars(Image& im, int y0, int y1, int salt) {
+  for (int i = 0; i < 70; ++i) {
+    int x = Hash(i, 1, salt) % 320, y = y0 + Hash(i, 2, salt) % (y1 - y0);
+    im.Set(x, y, Shade(col::kGrey, 9 + Hash(i, 3, salt) % 6, 16));
+  }
+}
+
+// Sky of dusk from night blue at the top to orange at the horizon.
+void DuskSky(Image& im, int y0, int y1) { Gradient(im, 0, y0, 320, y1 - y0, col::kSky, 16); }
+
+void Smoke(Image& im, double cx, double cy, double r, int salt) {
+  for (int i = 0; i < 6; ++i) {
+    double a = i * 1.3 + salt;
+    double bx = cx + std::cos(a) * r * 0.5, by = cy - i * r * 0.45;
+    double br = r * (0.5 + 0.1 * i);
+    for (int y = static_cast<int>(by - br); y <= by + br; ++y)
+      for (int x = static_cast<int>(bx - br); x <= bx + br; ++x) {
+        double dx = x + 0.5 - bx, dy = y + 0.5 - by;
+        if (dx * dx + dy * dy > br * br) continue;
+        int lv = 2 + (dx + dy < 0 ? 2 : 0) + (i > 3 ? 1 : 0);
+        if ((x + y) % 2 == 0 || i < 4) im.Set(x, y, Shade(col::kSmoke, lv));
+      }
+  }
+}
+
+void Flash(Image& im, double cx, double cy, double r) {
+  for (int i = 0; i < 12; ++i) {
+    double a = i * 3.14159 / 6;
+    double len = r * (i % 2 ? 1.0 : 1.6);
+    for (double d = 0; d < len; d += 0.5)
+      im.Set(static_cast<int>(cx + std::cos(a) * d), static_cast<int>(cy + std::sin(a) * d),
+             Shade(col::kFire, d < len * 0.5 ? 7 : 5));
+  }
+  FillCircle(im, cx, cy, r * 0.6, Shade(col::kFire, 6));
+  FillCircle(im, cx, cy, r * 0.35, Shade(col::kFire, 7));
+}
+
+const ShapeSet* gText = nullptr;
+const ShapeSet* gNarrow = nullptr;
+
+void Text(Image& im, int x, int y, const std::string& s, uint8_t ink, uint8_t shadow = col::kInkShadow) {
+  DrawLabel(im, *gText, x, y, s, ink, shadow, 1);
+}
+void TextC(Image& im, int cx, int y, const std::string& s, uint8_t ink, uint8_t shadow = col::kInkShadow) {
+  Text(im, cx - LabelWidth(*gText, s, 1) / 2, y, s, ink, shadow);
+}
+void Small(Image& im, int x, int y, const std::string& s, uint8_t ink, uint8_t shadow = 0) {
+  DrawLabel(im, *gNarrow, x, y, s, ink, shadow, 1);
+}
+
+void Landscape(Image& im, int horizon) {
+  DuskSky(im, 0, horizon);
+  Hills(im, horizon - 12, 10, horizon + 4, Shade(col::kHill, 2), 1);
+  Hills(im, horizon - 4, 6, horizon + 8, Shade(col::kHill, 0), 4);
+  Field(im, 0, horizon + 4, 320, 200 - horizon - 4);
+}
+
+}  // namespace
+
+Image DrawTitle(const FontShapes& f) {
+  gText = &f.text;
+  gNarrow = &f.narrow;
+  Image im(320, 200, 0);
+  Landscape(im, 120);
+  Stars(im, 0, 60, 7);
+  // Two tanks in the evening field, one firing.
+  DrawTankSide(im, 78, 178, 6, col::kBlue, false);
+  DrawTankSide(im, 250, 172, 5, col::kRed, true);
+  Flash(im, 78 + 53 * 1.5 + 6, 178 - 26.5 * 1.5, 7);
+  Smoke(im, 220, 120, 9, 2);
+  // The name, big, and the line under it.
+  const std::string name = "KORVANTA";
+  int scale = 5;
+  int w = BigWordWidth(f.narrow, name, scale);
+  BigWord(im, f.narrow, 160 - w / 2, 14, name, scale);
+  TextC(im, 160, 80, "POJEDYNKI PROGRAMOWANYCH CZOŁGÓW", col::kInkWhite);
+  return im;
+}
+
+// Item rectangles of the main menu, items 1..10.
+struct MenuItem {
+  int x, y, w, h;
+};
+static MenuItem ItemBox(int item) {
+  int col = (item - 1) / 5, row = (item - 1) % 5;
+  return {8 + col * 154, 44 + row * 31, 150, 28};
+}
+
+static void DrawIcon(Image& im, int item, int x, int y) {
+  const Image& s = Sprites();
+  Plate(im, x, y, 34, 24, false, Shade(col::kNavy, 1));
+  int cx = x + 17, cy = y + 12;
+  switch (item) {
+    case 1: {  // a listing with a pencil
+      FillRect(im, x + 6, y + 4, 18, 17, Shade(col::kPaper, 6));
+      for (int i = 0; i < 5; ++i) HLine(im, x + 8, x + 12 + (i * 5) % 10, y + 7 + 3 * i, col::kInkDark);
+      Line(im, x + 22, y + 19, x + 30, y + 5, Shade(col::kGold, 5));
+      Line(im, x + 23, y + 19, x + 31, y + 5, Shade(col::kGold, 3));
+      im.Set(x + 22, y + 20, col::kInkDark);
+      break;
+    }
+    case 2:
+      TopTank(im, s, cx - 10, cy - 10, 1, 3, 5, 3);
+      Small(im, x + 3, y + 2, "1", col::kInkYellow, col::kInkShadow);
+      break;
+    case 3:
+      TopTank(im, s, cx - 10, cy - 10, 4, 3, 6, 3);
+      Small(im, x + 3, y + 2, "2", col::kInkYellow, col::kInkShadow);
+      break;
+    case 4:  // a patch of field
+      Blit(im, x + 3, y + 2, s, 0, 0, 10, 10, false);
+      Blit(im, x + 13, y + 2, s, 40, 160, 10, 10, false);
+      Blit(im, x + 3, y + 12, s, 0, 100, 10, 10, false);
+      Blit(im, x + 13, y + 12, s, 85, 165, 10, 10, false);
+      Blit(im, x + 23, y + 2, s, 0, 140, 8, 20, false);
+      FrameRect(im, x + 3, y + 2, 28, 20, col::kInkYellow);
+      break;
+    case 5: {  // a map with a flag
+      FillRect(im, x + 5, y + 4, 24, 16, Shade(col::kSand, 5));
+      Line(im, x + 7, y + 17, x + 15, y + 9, col::kInkRed);
+      Line(im, x + 15, y + 9, x + 22, y + 13, col::kInkRed);
+      VLine(im, x + 24, y + 3, y + 13, col::kInkDark);
+      FillRect(im, x + 25, y + 3, 5, 4, col::kInkRed);
+      break;
+    }
+    case 6:  // duel: two tanks face to face and a blast between
+      TopTank(im, s, x - 2, cy - 10, 1, 3, 5, 3);
+      TopTank(im, s, x + 16, cy - 10, 4, 3, 6, 3);
+      Flash(im, cx, cy, 4);
+      break;
+    case 7:  // sliders
+      for (int i = 0; i < 3; ++i) {
+        HLine(im, x + 6, x + 28, y + 6 + 6 * i, Shade(col::kSteel, 2));
+        int k = x + 9 + (i * 7 + 5) % 17;
+        FillRect(im, k, y + 4 + 6 * i, 4, 5, Shade(col::kPanel, 6));
+        FrameRect(im, k, y + 4 + 6 * i, 4, 5, col::kListEdge);
+      }
+      break;
+    case 8: {  // a scroll with a pencil
+      FillRect(im, x + 6, y + 5, 16, 15, Shade(col::kSand, 6));
+      FillRect(im, x + 5, y + 3, 18, 3, Shade(col::kSand, 3));
+      FillRect(im, x + 5, y + 19, 18, 3, Shade(col::kSand, 3));
+      for (int i = 0; i < 3; ++i) HLine(im, x + 8, x + 19, y + 9 + 3 * i, col::kInkDark);
+      Line(im, x + 22, y + 20, x + 30, y + 6, Shade(col::kGold, 5));
+      Line(im, x + 23, y + 20, x + 31, y + 6, Shade(col::kGold, 3));
+      break;
+    }
+    case 9:  // blueprint
+      FillRect(im, x + 3, y + 3, 28, 18, Shade(col::kBlue, 3));
+      for (int i = 0; i < 28; i += 4) VLine(im, x + 3 + i, y + 3, y + 20, Shade(col::kBlue, 4));
+      DrawTankSide(im, x + 15, y + 18, 1, col::kBlue, false);
+      break;
+    case 10: {  // an open door and an arrow
+      FillRect(im, x + 8, y + 3, 12, 18, Shade(col::kNavy, 0));
+      FillPolygon(im, {{x + 8.0, y + 3.0}, {x + 14.0, y + 6.0}, {x + 14.0, y + 23.0}, {x + 8.0, y + 21.0}},
+                  Shade(col::kWood, 4));
+      FillRect(im, x + 20, y + 11, 7, 3, col::kInkYellow);
+      for (int r = 0; r < 4; ++r) VLine(im, x + 27 + r, y + 9 + r, y + 15 - r, col::kInkYellow);
+      break;
+    }
+  }
+}
+
+Image DrawMenu(const FontShapes& f) {
+  gText = &f.text;
+  gNarrow = &f.narrow;
+  Image im(320, 200, 0);
+  // Night-blue steel background with a faint grid.
+  Gradient(im, 0, 0, 320, 200, col::kNavy, 4);
+  for (int y = 0; y < 200; y += 8) HLine(im, 0, 319, y, Shade(col::kNavy, 2));
+  for (int x = 0; x < 320; x += 8) VLine(im, x, 0, 199, Shade(col::kNavy, 2));
+  // Title plate with the game's name and the label line.
+  Plate(im, 4, 4, 312, 36, true, col::kPanel + 3);
+  BigWord(im, f.narrow, 10, 8, "KORVANTA", 2, 0);
+  Plate(im, 116, 11, 188, 22, false, Shade(col::kNavy, 0));
+  FillRect(im, 118, 13, 184, 18, Shade(col::kNavy, 0));
+  for (int item = 1; item <= 10; ++item) {
+    MenuItem b = ItemBox(item);
+    Plate(im, b.x, b.y, b.w, b.h, true, col::kPanel + 3);
+    DrawIcon(im, item, b.x + 3, b.y + 2);
+    std::string key = "F" + std::to_string(item);
+    BigWord(im, f.narrow, b.x + 42, b.y + 3, key, 2, 0);
+  }
+  // Short names beside the keys, so the choices read even before the pointer moves.
+  static const char* const kNames[10] = {"PROGRAM", "CZOŁG 1", "CZOŁG 2", "POLE WALKI", "SCENARIUSZ",
+                                         "POJEDYNEK", "USTAWIENIA", "EDYTOR SCEN.", "DANE CZOŁGU", "KONIEC"};
+  for (int item = 1; item <= 10; ++item) {
+    MenuItem b = ItemBox(item);
+    int kx = b.x + 42 + BigWordWidth(f.narrow, "F" + std::to_string(item), 2) + 2;
+    Small(im, kx, b.y + 9, kNames[item - 1], col::kInkWhite, col::kInkShadow);
+  }
+  return im;
+}
+
+Image DrawMenuMap() {
+  Image map(320, 200, 0);
+  for (int item = 1; item <= 10; ++item) {
+    MenuItem b = ItemBox(item);
+    // The menu reads 8 as item 10 and 10 as item 8, so those two are stored swapped.
+    int value = item == 8 ? 10 : item == 10 ? 8 : item;
+    FillRect(map, b.x, b.y, b.w, b.h, static_cast<uint8_t>(value));
+  }
+  return map;
+}
+
+Image DrawBanner(int kind, const FontShapes& f) {
+  gText = &f.text;
+  gNarrow = &f.narrow;
+  Image im(320, 200, 0);
+  // Upper scene: sky with a motif per kind; lower scene: the field.
+  Landscape(im, 48);
+  if (kind == 2) {
+    // Victory: rays of the sun behind the horizon.
+    for (int i = 0; i < 18; ++i) {
+      double a = 3.14159 * (i + 0.5) / 18;
+      for (double d = 8; d < 200; d += 0.5)
+        if (i % 2 == 0) im.Set(static_cast<int>(160 + std::cos(a) * d), static_cast<int>(50 - std::sin(a) * d),
+                               Shade(col::kSky, 14, 16));
+    }
+    FillCircle(im, 160, 50, 10, Shade(col::kFire, 6));
+  }
+  if (kind == 4) Smoke(im, 80, 44, 8, 3), Smoke(im, 250, 40, 7, 5);
+  // The bottom scene: tanks.
+  if (kind == 1) {
+    DrawTankSide(im, 70, 178, 4, col::kBlue, false);
+    DrawTankSide(im, 250, 178, 4, col::kRed, true);
+  } else if (kind == 2) {
+    DrawTankSide(im, 160, 180, 4, col::kBlue, false);
+    VLine(im, 156, 140, 164, Shade(col::kSteel, 5));
+    FillRect(im, 157, 140, 14, 9, col::kInkRed);
+    FillRect(im, 157, 140, 14, 4, col::kInkWhite);
+  } else if (kind == 3) {
+    DrawTankSide(im, 90, 178, 4, col::kBlue, false);
+    DrawTankSide(im, 230, 178, 4, col::kRed, true);
+    Smoke(im, 160, 166, 6, 1);
+  } else {
+    DrawTankSide(im, 110, 180, 4, col::kBlue, false);
+    DrawTankSide(im, 220, 180, 4, col::kRed, true);
+    VLine(im, 160, 146, 178, Shade(col::kWood, 5));
+    FillRect(im, 161, 146, 12, 8, col::kInkWhite);
+  }
+  // The calm centre band for the three lines of the big font.
+  Gradient(im, 0, 54, 320, 92, col::kNavy, 3);
+  for (int y = 54; y < 146; y += 3) HLine(im, 0, 319, y, Shade(col::kNavy, 0));
+  HLine(im, 0, 319, 53, Shade(col::kGold, 6));
+  HLine(im, 0, 319, 52, Shade(col::kGold, 3));
+  HLine(im, 0, 319, 146, Shade(col::kGold, 3));
+  HLine(im, 0, 319, 147, Shade(col::kGold, 6));
+  return im;
+}
+
+Image DrawTankData(const FontShapes& f) {
+  gText = &f.text;
+  gNarrow = &f.narrow;
+  Image im(320, 200, 0);
+  // Blueprint paper with its grid.
+  FillRect(im, 0, 0, 320, 200, Shade(col::kBlue, 2));
+  for (int y = 0; y < 200; y += 10) HLine(im, 0, 319, y, Shade(col::kBlue, 3));
+  for (int x = 0; x < 320; x += 10) VLine(im, x, 0, 199, Shade(col::kBlue, 3));
+  FrameRect(im, 3, 3, 314, 194, Shade(col::kBlue, 6));
+  FrameRect(im, 5, 5, 310, 190, Shade(col::kBlue, 5));
+  TextC(im, 160, 10, "DANE TECHNICZNE CZOŁGU", col::kInkWhite, Shade(col::kBlue, 0));
+  HLine(im, 40, 280, 27, Shade(col::kBlue, 6));
+  // The drawing, with leader lines to its parts.
+  int tx = 120, ty = 112;
+  DrawTankSide(im, tx, ty, 6, col::kBlue, false);
+  auto lead = [&](int x0, int y0, int x1, int y1, const std::string& label, bool right) {
+    Line(im, x0, y0, x1, y1, col::kInkWhite);
+    FillRect(im, x0 - 1, y0 - 1, 3, 3, col::kInkYellow);
+    HLine(im, x1, right ? x1 + 6 : x1 - 6, y1, col::kInkWhite);
+    int w = LabelWidth(f.narrow, label, 1);
+    Small(im, right ? x1 + 8 : x1 - 8 - w, y1 - 5, label, col::kInkYellow, Shade(col::kBlue, 0));
+  };
+  lead(tx + 60, ty - 40, 236, 44, "LUFA 120 MM", true);
+  lead(tx - 16, ty - 58, 40, 40, "RADAR", false);
+  lead(tx, ty - 44, 74, 50, "WIEŻA", false);
+  lead(tx + 36, ty - 24, 236, 64, "KADŁUB", true);
+  lead(tx - 30, ty - 8, 40, 126, "GĄSIENICE", false);
+  // Size line under the drawing.
+  HLine(im, tx - 48, tx + 80, ty + 8, Shade(col::kBlue, 6));
+  VLine(im, tx - 48, ty + 5, ty + 11, Shade(col::kBlue, 6));
+  VLine(im, tx + 80, ty + 5, ty + 11, Shade(col::kBlue, 6));
+  Small(im, tx + 4, ty + 11, "9,6 M", col::kInkWhite);
+  // The data table.
+  Plate(im, 14, 134, 292, 58, false, Shade(col::kBlue, 1));
+  static const char* const kRows[][2] = {
+      {"MASA BOJOWA", "42 T"},          {"PRĘDKOŚĆ", "1 POLE NA TURĘ"},
+      {"POCISKI FILO", "BEZ LIMITU"},   {"POCISKI FIRE", "WEDŁUG ATOMÓW"},
+      {"ZASIĘG STRZAŁU", "1 DO 9 PÓL"}, {"RADAR", "7 X 7 PÓL"},
+  };
+  for (int i = 0; i < 6; ++i) {
+    int x = i % 2 ? 162 : 20, y = 139 + (i / 2) * 17;
+    Small(im, x, y, kRows[i][0], col::kInkLight);
+    int w = LabelWidth(f.narrow, kRows[i][1], 1);
+    Small(im, x + 136 - w, y + 7, kRows[i][1], col::kInkYellow);
+  }
+  return im;
+}
+
+Image DrawEditorPicture(bool listVariant) {
+  Image im(320, 200, 0);
+  // The text area: a deep blue screen with faint lines under each text row, the line
+  // numbers on a darker strip.
+  FillRect(im, 0, 0, 320, 200, Shade(col::kNavy, 2));
+  for (int r = 1; r <= 17; ++r) HLine(im, 50, 309, 10 * r + 9, Shade(col::kNavy, 3));
+  FillRect(im, 10, 10, 30, 170, Shade(col::kNavy, 1));
+  VLine(im, 40, 10, 179, Shade(col::kNavy, 3));
+  // Tab stops as faint marks under the first row.
+  for (int c : {1, 11, 17, 26}) VLine(im, 40 + 10 * c, 10, 12, Shade(col::kNavy, 4));
+  // The status line below the frame.
+  FillRect(im, 0, 190, 320, 10, Shade(col::kNavy, 1));
+  if (listVariant) {
+    // The chooser box: darker rows, so the entry drawn over the editor picture stands out.
+    FillRect(im, 100, 20, 120, 150, Shade(col::kNavy, 0));
+    for (int r = 3; r <= 15; ++r) HLine(im, 110, 209, 10 * r + 9, Shade(col::kNavy, 1));
+    FillRect(im, 90, 30, 20, 20, Shade(col::kNavy, 0));
+    FillRect(im, 90, 140, 20, 20, Shade(col::kNavy, 0));
+  }
+  return im;
+}
+
+Image DrawPagePicture(int variant) {
+  Image im(320, 200, 0);
+  // Parchment with its darker edges, stains and fibres; text goes from x 20 to 299.
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      double dx = (x - 160) / 160.0, dy = (y - 100) / 100.0;
+      double edge = std::max(std::abs(dx), std::abs(dy));
+      int lv = 6;
+      if (edge > 0.93) lv = 4;
+      else if (edge > 0.86) lv = ((x + y) % 2) ? 5 : 4;
+      else if (edge > 0.8) lv = ((x + y) % 2) ? 6 : 5;
+      uint32_t h = Hash(x, y, variant) % 100;
+      if (h < 3) lv -= 1;
+      if (h > 97 && lv < 7) lv += 1;
+      im.Set(x, y, Shade(col::kPaper, lv));
+    }
+  // A faint watermark in the lower right: a tank (page 1) or a compass (page 2).
+  Image mark(320, 200, 0);
+  if (variant == 1) {
+    DrawTankSide(mark, 250, 178, 3, col::kPaper, false);
+  } else {
+    for (int i = 0; i < 8; ++i) {
+      double a = i * 3.14159 / 4;
+      double len = i % 2 ? 14 : 26;
+      FillPolygon(mark, {{250.0, 150.0}, {250 + std::cos(a + 0.2) * 5, 150 + std::sin(a + 0.2) * 5},
+                         {250 + std::cos(a) * len, 150 + std::sin(a) * len},
+                         {250 + std::cos(a - 0.2) * 5, 150 + std::sin(a - 0.2) * 5}}, 1);
+    }
+    for (int a = 0; a < 360; a += 3) {
+      double t = a * 3.14159 / 180;
+      mark.Set(static_cast<int>(250 + std::cos(t) * 30), static_cast<int>(150 + std::sin(t) * 30), 1);
+    }
+  }
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (mark.Get(x, y) && (x + y) % 2 == 0) im.Set(x, y, Shade(col::kPaper, 5));
+  return im;
+}
+
+Image DrawCreditsPicture() {
+  // Only colours 0..159 in the scene: they fade in while the text (160 and up) scrolls.
+  Image im(320, 200, 0);
+  DuskSky(im, 0, 140);
+  Stars(im, 0, 70, 3);
+  FillCircle(im, 262, 34, 13, Shade(col::kPaper, 7));
+  FillCircle(im, 268, 30, 11, Shade(col::kSky, 3, 16));
+  Hills(im, 132, 12, 150, Shade(col::kHill, 2), 2);
+  Hills(im, 142, 6, 156, Shade(col::kHill, 0), 6);
+  Field(im, 0, 150, 320, 50);
+  DrawTankSide(im, 40, 190, 3, col::kBlue, false);
+  DrawTankSide(im, 284, 190, 3, col::kRed, true);
+  // The window the text scrolls through: a dark glass plate in the middle.
+  for (int y = 82; y < 182; ++y)
+    for (int x = 52; x < 268; ++x) {
+      bool edge = y == 82 || y == 181 || x == 52 || x == 267;
+      im.Set(x, y, edge ? Shade(col::kSteel, 4) : Shade(col::kSteel, (y / 2) % 8 == 0 ? 1 : 0));
+    }
+  return im;
+}
+
+}  // namespace mkdata

@@ -1,0 +1,190 @@
+// Scenery shared by the full-screen pictures.
+#include "tools/mkdata/scene.h"
+
+#include <cmath>
+
+#include "tools/mkdata/art.h"
+#include "tools/mkdata/palette.h"
+
+namespace mkdata {
+
+std::vector<std::string> Labels(const std::string& s) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = 1;
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0xC0) n = c >= 0xE0 ? 3 : 2;
+    out.push_back(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+void Gradient(Image& im, int x, int y, int w, int h, uint8_t first, int steps, bool reverse) {
+  for (int j = 0; j < h; ++j) {
+    double t = (j + 0.5) / h * steps;
+    int band = static_cast<int>(t);
+    double frac = t - band;
+    for (int i = 0; i < w; ++i) {
+      int b = band;
+      // Ordered dither in the last rows of each band, so the bands meet in a clean pattern.
+      if (frac > 0.8 && ((i + j) % 2 == 0)) b += 1;
+      if (frac > 0.9 && ((i + j) % 2 == 1)) b += 1;
+      if (b >= steps) b = steps - 1;
+      int idx = reverse ? steps - 1 - b : b;
+      im.Set(x + i, y + j, static_cast<uint8_t>(first + idx));
+    }
+  }
+}
+
+void Hills(Image& im, int baseY, int amp, int bottom, uint8_t c, int salt, int x0, int x1) {
+  for (int x = x0; x < x1; ++x) {
+    double t = x / 320.0 * 2 * 3.14159265;
+    double h = std::sin(t * 1.5 + salt) * 0.5 + std::sin(t * 3.7 + salt * 2) * 0.3 +
+               std::sin(t * 7.3 + salt * 3) * 0.2;
+    int top = baseY - static_cast<int>(std::lround(h * amp));
+    VLine(im, x, top, bottom, c);
+  }
+}
+
+void Field(Image& im, int x, int y, int w, int h) {
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      // Farther rows are darker and finer; blades get longer toward the viewer.
+      double t = static_cast<double>(j) / h;
+      int lv = 2 + static_cast<int>(t * 3);
+      uint32_t r = Hash(x + i, y + j, 3) % 100;
+      if (r < 10 + t * 10) lv += 1;
+      else if (r < 20 + t * 10) lv -= 1;
+      im.Set(x + i, y + j, Shade(col::kGrass, lv));
+    }
+}
+
+void Plate(Image& im, int x, int y, int w, int h, bool raised, uint8_t face) {
+  FillRect(im, x, y, w, h, face);
+  FrameRect(im, x, y, w, h, col::kListEdge);
+  uint8_t a = raised ? col::kPanel + 7 : col::kPanel + 1, b = raised ? col::kPanel + 1 : col::kPanel + 6;
+  HLine(im, x + 1, x + w - 2, y + 1, a);
+  VLine(im, x + 1, y + 1, y + h - 2, a);
+  HLine(im, x + 1, x + w - 2, y + h - 2, b);
+  VLine(im, x + w - 2, y + 2, y + h - 2, b);
+}
+
+int BigWordWidth(const ShapeSet& narrow, const std::string& utf8, int scale) {
+  return static_cast<int>(Labels(utf8).size()) * 6 * scale;
+  (void)narrow;
+}
+
+void BigWord(Image& im, const ShapeSet& narrow, int x, int y, const std::string& utf8, int scale,
+             uint8_t ramp) {
+  // A mask of the scaled letters (each a little bolder than scaled), then bevel and outline.
+  std::vector<std::string> labels = Labels(utf8);
+  int w = static_cast<int>(labels.size()) * 6 * scale + 4, h = 11 * scale + 4;
+  Image mask(w, h, 0);
+  for (size_t k = 0; k < labels.size(); ++k) {
+    auto it = narrow.find(labels[k]);
+    if (it == narrow.end()) continue;
+    const Shape& s = it->second;
+    for (int sy = 0; sy < 11; ++sy)
+      for (int sx = 0; sx < 5; ++sx) {
+        if (!s.On(sx, sy)) continue;
+        int bx = 2 + static_cast<int>(k) * 6 * scale + sx * scale, by = 2 + sy * scale;
+        FillRect(mask, bx, by, scale + scale / 3, scale, 1);
+        // Diagonal strokes are joined with a sweep instead of a staircase.
+        for (int dir = -1; dir <= 1; dir += 2) {
+          if (!s.On(sx + dir, sy + 1) || s.On(sx + dir, sy) || s.On(sx, sy + 1)) continue;
+          for (int t = 0; t <= 8; ++t) {
+            int ox = bx + dir * scale * t / 8, oy = by + scale * t / 8;
+            FillRect(mask, ox, oy, scale + scale / 3, scale, 1);
+          }
+        }
+      }
+  }
+  uint8_t base = ramp ? ramp : col::kBevel;
+  int bev = std::max(1, scale / 3);
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      if (!mask.Get(i, j)) continue;
+      bool lit = false, dark = false;
+      for (int d = 1; d <= bev; ++d) {
+        lit = lit || !mask.Get(i - d, j) || !mask.Get(i, j - d);
+        dark = dark || !mask.Get(i + d, j) || !mask.Get(i, j + d);
+      }
+      double t = static_cast<double>(j) / h;
+      int lv = t < 0.35 ? 1 : t < 0.6 ? 2 : 3;
+      if (lit && !dark) lv = 0;
+      if (dark && !lit) lv = 4;
+      im.Set(x + i, y + j, static_cast<uint8_t>(base + lv));
+    }
+  for (int j = -1; j <= h; ++j)
+    for (int i = -1; i <= w; ++i) {
+      if (mask.Get(i, j)) continue;
+      bool near = mask.Get(i - 1, j) || mask.Get(i + 1, j) || mask.Get(i, j - 1) || mask.Get(i, j + 1);
+      bool shadow = mask.Get(i - 2, j - 2) || mask.Get(i - 1, j - 2) || mask.Get(i - 2, j - 1);
+      if (near || shadow) im.Set(x + i, y + j, col::kInkShadow);
+    }
+}
+
+int LabelWidth(const ShapeSet& shapes, const std::string& utf8, int spacing) {
+  int n = static_cast<int>(Labels(utf8).size());
+  int gw = shapes.empty() ? 0 : shapes.begin()->second.w;
+  return n * (gw + spacing);
+}
+
+void DrawLabel(Image& im, const ShapeSet& shapes, int x, int y, const std::string& utf8,
+               uint8_t ink, uint8_t shadow, int spacing) {
+  int cx = x;
+  for (const std::string& l : Labels(utf8)) {
+    auto it = shapes.find(l);
+    if (it != shapes.end()) {
+      const Shape& s = it->second;
+      if (shadow)
+        for (int j = 0; j < s.h; ++j)
+          for (int i = 0; i < s.w; ++i)
+            if (s.On(i, j)) im.Set(cx + i + 1, y + j + 1, shadow);
+      for (int j = 0; j < s.h; ++j)
+        for (int i = 0; i < s.w; ++i)
+          if (s.On(i, j)) im.Set(cx + i, y + j, ink);
+      cx += s.w + spacing;
+    } else {
+      cx += 6;
+    }
+  }
+}
+
+void DrawTankSide(Image& im, int x, int y, int s, uint8_t livery, bool flip) {
+  // Drawn facing right in units of s/4 pixels, mirrored when `flip`.
+  auto P = [&](double u, double v) { return Pt{x + (flip ? -u : u) * s / 4.0, y - v * s / 4.0}; };
+  auto poly = [&](std::initializer_list<std::pair<double, double>> pts, uint8_t c) {
+    std::vector<Pt> v;
+    for (auto& p : pts) v.push_back(P(p.first, p.second));
+    FillPolygon(im, v, c);
+  };
+  // Tracks: a long rounded band with road wheels.
+  poly({{-26, 0}, {22, 0}, {28, 6}, {24, 12}, {-28, 12}, {-32, 6}}, Shade(col::kSteel, 1));
+  poly({{-25, 2}, {21, 2}, {25, 6}, {22, 10}, {-26, 10}, {-29, 6}}, Shade(col::kSteel, 3));
+  for (int i = 0; i < 6; ++i) {
+    Pt c = P(-21 + i * 8.4, 5.5);
+    FillCircle(im, c.x, c.y, 3.6 * s / 4.0, Shade(col::kSteel, 0));
+    FillCircle(im, c.x, c.y, 2.9 * s / 4.0, Shade(col::kSteel, 4));
+    FillCircle(im, c.x - 0.3 * s / 4.0, c.y - 0.3 * s / 4.0, 1.2 * s / 4.0, Shade(col::kSteel, 6));
+  }
+  // Hull with its fender and sloped front.
+  poly({{-31, 12}, {25, 12}, {33, 18}, {30, 21}, {-30, 21}, {-33, 16}}, Shade(livery, 3));
+  poly({{-30, 17}, {29, 17}, {31, 19}, {-30, 19}}, Shade(livery, 5));
+  poly({{-33, 12}, {33, 12}, {33, 13.5}, {-33, 13.5}}, Shade(livery, 1));
+  // Turret.
+  poly({{-14, 21}, {12, 21}, {16, 26}, {12, 31}, {-12, 31}, {-17, 26}}, Shade(livery, 4));
+  poly({{-13, 28}, {12, 28}, {12, 31}, {-12, 31}}, Shade(livery, 6));
+  poly({{-17, 21}, {16, 21}, {16, 22.5}, {-17, 22.5}}, Shade(livery, 1));
+  // Barrel with its muzzle brake.
+  poly({{14, 25}, {50, 25}, {50, 27.5}, {14, 27.5}}, Shade(col::kSteel, 4));
+  poly({{14, 26.8}, {50, 26.8}, {50, 27.5}, {14, 27.5}}, Shade(col::kSteel, 6));
+  poly({{47, 24}, {53, 24}, {53, 28.5}, {47, 28.5}}, Shade(col::kSteel, 2));
+  // Hatch and radar mast.
+  poly({{-6, 31}, {2, 31}, {1, 33}, {-5, 33}}, Shade(livery, 2));
+  poly({{-11, 31}, {-10, 31}, {-10, 38}, {-11, 38}}, Shade(col::kSteel, 5));
+  poly({{-15, 38}, {-6, 38}, {-7, 39.5}, {-14, 39.5}}, Shade(col::kSteel, 6));
+}
+
+}  // namespace mkdata

@@ -1,0 +1,28 @@
+// Scenery shared by the full-screen pictures: skies, hills, fields, bevelled plates, big
+// bevelled lettering and icons.
+#pragma once
+
+#include <string>
+
+#include "tools/mkdata/glyphs.h"
+#include "tools/mkdata/image.h"
+
+namespace mkdata {
+
+// Vertical ramp from `first` (top) over `steps` entries, banded with a 2-row dither between
+// neighbouring bands.
+void Gradient(Image& im, int x, int y, int w, int h, uint8_t first, int steps, bool reverse = false);
+// A ridge of hills whose top follows a sum of waves; filled with `c` down to `bottom`.
+void Hills(Image& im, int baseY, int amp, int bottom, uint8_t c, int salt, int x0 = 0, int x1 = 320);
+// Textured grass from y to the bottom of the area.
+void Field(Image& im, int x, int y, int w, int h);
+// A raised or sunken metal plate.
+void Plate(Image& im, int x, int y, int w, int h, bool raised, uint8_t face);
+// Letters of the narrow shapes scaled by `scale`, bevelled gold with a black outline.
+void BigWord(Image& im, const ShapeSet& narrow, int x, int y, const std::string& utf8, int scale,
+             uint8_t ramp = 0);
+int BigWordWidth(const ShapeSet& narrow, const std::string& utf8, int scale);
+// Splits UTF-8 into the labels the shape sets use.
+std::vector<std::string> Labels(const std::string& utf8);
+
+}  // namespace mkdata
