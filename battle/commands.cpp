@@ -284,21 +284,22 @@ int DuelCommand(const std::vector<std::string>& args) {
     return kExitOk;
   }
   const bool sameName = a.name == b.name;
+  auto turns = [](int n) { return std::to_string(n) + (n == 1 ? " turn" : " turns"); };
   for (size_t i = 0; i < series.duels.size(); ++i) {
     const ArenaDuel& d = series.duels[i];
     std::cout << "duel " << i + 1 << ": ";
     switch (d.end) {
       case DuelEnd::kTank1Won:
-        std::cout << a.name << (sameName ? " (tank 1)" : "") << " won in " << d.turns << " turns";
+        std::cout << a.name << (sameName ? " (tank 1)" : "") << " won in " << turns(d.turns);
         break;
       case DuelEnd::kTank2Won:
-        std::cout << b.name << (sameName ? " (tank 2)" : "") << " won in " << d.turns << " turns";
+        std::cout << b.name << (sameName ? " (tank 2)" : "") << " won in " << turns(d.turns);
         break;
       case DuelEnd::kDraw:
-        std::cout << "draw in " << d.turns << " turns";
+        std::cout << "draw in " << turns(d.turns);
         break;
       case DuelEnd::kBrokenOff:
-        std::cout << "broken off after " << d.turns << " turns";
+        std::cout << "broken off after " << turns(d.turns);
         break;
     }
     std::cout << '\n';

@@ -1,0 +1,290 @@
+#include "battle/arena.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "battle/commands.h"
+#include "battle/setup.h"
+#include "lang/code_file.h"
+#include "tests/battle/duel_fixture.h"
+
+namespace {
+
+ArenaProgram Program(std::string name, const std::vector<std::string>& lines) {
+  return {std::move(name), Compile(lines)};
+}
+
+const std::vector<std::string> kIdle = {"L WAIT", "JMP L"};
+
+std::vector<std::string> Trace(const ArenaField& field, const ArenaProgram& a,
+                               const ArenaProgram& b, const ArenaOptions& o) {
+  std::vector<std::string> lines;
+  const TraceSink sink = [&](std::string_view l) { lines.emplace_back(l); };
+  RunArenaSeries(field, a, b, o, &sink);
+  return lines;
+}
+
+TEST(ArenaTrace, TurnRecordsAndTheEnd) {
+  ArenaOptions o;
+  o.maxTurns = 2;
+  o.start1[0] = 2, o.start1[1] = 5, o.start1[2] = 1;
+  o.start2[0] = 7, o.start2[1] = 7, o.start2[2] = 3;
+  const std::vector<std::string> lines =
+      Trace({}, Program("A", {"MOV C,-3", "FORWD 5", "WAIT"}), Program("B", kIdle), o);
+  ASSERT_EQ(lines.size(), 4u);
+  const std::string tank1At0 =
+      "{\"x\":2,\"y\":5,\"hullDir\":1,\"turretDir\":1,\"atoms\":5,\"alive\":true,"
+      "\"camouflaged\":false,\"inHandler\":false,\"ip\":1,\"codeCount\":5,\"X\":0,\"Y\":0,"
+      "\"A\":0,\"B\":0,\"C\":0,\"D\":0,\"E\":0,\"Z\":0,\"carry\":false,\"zero\":false,"
+      "\"shotVector\":0,\"radarVector\":0,\"seeVector\":0,\"shotPending\":false,"
+      "\"radarPending\":false,\"seePending\":false,\"callTop\":0,\"dataTop\":0}";
+  EXPECT_EQ(lines[0].rfind("{\"duel\":1,\"turn\":0,\"tanks\":[" + tank1At0 + ",{\"x\":7,", 0), 0u)
+      << lines[0];
+  EXPECT_NE(lines[0].find("],\"shells\":[],\"grid\":\"" + std::string(200, '0') +
+                          "\",\"effects\":[],\"explosions\":[]}"),
+            std::string::npos);
+  EXPECT_EQ(lines[1].rfind("{\"duel\":1,\"turn\":1,\"tanks\":[{\"x\":3,\"y\":5,", 0), 0u)
+      << lines[1];
+  EXPECT_NE(lines[1].find("\"ip\":4,"), std::string::npos) << "past the FORWD, at its LOOP";
+  EXPECT_NE(lines[1].find("\"C\":-3,"), std::string::npos) << "registers are signed";
+  EXPECT_NE(lines[1].find("\"Z\":5,"), std::string::npos);
+  EXPECT_NE(lines[1].find("\"effects\":[[2,0]],\"explosions\":[]}"), std::string::npos)
+      << lines[1];
+  EXPECT_EQ(lines[3], "{\"duel\":1,\"end\":\"aborted\",\"turns\":2,\"wins1\":0,\"wins2\":0}");
+}
+
+TEST(ArenaTrace, ShellsAndExplosionsOfATurn) {
+  ArenaOptions o;
+  o.start1[0] = 2, o.start1[1] = 5, o.start1[2] = 1;
+  o.start2[0] = 8, o.start2[1] = 1, o.start2[2] = 0;
+  const std::vector<std::string> lines =
+      Trace({}, Program("A", {"FIRE 4", "L WAIT", "JMP L"}), Program("B", kIdle), o);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_NE(lines[1].find("\"shells\":[{\"slot\":1,\"curX\":5,\"curY\":5,\"farX\":1,\"farY\":5,"
+                          "\"dir\":1,\"kind\":1,\"turnNo\":1,\"lastTurn\":2,\"endFrame\":6,"
+                          "\"hit\":false}]"),
+            std::string::npos)
+      << lines[1];
+  EXPECT_NE(lines[1].find("\"effects\":[[15,0]],\"explosions\":[]"), std::string::npos);
+  EXPECT_NE(lines[2].find("\"effects\":[[12,0]],\"explosions\":[[6,5]]"), std::string::npos)
+      << lines[2];
+}
+
+TEST(ArenaSeries, EveryDuelIsCountedForTheSurvivor) {
+  ArenaOptions o;
+  o.duels = 3;
+  o.start1[0] = 2, o.start1[1] = 5, o.start1[2] = 1;
+  o.start2[0] = 7, o.start2[1] = 7;
+  const ArenaSeries s =
+      RunArenaSeries({}, Program("A", {"FIRE 1"}), Program("B", kIdle), o);
+  ASSERT_EQ(s.duels.size(), 3u);
+  for (const ArenaDuel& d : s.duels) {
+    EXPECT_EQ(d.end, DuelEnd::kTank2Won);
+    EXPECT_EQ(d.turns, 1);
+  }
+  EXPECT_EQ(s.wins1, 0);
+  EXPECT_EQ(s.wins2, 3);
+}
+
+TEST(ArenaSeries, ProgramsThatNeverActAreBrokenOffAtTheLimit) {
+  ArenaOptions o;
+  o.maxTurns = 30;
+  const ArenaSeries s = RunArenaSeries({}, Program("A", {"L JMP L"}), Program("B", {}), o);
+  EXPECT_EQ(s.duels[0].end, DuelEnd::kBrokenOff);
+  EXPECT_EQ(s.duels[0].turns, 30);
+}
+
+// --- placement ---
+
+struct Placed {
+  int x1, y1, d1, x2, y2, d2, atoms;
+};
+
+Placed Place(const ArenaField& field, ArenaOptions o) {
+  BattleState s;
+  SeedRandom(s, o.seed);
+  const int16_t args[7] = {static_cast<int16_t>(o.atoms), o.start1[0], o.start1[1], o.start1[2],
+                           o.start2[0], o.start2[1], o.start2[2]};
+  BeginSeries(s, args, 1);
+  UseBattleField(s, field.grid, field.side);
+  BeginDuel(s);
+  InitTank(s.tank2, {});
+  PlaceTank(s, s.tank2, 2);
+  InitTank(s.tank1, {});
+  PlaceTank(s, s.tank1, 1);
+  EXPECT_EQ(s.tank1.turretDir, s.tank1.hullDir);
+  EXPECT_EQ(s.tank2.turretDir, s.tank2.hullDir);
+  EXPECT_EQ(s.tank1.atoms, s.tank2.atoms);
+  return {s.tank1.x, s.tank1.y, s.tank1.hullDir, s.tank2.x, s.tank2.y, s.tank2.hullDir,
+          s.tank1.atoms};
+}
+
+TEST(Placement, RandomCellsLeaveOutTheLastRowAndColumn) {
+  bool varied = false;
+  Placed first{};
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    ArenaOptions o;
+    o.seed = seed;
+    const Placed p = Place({}, o);
+    EXPECT_TRUE(p.x1 <= 8 && p.y1 <= 8 && p.x2 <= 8 && p.y2 <= 8) << seed;
+    EXPECT_FALSE(p.x1 == p.x2 && p.y1 == p.y2) << seed;
+    EXPECT_EQ(p.atoms, 5);
+    if (seed == 1) first = p;
+    varied |= p.x1 != first.x1 || p.y2 != first.y2 || p.d1 != first.d1;
+  }
+  EXPECT_TRUE(varied);
+}
+
+TEST(Placement, ACellIsGivenOnlyWithBothCoordinates) {
+  ArenaOptions open, half;
+  open.seed = half.seed = 7;
+  half.start1[0] = 3;
+  half.start1[2] = 2;
+  open.start1[2] = 2;
+  const Placed a = Place({}, open), b = Place({}, half);
+  EXPECT_EQ(a.x1, b.x1);
+  EXPECT_EQ(a.y1, b.y1);
+  EXPECT_EQ(b.d1, 2);
+}
+
+TEST(Placement, RefusedCellsAreChosenAgain) {
+  ArenaField field;
+  field.grid = FieldFromRows({"bT........", "R.........", "..........", "..........",
+                              "..........", "..........", "..........", "..........",
+                              "..........", ".........."});
+  ArenaOptions o;
+  o.start2[0] = 0, o.start2[1] = 0;  // a branch: accepted
+  o.start1[0] = 1, o.start1[1] = 0;  // a tree: refused
+  Placed p = Place(field, o);
+  EXPECT_EQ(p.x2, 0);
+  EXPECT_EQ(p.y2, 0);
+  EXPECT_FALSE(p.x1 == 1 && p.y1 == 0);
+  EXPECT_FALSE(p.x1 == 0 && p.y1 == 0);
+  o.start1[0] = 0;  // the other tank's cell
+  p = Place(field, o);
+  EXPECT_FALSE(p.x1 == 0 && p.y1 == 0);
+  o.start1[0] = 30;  // outside the field
+  p = Place(field, o);
+  EXPECT_LT(p.x1, 10);
+}
+
+TEST(Placement, AFieldWithoutRoomStillEndsPlacement) {
+  ArenaField rocks;
+  rocks.grid = FieldFromRows({"RRR", "RR.", "RRR"});
+  rocks.side = 3;
+  const Placed p = Place(rocks, {});
+  EXPECT_EQ(p.x2, 2) << "the only free cell, found although the draw leaves it out";
+  EXPECT_EQ(p.y2, 1);
+  EXPECT_FALSE(p.x1 == 2 && p.y1 == 1);
+  ArenaField one;
+  one.side = 1;
+  const Placed q = Place(one, {});
+  EXPECT_EQ(q.x1 + q.y1 + q.x2 + q.y2, 0);
+}
+
+// --- the commands ---
+
+class ArenaCommand : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(KORVANTA_BINARY_DIR) /
+           ("arena-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    WriteCode("shooter.cod", Compile({"FIRE 1"}));
+    WriteCode("IDLE.COD", Compile(kIdle));
+    WriteCode("HUNTER.cod", Compile({"S RADAR", "JNZ F", "RIGHT 1", "FORWD 2", "JMP S",
+                                     "F FIRE 2", "JMP S"}));
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  static void WriteCode(const std::string& name, const std::vector<CodeRecord>& code) {
+    const std::vector<uint8_t> bytes = EncodeCodeFile(code);
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+  }
+  static std::pair<int, std::string> Run(int (*command)(const std::vector<std::string>&),
+                                         const std::vector<std::string>& args) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = command(args);
+    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    return {status, out};
+  }
+
+  std::filesystem::path dir_, old_;
+};
+
+TEST_F(ArenaCommand, DuelSummaryLines) {
+  auto [status, out] = Run(DuelCommand, {"SHOOTER", "idle", "--start1", "2,5,1", "--start2", "7,7", "--duels", "2"});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "duel 1: IDLE won in 1 turn\nduel 2: IDLE won in 1 turn\n");
+  std::tie(status, out) = Run(DuelCommand, {"idle", "idle.cod", "--max-turns", "3", "--json"});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out,
+            "{\"tank1\":\"IDLE\",\"tank2\":\"IDLE\",\"field\":null,\"seed\":1,\"duels\":[{\"duel\":"
+            "1,\"end\":\"aborted\",\"turns\":3}],\"wins1\":0,\"wins2\":0,\"draws\":0,"
+            "\"aborted\":1}\n");
+}
+
+TEST_F(ArenaCommand, DuelTraceFile) {
+  auto [status, out] =
+      Run(DuelCommand, {"hunter", "idle", "--seed", "5", "--trace", "t.jsonl", "--max-turns", "4"});
+  EXPECT_EQ(status, 0);
+  std::ifstream in("t.jsonl");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("{\"duel\":1,\"turn\":0,", 0), 0u);
+  EXPECT_EQ(lines.back().rfind("{\"duel\":1,\"end\":", 0), 0u);
+}
+
+TEST_F(ArenaCommand, BadInputIsRefused) {
+  {
+    std::ofstream("HALF.COD", std::ios::binary).write("\x10\x70", 2);
+    std::ofstream("WIDE.FLD", std::ios::binary) << std::string(2601, '\0');
+  }
+  const std::vector<std::vector<std::string>> cases = {
+      {"../IDLE", "IDLE"},           {"NOSUCH", "IDLE"},
+      {"IDLE"},                      {"IDLE", "IDLE", "--start1", "1,2,4"},
+      {"IDLE", "IDLE", "--start2", "a,b"}, {"HALF", "IDLE"},
+      {"IDLE", "IDLE", "--field", "WIDE"}, {"IDLE", "IDLE", "--field", "NONE"},
+      {"IDLE", "IDLE", "--duels", "0"},    {"IDLE", "IDLE", "--unknown"},
+  };
+  for (const auto& args : cases) {
+    EXPECT_EQ(Run(DuelCommand, args).first, 2) << testing::PrintToString(args);
+  }
+  EXPECT_EQ(Run(TournamentCommand, {"IDLE"}).first, 2);
+  EXPECT_EQ(Run(TournamentCommand, {"IDLE", "idle"}).first, 2);
+}
+
+TEST_F(ArenaCommand, TournamentTableDoesNotDependOnJobs) {
+  const std::vector<std::string> base = {"HUNTER", "IDLE", "SHOOTER", "--duels", "3",
+                                         "--max-turns", "200", "--json"};
+  std::vector<std::string> one = base, four = base;
+  one.insert(one.end(), {"--jobs", "1"});
+  four.insert(four.end(), {"--jobs", "4"});
+  const auto [s1, out1] = Run(TournamentCommand, one);
+  const auto [s4, out4] = Run(TournamentCommand, four);
+  EXPECT_EQ(s1, 0);
+  EXPECT_EQ(out1, out4);
+  // SHOOTER destroys itself in every one of its 12 duels.
+  EXPECT_NE(out1.find("{\"name\":\"SHOOTER\",\"duels\":12,\"wins\":0,"),
+            std::string::npos)
+      << out1;
+  const auto [st, table] = Run(TournamentCommand, {"IDLE", "SHOOTER"});
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(table,
+            "program   duels   wins losses  draws  aborted\n"
+            "IDLE          2      2      0      0        0\n"
+            "SHOOTER       2      0      2      0        0\n");
+}
+
+}  // namespace
