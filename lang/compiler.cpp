@@ -97,7 +97,7 @@ constexpr std::array<uint8_t, 256> kRegisterByChar = [] {
   return t;
 }();
 
-constexpr std::array<uint8_t, 256> kUpper = [] {
+[[maybe_unused]] constexpr std::array<uint8_t, 256> kUpper = [] {
   std::array<uint8_t, 256> t{};
   for (int c = 0; c < 256; ++c) t[c] = uint8_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   return t;
