@@ -20,10 +20,13 @@ bool KeyboardRingEmpty(pc::Machine& m) {
   return m.Peek16(0x40, pc::kKbdHead) == m.Peek16(0x40, pc::kKbdTail);
 }
 
+// The file's place under the snap folder, which is made when missing.
 std::string InSnapDir(const std::string& dir, const std::string& name) {
   std::filesystem::path p(name);
-  if (p.is_absolute() || dir.empty()) return name;
-  return (std::filesystem::path(dir) / p).string();
+  if (!p.is_absolute() && !dir.empty()) p = std::filesystem::path(dir) / p;
+  std::error_code ec;
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+  return p.string();
 }
 
 }  // namespace

@@ -150,7 +150,10 @@ bool SdlHost::Open(std::string& error) {
 
 void SdlHost::Attach(pc::Machine& m) {
   Reanchor(m.Now());
-  m.SetAudioSink([this](const int16_t* frames, size_t count) { QueueAudio(frames, count); });
+  // Without a listener the machine skips the synthesis altogether.
+  if (audioDevice_ || wav_.IsOpen()) {
+    m.SetAudioSink([this](const int16_t* frames, size_t count) { QueueAudio(frames, count); });
+  }
 }
 
 void SdlHost::Detach(pc::Machine& m) { m.SetAudioSink(nullptr); }

@@ -1,6 +1,7 @@
 // The headless host: script timing on the virtual clock, input, snapshots, limits, closing.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "host/common/session.h"
@@ -229,7 +230,8 @@ void ShowPattern() {
 }
 
 TEST(HeadlessSnapshots, SnapAndDumpWriteIntoTheSnapFolder) {
-  auto dir = testing::ScratchDir("snap");
+  // The snap folder is made on the first snapshot.
+  auto dir = testing::ScratchDir("snap") / "made";
   HeadlessOptions options;
   options.snapDir = dir.string();
   Result r = RunScript(
@@ -255,7 +257,10 @@ TEST(HeadlessSnapshots, SnapAndDumpWriteIntoTheSnapFolder) {
 
 TEST(HeadlessSnapshots, UnwritableSnapStopsTheRunNamingTheLine) {
   HeadlessOptions options;
-  options.snapDir = (testing::ScratchDir("snap") / "no" / "such").string();
+  // A folder that cannot be made: its parent is a file.
+  auto dir = testing::ScratchDir("snap");
+  std::ofstream(dir / "file") << "x";
+  options.snapDir = (dir / "file" / "sub").string();
   Result r = RunScript(
       "wait 0.1\n\nsnap a.png\n", [&] { IdleUntil(kSecond); }, options);
   EXPECT_EQ(r.status, 2);
