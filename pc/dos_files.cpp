@@ -89,7 +89,8 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
 
 }  // namespace
 
-DosFiles::DosFiles(std::string directory) : directory_(std::move(directory)) {
+DosFiles::DosFiles(std::string directory, std::vector<std::string> readOnlyDirs)
+    : directory_(std::move(directory)), readOnlyDirs_(std::move(readOnlyDirs)) {
   if (directory_.empty()) directory_ = ".";
   files_.resize(kMaxOpen);
 }
@@ -125,11 +126,16 @@ bool DosFiles::Matches(std::string_view pattern, std::string_view name) {
 }
 
 int DosFiles::Resolve(std::string_view name, std::string& path, bool& exists) const {
+  return ResolveIn(directory_, name, path, exists);
+}
+
+int DosFiles::ResolveIn(const std::string& directory, std::string_view name, std::string& path,
+                        bool& exists) const {
   if (!PlainName(name)) return kDosPathNotFound;
   std::string wanted(name);
   exists = false;
   std::error_code ec;
-  fs::directory_iterator it(directory_, ec);
+  fs::directory_iterator it(directory, ec);
   if (ec) return kDosPathNotFound;
   std::string best;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -145,7 +151,7 @@ int DosFiles::Resolve(std::string_view name, std::string& path, bool& exists) co
     }
   }
   exists = !best.empty();
-  path = (fs::path(directory_) / (exists ? best : wanted)).string();
+  path = (fs::path(directory) / (exists ? best : wanted)).string();
   return kDosOk;
 }
 
@@ -224,6 +230,15 @@ int DosFiles::Open(std::string_view name, OpenMode mode, uint16_t& handle) {
   std::string path;
   bool exists;
   if (int e = Resolve(name, path, exists)) return e;
+  if (!exists && mode == OpenMode::kRead) {
+    for (const std::string& dir : readOnlyDirs_) {
+      std::string fallback;
+      if (ResolveIn(dir, name, fallback, exists) == kDosOk && exists) {
+        path = fallback;
+        break;
+      }
+    }
+  }
   if (!exists) return kDosFileNotFound;
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return kDosAccessDenied;

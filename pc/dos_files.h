@@ -19,7 +19,7 @@ class DosFiles {
   static constexpr uint16_t kFirstHandle = 5;  // 0..4 are DOS's standard devices
   static constexpr int kMaxOpen = 15;          // FILES=20 less the five standard ones
 
-  explicit DosFiles(std::string directory);
+  explicit DosFiles(std::string directory, std::vector<std::string> readOnlyDirs = {});
   ~DosFiles();  // unfinished saves are thrown away
   DosFiles(const DosFiles&) = delete;
   DosFiles& operator=(const DosFiles&) = delete;
@@ -57,12 +57,15 @@ class DosFiles {
   // Checks a plain name and finds the existing file it means (case-insensitively);
   // `path` is that file, or where a new one would go. Returns a DOS error or 0.
   int Resolve(std::string_view name, std::string& path, bool& exists) const;
+  int ResolveIn(const std::string& directory, std::string_view name, std::string& path,
+                bool& exists) const;
   int NewHandle(File file, uint16_t& handle);
   File* Get(uint16_t handle);
   int OpenTemp(const std::string& finalPath, bool copyExisting, File& file);
   bool FillResult(const std::string& name, FindResult& result) const;
 
   std::string directory_;
+  std::vector<std::string> readOnlyDirs_;
   std::vector<std::optional<File>> files_;
   int64_t writeBudget_ = -1;
 };

@@ -40,7 +40,7 @@ struct Machine::Impl {
         vga(memory),
         keyboard(memory),
         mouse(s.mouse),
-        files(s.directory),
+        files(s.directory, s.readOnlyDirs),
         clock(memory, LocalNow()),
         opl([this](uint8_t reg, uint8_t value) { audio.WriteOpl(reg, value); }) {
     memory.SetBda16(kLptBase1, s.lpt1 ? kLpt1 : 0);

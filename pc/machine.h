@@ -38,6 +38,9 @@ struct MachineSettings {
   bool lpt1 = true;              // LPT1 at 378h (BIOS data area); LPT2 is never present
   uint32_t freeMemory = 600000;  // largest free heap block
   std::string directory = ".";   // the DOS current directory (a host folder)
+  // Folders searched, in order, for a file opened for reading that the current directory
+  // lacks: where the installed data file and demo files live. Never written to.
+  std::vector<std::string> readOnlyDirs;
 };
 
 // 8086 registers for the BIOS interrupt services the game calls by number.

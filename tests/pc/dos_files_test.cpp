@@ -228,3 +228,41 @@ TEST(DosMisc, ClockRunsWithTheTimerRate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The installed data and demo files are found for reading only; saves stay in the
+// current directory and never touch the installed copy.
+TEST_F(DosFilesTest, ReadOnlyFoldersServeReadsButNeverWrites) {
+  fs::path installed = dir_ / "installed";
+  fs::create_directories(installed);
+  std::ofstream(installed / "korvanta.dat", std::ios::binary) << "DATA";
+  std::ofstream(installed / "demo.cod", std::ios::binary) << "OLD";
+  fs::path play = dir_ / "play";
+  fs::create_directories(play);
+  pc::MachineSettings s;
+  s.directory = play.string();
+  s.readOnlyDirs = {(dir_ / "missing").string(), installed.string()};
+  pc::Machine machine(s);
+
+  uint16_t h = 0;
+  ASSERT_EQ(machine.DosOpen("KORVANTA.DAT", pc::OpenMode::kRead, h), pc::kDosOk);
+  char buf[8] = {};
+  uint32_t done = 0;
+  EXPECT_EQ(machine.DosRead(h, buf, sizeof buf, done), pc::kDosOk);
+  EXPECT_EQ(std::string(buf, done), "DATA");
+  EXPECT_EQ(machine.DosClose(h), pc::kDosOk);
+
+  EXPECT_EQ(machine.DosOpen("DEMO.COD", pc::OpenMode::kWrite, h), pc::kDosFileNotFound);
+  ASSERT_EQ(machine.DosCreate("DEMO.COD", h), pc::kDosOk);
+  EXPECT_EQ(machine.DosWrite(h, "NEW", 3, done), pc::kDosOk);
+  EXPECT_EQ(machine.DosClose(h), pc::kDosOk);
+  EXPECT_TRUE(fs::exists(play / "DEMO.COD"));
+  std::ifstream in(installed / "demo.cod");
+  std::string old;
+  in >> old;
+  EXPECT_EQ(old, "OLD");
+  EXPECT_EQ(machine.DosOpen("NOWHERE.DAT", pc::OpenMode::kRead, h), pc::kDosFileNotFound);
+}
+
+}  // namespace
