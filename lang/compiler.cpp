@@ -11,6 +11,9 @@
 #include <emmintrin.h>
 #endif
 
+// Tokens are packed into words with their first character in the lowest byte.
+static_assert(std::endian::native == std::endian::little);
+
 namespace {
 
 // Labels are compared on at most this many characters.
