@@ -12,6 +12,9 @@ Image DrawBattleSprites();
 Image DrawBattleCells(const FontShapes& f);
 Image DrawInterfaceSheet(const FontShapes& f);
 Image DrawCursor(const ShapeSet& cursor);
+// The frame pieces of the banner (big font) and of the text page (page font).
+void DrawBigFrame(Image& bigFontSheet);
+void DrawPageFrame(Image& pageFontSheet);
 
 // Terrain tile of a cell code 0..9 or 11..32 into a 20 x 20 image (no colour 0 in it).
 Image DrawTerrainTile(int code);

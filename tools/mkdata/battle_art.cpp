@@ -397,27 +397,27 @@ using Model = std::function<Sample(double u, double v)>;
 
 Sample HullModel(double u, double v) {
   double au = std::abs(u);
-  if (au > 6.4 || v > 7.4 || v < -7.4) return {kNone, 0};
-  if (au > 4.4) {
-    // Tracks, with a rounded front and back.
-    if (std::abs(v) > 6.6 && au > 5.6) return {kNone, 0};
-    return {au > 6.0 ? kTrackEdge : kTrack, 1.0};
+  if (au > 7.0 || std::abs(v) > 7.8) return {kNone, 0};
+  if (au > 4.5) {
+    // Tracks with rounded ends.
+    if (std::abs(v) > 6.9 && au > 6.2) return {kNone, 0};
+    return {au > 6.4 ? kTrackEdge : kTrack, 1.0};
   }
-  if (v > 6.8 || v < -7.0) return {kNone, 0};
-  if (v > 4.4) return {kGlacis, 2.0 - (v - 4.4) * 0.25};
-  if (v < -4.6) return {std::fmod(std::abs(v) * 1.0, 1.0) < 0.5 && au < 3.2 ? kGrille : kDeck, 1.8};
-  return {kHull, 2.0};
+  if (v > 7.2 || v < -7.3) return {kNone, 0};
+  if (v > 4.6) return {kGlacis, 1.7};
+  if (v < -4.4) return {std::fmod(std::abs(v), 1.0) < 0.5 && au < 3.0 ? kGrille : kDeck, 1.9};
+  return {kHull, 2.2};
 }
 
 Sample TurretModel(double u, double v, double recoil) {
-  double du = u, dv = v + 0.6;
-  if (du * du * 1.0 + dv * dv * 0.85 < 3.9 * 3.9) {
-    if ((du - 1.4) * (du - 1.4) + (dv + 1.3) * (dv + 1.3) < 1.2 * 1.2) return {kHatch, 3.6};
+  double du = u, dv = v + 1.0;
+  if (du * du + dv * dv * 0.75 < 3.3 * 3.3) {
+    if ((du - 1.2) * (du - 1.2) + (dv + 1.0) * (dv + 1.0) < 1.0) return {kHatch, 3.6};
     return {kTurret, 3.4};
   }
-  double tip = 9.2 - recoil;
-  if (std::abs(u) < 0.75 && v > 2.5 && v < tip) return {kBarrel, 3.2};
-  if (std::abs(u) < 1.25 && v >= tip - 1.3 && v < tip) return {kMuzzle, 3.2};
+  double tip = 9.4 - recoil;
+  if (std::abs(u) < 1.3 && v >= tip - 1.5 && v < tip) return {kMuzzle, 3.2};
+  if (std::abs(u) < 0.95 && v > 2.0 && v < tip) return {kBarrel, 3.2};
   return {kNone, 0};
 }
 
@@ -459,13 +459,13 @@ Rendered Render(double headingDeg, const Model& model) {
 uint8_t MaterialColour(Material m, uint8_t livery, int light, double v) {
   switch (m) {
     case kTrack: {
-      int tread = static_cast<int>(std::floor((v + 20) / 1.5)) % 2;
-      return Shade(col::kSteel, 2 + tread + light);
+      int tread = static_cast<int>(std::floor((v + 20) / 1.4)) % 2;
+      return Shade(col::kSteel, 1 + 3 * tread + light / 2);
     }
     case kTrackEdge: return Shade(col::kSteel, 1 + light);
-    case kHull: return Shade(livery, 4 + light);
-    case kDeck: return Shade(livery, 3 + light);
-    case kGlacis: return Shade(livery, 5 + light);
+    case kHull: return Shade(livery, 5 + light);
+    case kDeck: return Shade(livery, 4 + light);
+    case kGlacis: return Shade(livery, 6 + light);
     case kGrille: return Shade(col::kSteel, 2 + light);
     case kTurret: return Shade(livery, 5 + light);
     case kHatch: return Shade(livery, 3 + light);

@@ -66,7 +66,7 @@ const char* const kPolishSmall[9] = {"ą", "ć", "ę", "ł", "ń", "ó", "ś", "
 std::string Ascii(int c) { return std::string(1, static_cast<char>(c)); }
 
 std::string AsciiName(int c) {
-  if (c == 32) return "space";
+  if (c == 32) return "space";  // never reached: the space is listed as a blank
   return std::string("'") + static_cast<char>(c) + "'";
 }
 
@@ -108,7 +108,8 @@ std::vector<GlyphUse> BuildTable() {
 
   // Interface cells, codes 32..255: program text in ASCII, the Polish letters, then the
   // frame pieces, buttons, arrows and switches of the editors and settings.
-  for (int c = 32; c <= 126; ++c) add(Sheet::kCells, c, Ascii(c), "program text " + AsciiName(c));
+  add(Sheet::kCells, 32, " ", "blank: the space");
+  for (int c = 33; c <= 126; ++c) add(Sheet::kCells, c, Ascii(c), "program text " + AsciiName(c));
   add(Sheet::kCells, 127, "", "blank");
   for (int i = 0; i < 9; ++i) {
     add(Sheet::kCells, 128 + i, kPolishCaps[i], std::string("letter ") + kPolishCaps[i]);
@@ -179,7 +180,8 @@ std::vector<GlyphUse> BuildTable() {
   }
 
   // Page font, codes 32..191: ASCII, the Polish letters, the page frame.
-  for (int c = 32; c <= 126; ++c) add(Sheet::kPage, c, Ascii(c), "text " + AsciiName(c));
+  add(Sheet::kPage, 32, " ", "blank: the space");
+  for (int c = 33; c <= 126; ++c) add(Sheet::kPage, c, Ascii(c), "text " + AsciiName(c));
   add(Sheet::kPage, 127, "", "blank");
   for (int i = 0; i < 9; ++i) {
     add(Sheet::kPage, 128 + i, kPolishCaps[i], std::string("letter ") + kPolishCaps[i]);
@@ -215,7 +217,9 @@ std::vector<GlyphUse> BuildTable() {
 
   // Credits font, codes 0..255: ASCII and the Polish letters at the page font's codes.
   for (int c = 0; c <= 255; ++c) {
-    if (c >= 32 && c <= 126) {
+    if (c == 32) {
+      add(Sheet::kCredits, c, " ", "blank: the space");
+    } else if (c > 32 && c <= 126) {
       add(Sheet::kCredits, c, Ascii(c), "text " + AsciiName(c));
     } else if (c >= 128 && c <= 136) {
       add(Sheet::kCredits, c, kPolishCaps[c - 128], std::string("letter ") + kPolishCaps[c - 128]);

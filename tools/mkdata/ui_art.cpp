@@ -336,3 +336,104 @@ Image DrawCursor(const ShapeSet& cursor) {
 }
 
 }  // namespace mkdata
+
+namespace mkdata {
+namespace {
+
+// A bar lit from the top left: `horizontal` bars light their top rows, vertical bars their
+// left columns; the far side is dark, with a black edge all round.
+void Bar(Image& im, int x, int y, int w, int h, uint8_t ramp, int steps, bool horizontal) {
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      int along = horizontal ? j : i, size = horizontal ? h : w;
+      double t = (along + 0.5) / size;
+      int lv = t < 0.25 ? 0 : t < 0.5 ? 1 : t < 0.75 ? 2 : 3;
+      lv = lv * (steps - 1) / 3;
+      im.Set(x + i, y + j, static_cast<uint8_t>(ramp + lv));
+    }
+}
+
+}  // namespace
+
+void DrawBigFrame(Image& sheet) {
+  // The banner frame: a bevelled gold bar round the screen, 9 pixels wide; the inside piece
+  // is empty so the banner picture shows.
+  Image full(60, 60, 0);
+  auto bevel = [&](int x, int y, int w, int h, bool horizontal) {
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        int along = horizontal ? j : i, size = horizontal ? h : w;
+        int lv = along == 0 ? 0 : along == size - 1 ? 4 : along < size / 2 ? 1 : along < size - 2 ? 2 : 3;
+        full.Set(x + i, y + j, static_cast<uint8_t>(col::kBevel + lv));
+      }
+  };
+  bevel(1, 1, 58, 8, true);
+  bevel(1, 51, 58, 8, true);
+  bevel(1, 1, 8, 58, false);
+  bevel(51, 1, 8, 58, false);
+  FrameRect(full, 0, 0, 60, 60, col::kInkShadow);
+  FrameRect(full, 9, 9, 42, 42, col::kInkShadow);
+  for (int c : {0, 50}) {
+    // Corner studs.
+    for (int r : {0, 50}) {
+      FillRect(full, c + 2, r + 2, 6, 6, static_cast<uint8_t>(col::kBevel + 2));
+      HLine(full, c + 2, c + 7, r + 2, col::kBevel);
+      VLine(full, c + 2, r + 2, r + 7, col::kBevel);
+      HLine(full, c + 3, c + 7, r + 7, static_cast<uint8_t>(col::kBevel + 5));
+      VLine(full, c + 7, r + 3, r + 7, static_cast<uint8_t>(col::kBevel + 5));
+    }
+  }
+  // Rivets in the middle of each edge piece.
+  for (int k : {29}) {
+    for (auto [x, y] : {std::pair{k, 4}, std::pair{k, 54}, std::pair{4, k}, std::pair{54, k}}) {
+      full.Set(x, y, col::kInkWhite);
+      full.Set(x + 1, y + 1, static_cast<uint8_t>(col::kBevel + 5));
+    }
+  }
+  for (int x = 10; x < 50; ++x)
+    for (int y = 10; y < 50; ++y) full.Set(x, y, 0);
+  const int codes[9] = {105, 106, 107, 92, 93, 94, 108, 109, 110};
+  for (int i = 0; i < 9; ++i) {
+    int code = codes[i];
+    int x = 20 * ((code - 48) % 16), y = 20 * ((code - 48) / 16);
+    FillRect(sheet, x, y, 20, 20, 0);
+    Blit(sheet, x, y, full, 20 * (i % 3), 20 * (i / 3), 20, 20, false);
+  }
+}
+
+void DrawPageFrame(Image& sheet) {
+  // The page frame: a dark wooden bar, 6 pixels wide, with brass corners. The top bar sits
+  // in the first rows of its glyph and the bottom bar in the last, clear of the text lines.
+  auto piece = [&](int code, auto draw) {
+    Image g(10, 16, 0);
+    draw(g);
+    int x = 10 * ((code - 32) % 32), y = 16 * ((code - 32) / 32);
+    Blit(sheet, x, y, g, 0, 0, 10, 16, false);
+  };
+  auto top = [](Image& g, int y) {
+    Bar(g, 0, y, 10, 6, col::kWood, 8, true);
+    HLine(g, 0, 9, y + 6, col::kInkDark);
+  };
+  auto side = [](Image& g, int x) {
+    Bar(g, x, 0, 6, 16, col::kWood, 8, false);
+    VLine(g, x + 6, 0, 15, col::kInkDark);
+    if (x > 0) VLine(g, x - 1, 0, 15, col::kInkDark);
+  };
+  auto stud = [](Image& g, int x, int y) {
+    FillRect(g, x, y, 6, 6, Shade(col::kGold, 5));
+    HLine(g, x, x + 5, y, Shade(col::kGold, 7));
+    VLine(g, x, y, y + 5, Shade(col::kGold, 7));
+    HLine(g, x + 1, x + 5, y + 5, Shade(col::kGold, 2));
+    VLine(g, x + 5, y + 1, y + 5, Shade(col::kGold, 2));
+  };
+  piece(147, [&](Image& g) { top(g, 0); });
+  piece(152, [&](Image& g) { top(g, 9); });
+  piece(149, [&](Image& g) { side(g, 0); });
+  piece(150, [&](Image& g) { side(g, 4); });
+  piece(146, [&](Image& g) { side(g, 0); top(g, 0); stud(g, 0, 0); });
+  piece(148, [&](Image& g) { side(g, 4); top(g, 0); stud(g, 4, 0); });
+  piece(151, [&](Image& g) { side(g, 0); top(g, 9); stud(g, 0, 9); });
+  piece(153, [&](Image& g) { side(g, 4); top(g, 9); stud(g, 4, 9); });
+}
+
+}  // namespace mkdata
