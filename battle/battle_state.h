@@ -145,6 +145,9 @@ struct BattleState {
   int side = 10;  // FieldSide of the loaded field, 1..50; every cell wraps at it
   uint32_t randomSeed = 0;
   int runningExplosions = 0;  // cells of explosionGrid that are 0 or more
+  // The columns and rows that hold them, so a frame need not look at the whole grid.
+  int explosionMinX = kFieldMaxSide, explosionMaxX = -1;
+  int explosionMinY = kFieldMaxSide, explosionMaxY = -1;
   int turnCount = 0;          // turns played in the current duel
   const BattleHooks* hooks = &kNoHooks;
   void* hookContext = nullptr;

@@ -64,6 +64,8 @@ void BeginDuel(BattleState& s) {
   for (ShellSlot& slot : s.shells) slot.active = false;
   std::memset(s.explosionGrid, -1, sizeof s.explosionGrid);
   s.runningExplosions = 0;
+  s.explosionMinX = s.explosionMinY = kFieldMaxSide;
+  s.explosionMaxX = s.explosionMaxY = -1;
   s.abortDuel = false;
   s.explosionSounded = false;
   s.turnCount = 0;

@@ -1,5 +1,6 @@
 #include "battle/shells.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -191,6 +192,10 @@ void Explode(BattleState& s, int x, int y) {
     for (int cy = 0; cy < s.side; ++cy) {
       if (!marked[cx][cy]) continue;
       if (s.explosionGrid[cx][cy] < 0) ++s.runningExplosions;
+      s.explosionMinX = std::min(s.explosionMinX, cx);
+      s.explosionMaxX = std::max(s.explosionMaxX, cx);
+      s.explosionMinY = std::min(s.explosionMinY, cy);
+      s.explosionMaxY = std::max(s.explosionMaxY, cy);
       s.explosionGrid[cx][cy] = 0;
       CellCode& c = CellAt(s, cx, cy);
       c = AfterBlast(c);
@@ -200,8 +205,8 @@ void Explode(BattleState& s, int x, int y) {
 
 void AdvanceExplosions(BattleState& s) {
   if (s.runningExplosions == 0) return;
-  for (int x = 0; x < s.side; ++x) {
-    for (int y = 0; y < s.side; ++y) {
+  for (int x = s.explosionMinX; x <= s.explosionMaxX; ++x) {
+    for (int y = s.explosionMinY; y <= s.explosionMaxY; ++y) {
       int8_t& v = s.explosionGrid[x][y];
       if (v < 0) continue;
       if (s.hooks->showExplosion) s.hooks->showExplosion(s, x, y, v);
@@ -211,5 +216,29 @@ void AdvanceExplosions(BattleState& s) {
         --s.runningExplosions;
       }
     }
+  }
+  if (s.runningExplosions == 0) {
+    s.explosionMinX = s.explosionMinY = kFieldMaxSide;
+    s.explosionMaxX = s.explosionMaxY = -1;
+  }
+}
+
+void AdvanceExplosionsBy(BattleState& s, int frames) {
+  if (s.runningExplosions == 0 || frames <= 0) return;
+  for (int x = s.explosionMinX; x <= s.explosionMaxX; ++x) {
+    for (int y = s.explosionMinY; y <= s.explosionMaxY; ++y) {
+      int8_t& v = s.explosionGrid[x][y];
+      if (v < 0) continue;
+      if (v + frames >= kExplosionPictures) {
+        v = -1;
+        --s.runningExplosions;
+      } else {
+        v = static_cast<int8_t>(v + frames);
+      }
+    }
+  }
+  if (s.runningExplosions == 0) {
+    s.explosionMinX = s.explosionMinY = kFieldMaxSide;
+    s.explosionMaxX = s.explosionMaxY = -1;
   }
 }

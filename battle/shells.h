@@ -13,5 +13,7 @@ void Explode(BattleState& s, int x, int y);
 void SpreadBlast(BattleState& s, int a, int b, bool (&marked)[kFieldMaxSide][kFieldMaxSide]);
 // Shows every running explosion animation's picture and moves it one picture on.
 void AdvanceExplosions(BattleState& s);
+// The same for `frames` frames at once, for a turn that nobody watches.
+void AdvanceExplosionsBy(BattleState& s, int frames);
 // The FIRE shell's height picture 0..8 for frame `frame` of its current turn.
 int FireShellHeight(const ShellSlot& slot, int frame);

@@ -23,16 +23,31 @@ void PlayTurn(BattleState& s) {
   FlyShells(s);
   if (TurnSoundWanted(s) && s.hooks->startSample) s.hooks->startSample(s);
   s.explosionSounded = false;
-  for (int frame = 0; frame < kFramesPerTurn; ++frame) {
-    if (s.hooks->beginFrame) s.hooks->beginFrame(s, frame);
-    for (int slot = 0; slot < kShellSlots; ++slot) {
-      ShellSlot& sl = s.shells[slot];
-      if (!sl.active) continue;
-      if (s.hooks->showShell) s.hooks->showShell(s, slot, frame);
-      const ShellFrame& f = sl.frames[frame];
-      if (f.explodes) Explode(s, f.blastX, f.blastY);
+  if (s.hooks->beginFrame || s.hooks->showShell || s.hooks->showExplosion) {
+    for (int frame = 0; frame < kFramesPerTurn; ++frame) {
+      if (s.hooks->beginFrame) s.hooks->beginFrame(s, frame);
+      for (int slot = 0; slot < kShellSlots; ++slot) {
+        ShellSlot& sl = s.shells[slot];
+        if (!sl.active) continue;
+        if (s.hooks->showShell) s.hooks->showShell(s, slot, frame);
+        const ShellFrame& f = sl.frames[frame];
+        if (f.explodes) Explode(s, f.blastX, f.blastY);
+      }
+      AdvanceExplosions(s);
     }
-    AdvanceExplosions(s);
+  } else {
+    // Nobody watches: the animations advance in steps between the frames that explode,
+    // which leaves the same state as frame by frame.
+    int advanced = 0;
+    for (int frame = 0; frame < kFramesPerTurn; ++frame) {
+      for (const ShellSlot& sl : s.shells) {
+        if (!sl.active || !sl.frames[frame].explodes) continue;
+        AdvanceExplosionsBy(s, frame - advanced);
+        advanced = frame;
+        Explode(s, sl.frames[frame].blastX, sl.frames[frame].blastY);
+      }
+    }
+    AdvanceExplosionsBy(s, kFramesPerTurn - advanced);
   }
   EndOfTurnRules(s);
   ++s.turnCount;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/results.h"
+#include "battle/turn.h"
+
+#include <cstring>
 #include "tests/battle/duel_fixture.h"
 
 namespace {
@@ -219,6 +222,33 @@ TEST(Explosions, SmallestFieldsStayInside) {
     EXPECT_FALSE(s.tank2.alive);
     EXPECT_EQ(s.runningExplosions, side * side);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Explosions, UnwatchedTurnsLeaveTheSameAnimations) {
+  std::vector<std::string> rows = Grass();
+  rows[5] = ".....OOO..";
+  rows[2] = "..O..M..O.";
+  Duel watched(Then({"FIRE 2", "FILO 9", "RIGHT 1", "FIRE 4", "FIRE 7"}), {2, 5, 1},
+               Then({"FIRE 5", "FILO 3"}), {8, 0, 2}, rows, 9);
+  BattleState unwatched = watched.state();
+  unwatched.hooks = &BattleState::kNoHooks;
+  int carriedOver = 0;  // turns that end with animations still running
+  for (int turn = 0; turn < 8 && watched.t1().alive && watched.t2().alive; ++turn) {
+    watched.Turn();
+    PlayDuelTurn(unwatched);
+    ASSERT_EQ(std::memcmp(watched.state().explosionGrid, unwatched.explosionGrid,
+                          sizeof unwatched.explosionGrid),
+              0)
+        << "turn " << turn;
+    ASSERT_EQ(watched.state().runningExplosions, unwatched.runningExplosions);
+    carriedOver += unwatched.runningExplosions > 0;
+    ASSERT_EQ(std::memcmp(&watched.state().grid, &unwatched.grid, sizeof unwatched.grid), 0);
+  }
+  EXPECT_GT(carriedOver, 0);
 }
 
 }  // namespace
