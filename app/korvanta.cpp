@@ -1,7 +1,9 @@
 // The korvanta program: the game in its window or headless, and the command-line tools.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -34,14 +36,12 @@ struct Subcommand {
 const std::vector<Subcommand>& Subcommands() {
   static const std::vector<Subcommand> list = {
 #ifdef KORVANTA_HAS_LANG_COMMANDS
-      {"compile", "compile a tank program (.prg) into its code file (.cod)", &CompileCommand},
+      {"compile", "compile a program (.prg) into a code file (.cod)", &CompileCommand},
       {"disasm", "list a code file (.cod) as program text", &DisasmCommand},
 #endif
 #ifdef KORVANTA_HAS_BATTLE_COMMANDS
-      {"duel", "fight a duel of two code files without a window and report the result",
-       &DuelCommand},
-      {"tournament", "fight every code file against every other and report the table",
-       &TournamentCommand},
+      {"duel", "fight two code files headless, show the result", &DuelCommand},
+      {"tournament", "fight code files against each other", &TournamentCommand},
 #endif
   };
   return list;
@@ -54,14 +54,15 @@ void PrintHelp(std::ostream& out) {
          "Usage:\n"
          "  korvanta [OPTIONS] [IDLE [FMINDEX [FMDATA [DIVISOR]]]]   the game\n";
   for (const Subcommand& s : Subcommands()) {
-    out << "  korvanta " << s.name << " ...";
-    for (size_t i = std::string(s.name).size(); i < 10; ++i) out << ' ';
-    out << s.usage << '\n';
+    std::string head = std::string("  korvanta ") + s.name + " ...";
+    head.resize(std::max<size_t>(head.size() + 1, 26), ' ');
+    out << head << s.usage << '\n';
   }
   out << "\n"
-         "The four numbers tune the game at start-up: the main menu's idle time before a demo\n"
-         "(3..250, in 2.4 s steps, default 100), the FM chip's index and data delays (1..6,\n"
-         "default 6; 1..36, default 36) and the sample timer divisor (50..250, default 115).\n"
+         "The four numbers tune the game at start-up: the main menu's idle time before a\n"
+         "demo (3..250, in 2.4 s steps, default 100), the FM chip's index and data delays\n"
+         "(1..6, default 6; 1..36, default 36) and the sample timer divisor (50..250,\ndefault "
+         "115).\n"
          "A number that is not accepted is ignored.\n"
          "\n"
          "Options:\n"
@@ -70,7 +71,7 @@ void PrintHelp(std::ostream& out) {
          "      --wav FILE      also record all sound into FILE (16-bit stereo, 49716 Hz)\n"
          "Window:\n"
          "      --fullscreen    start in full screen (Alt+Enter switches at any time)\n"
-         "      --scale N       start with a window of 320N x 240N pixels (1..16, default 3)\n"
+         "      --scale N       start with a 320N x 240N window (1..16, default 3)\n"
          "      --mute          no sound output\n"
          "Without a window:\n"
          "      --headless      run on a virtual clock that jumps from event to event\n"
@@ -89,17 +90,34 @@ void PrintHelp(std::ostream& out) {
          "  click left|right, press left|right, release left|right   the mouse buttons\n"
          "  keycode C S     a raw keystroke: character and scan code (decimal or 0x hex)\n"
          "  flags F         write the BIOS keyboard flags byte\n"
-         "  settle          run until the game has taken every waiting keystroke (at most 5 s)\n"
+         "  settle          run until the game has taken every waiting keystroke (<= 5 s)\n"
          "  snap FILE.png   save the screen as a PNG (320x200, text mode 640x400)\n"
          "  dump FILE       save the raw screen: 64000 bytes of VRAM, 768 bytes of DAC\n"
          "  quit            ask the game to close, as the window's close button does\n"
-         "Timing: a key goes down when its line comes up, is released 0.05 s later, and the\n"
-         "next line comes 0.05 s after that (type: 0.1 s a character). mouse, press, release,\n"
-         "keycode and quit take 0.1 s; click holds the button 0.1 s and takes 0.2 s; flags,\n"
-         "snap and dump take no time. When the script ends the game runs on until it leaves.\n"
+         "Timing: a key goes down when its line comes up, is released 0.05 s later, and\n"
+         "the next line comes 0.05 s after that (type: 0.1 s a character). mouse, press,\n"
+         "release, keycode and quit take 0.1 s; click holds the button 0.1 s and takes\n"
+         "0.2 s; flags, snap and dump take no time. When the script ends the game runs on\nuntil "
+         "it leaves.\n"
          "\n"
          "Exit status: 0, or the game's own exit code; 2 for a bad command line or script,\n"
          "9 when --max-seconds ran out. In text mode at the end the screen is printed.\n";
+}
+
+// Where files the current directory lacks are read from: the data file and the demo files
+// beside the program (a build tree) and in the installed data folder.
+std::vector<std::string> ReadOnlyFolders(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0, ec);
+  std::vector<std::string> folders;
+  for (const std::filesystem::path& base :
+       {exe.parent_path(), std::filesystem::path(KORVANTA_DATADIR)}) {
+    if (base.empty()) continue;
+    folders.push_back(base.string());
+    folders.push_back((base / "demo").string());
+  }
+  return folders;
 }
 
 bool LooksLikeNumber(const std::string& s) {
@@ -177,6 +195,7 @@ int RunGameMode(int argc, char** argv) {
     run.wavPath = wav;
     run.options.snapDir = snapDir;
     run.options.maxSeconds = maxSeconds;
+    run.settings.readOnlyDirs = ReadOnlyFolders(argv[0]);
     return host::RunHeadless(run, game, std::cout, std::cerr);
   }
   host::SdlRun run;
@@ -184,6 +203,7 @@ int RunGameMode(int argc, char** argv) {
   run.options.scale = scale;
   run.options.mute = mute;
   run.options.wavPath = wav;
+  run.settings.readOnlyDirs = ReadOnlyFolders(argv[0]);
   if (!screenshot.empty()) {
     run.options.screenshotAt = screenshotAt;
     run.options.screenshotPath = screenshot[1];
