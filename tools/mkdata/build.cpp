@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "tools/mkdata/art.h"
+#include "tools/mkdata/glyphs.h"
+#include "tools/mkdata/palette.h"
 #include "tools/mkdata/png_out.h"
 
 namespace mkdata {
@@ -39,6 +41,139 @@ Assets BuildAll(const std::string& fontDir) {
   ShapeSet cursor = LoadShapes(fontDir + "/cursor.txt");
   return BuildAssets(f, cursor);
 }
+
+namespace {
+
+// A glyph drawn the way the game draws it: transparent fonts let zero pixels show `back`.
+void Glyph(Image& screen, const Image& back, const Image& sheet, Sheet which, int code, int x,
+           int y, bool transparent) {
+  SheetGeometry g = Geometry(which);
+  int ox, oy;
+  GlyphOrigin(which, code, ox, oy);
+  for (int r = 0; r < g.h; ++r)
+    for (int k = 0; k < g.w; ++k) {
+      uint8_t v = sheet.Get(ox + k, oy + r);
+      if (transparent && v == 0) v = back.Get(x + k, y + r);
+      screen.Set(x + k, y + r, v);
+    }
+}
+
+std::string Str(std::initializer_list<int> codes) {
+  std::string s;
+  for (int c : codes) s += static_cast<char>(c);
+  return s;
+}
+
+// The screens as the game builds them, from the pictures, sheets and sample texts.
+void WriteScreens(const Assets& a, const std::string& dir) {
+  const Palette& pal = GamePalette();
+  auto bigLine = [&](Image& im, const Image& back, int y, const std::string& t) {
+    int n = static_cast<int>(t.size());
+    for (int k = 1; k <= n; ++k) {
+      int c = static_cast<unsigned char>(t[k - 1]);
+      if (c < 48 || c > 110) c = 64;
+      Glyph(im, back, a.bigFont, Sheet::kBig, c, 20 * k - 10 * n + 140, y, true);
+    }
+  };
+  const char* const lines[4][3] = {{"DEMOFOE", "PRZECIWKO", "DEMO"},
+                                   {"DEMOFOE", "POKONAc", "DEMO"},
+                                   {"DEMOFOE", "ZREMISOWAc Z", "DEMO"},
+                                   {"WALKA", "ZOSTAcA", "PRZERWANA"}};
+  for (int k = 0; k < 4; ++k) {
+    Image im = a.banners[k];
+    bigLine(im, a.banners[k], 0, "ijjjjjjjjjjjjjjk");
+    for (int y = 20; y <= 160; y += 20) bigLine(im, a.banners[k], y, "\\]]]]]]]]]]]]]]^");
+    bigLine(im, a.banners[k], 180, "lmmmmmmmmmmmmmmn");
+    for (int i = 0; i < 3; ++i) bigLine(im, a.banners[k], 60 + 30 * i, lines[k][i]);
+    WritePng(dir + "/screen-banner" + std::to_string(k + 1) + ".png", im, pal, 2);
+  }
+  // A text page with its frame and story-like text.
+  {
+    Image im = a.pages[0];
+    const Image& back = a.pages[0];
+    auto g = [&](int code, int x, int y) { Glyph(im, back, a.pageFont, Sheet::kPage, code, x, y, true); };
+    g(146, 0, 0);
+    for (int i = 1; i <= 30; ++i) g(147, 10 * i, 0);
+    g(148, 310, 0);
+    for (int i = 1; i <= 11; ++i) {
+      g(149, 0, 16 * i);
+      g(150, 310, 16 * i);
+    }
+    g(151, 0, 184);
+    for (int i = 1; i <= 30; ++i) g(152, 10 * i, 184);
+    g(153, 310, 184);
+    const std::string text[11] = {"  Rok 2094. Dwa programy,",
+                                  "dwa czo" + Str({140}) + "gi i jedno pole",
+                                  "walki. Kto napisze lepszy",
+                                  "program, ten wygra.",
+                                  "  Zadanie: pokona" + Str({138}) + " wroga",
+                                  "ZA WSZELK" + Str({128}) + " CEN" + Str({128}) + "! (1-9)",
+                                  "", "", "", "", ""};
+    for (int i = 1; i <= 11; ++i)
+      for (int j = 1; j <= static_cast<int>(text[i - 1].size()); ++j)
+        g(static_cast<unsigned char>(text[i - 1][j - 1]), 10 * j + 10, 16 * i + 8);
+    WritePng(dir + "/screen-page.png", im, pal, 2);
+  }
+  // The main menu with a label shown.
+  {
+    Image im = a.menu;
+    std::string label = "PIERWSZYdCZO^Gd;DEMOFOE<";
+    while (label.size() < 30) label = "d" + label;
+    int x = 300 - 6 * static_cast<int>(label.size());
+    for (size_t k = 0; k < label.size(); ++k) {
+      int c = static_cast<unsigned char>(label[k]);
+      SheetGeometry g = Geometry(Sheet::kMenu);
+      for (int r = 0; r < g.h; ++r)
+        for (int i = 0; i < 6; ++i) {
+          uint8_t v = a.menuFont.Get(6 * (c - 48) + i, r);
+          if (v) im.Set(x + 6 * static_cast<int>(k) + i, 15 + r, v);
+        }
+    }
+    WritePng(dir + "/screen-menu.png", im, pal, 2);
+  }
+  // The program editor: frame, line numbers, text and status line.
+  {
+    Image im = a.editor;
+    const Image& back = a.editor;
+    auto cell = [&](int c, int col, int row) {
+      Glyph(im, back, a.interfaceSheet, Sheet::kCells, c, 10 * col, 10 * row, true);
+    };
+    cell(178, 0, 0);
+    for (int i = 1; i <= 30; ++i) cell(179, i, 0);
+    cell(183, 31, 0);
+    const char* prog[] = {"; CZOLG ZWIADOWCA", "START     RADAR", "          IFRAD TRAF",
+                          "          FORWD 3", "          RIGHT", "          JMP START",
+                          "TRAF      FIRE X", "          FILO 9", "          JMP START"};
+    for (int r = 1; r <= 17; ++r) {
+      cell(210, 0, r);
+      cell(215, 31, r);
+      std::string num = std::to_string(r);
+      while (num.size() < 3) num = " " + num;
+      for (int i = 0; i < 3; ++i) cell(static_cast<unsigned char>(num[i]), 1 + i, r);
+      if (r <= 9)
+        for (size_t i = 0; prog[r - 1][i]; ++i) cell(static_cast<unsigned char>(prog[r - 1][i]), 5 + static_cast<int>(i), r);
+    }
+    cell(172, 0, 18);
+    for (int i = 1; i <= 24; ++i) cell(173, i, 18);
+    const int tail[7] = {174, 175, 175, 175, 175, 176, 177};
+    for (int i = 0; i < 7; ++i) cell(tail[i], 25 + i, 18);
+    std::string status = " PROG:";
+    for (size_t i = 0; i < status.size(); ++i) cell(static_cast<unsigned char>(status[i]), static_cast<int>(i), 19);
+    std::string name = "ZWIAD";
+    for (size_t i = 0; i < name.size(); ++i) cell(static_cast<unsigned char>(name[i]), 7 + static_cast<int>(i), 19);
+    const int btm[6] = {206, 207, 207, 207, 207, 208};
+    for (int i = 0; i < 6; ++i) cell(btm[i], 25 + i, 19);
+    std::string f1 = "F1:MENU";
+    for (size_t k = 0; k < f1.size(); ++k)
+      Glyph(im, back, a.interfaceSheet, Sheet::kSmallEditor, static_cast<unsigned char>(f1[k]),
+            259 + 6 * static_cast<int>(k), 187, false);
+    im.Set(0, 0, im.Get(0, 0));
+    FillRect(im, 10 * 9, 10 * 3 + 6, 10, 4, col::kEditorCursor);
+    WritePng(dir + "/screen-editor.png", im, pal, 2);
+  }
+}
+
+}  // namespace
 
 void WriteReview(const Assets& a, const std::string& dir) {
   std::filesystem::create_directories(dir);
@@ -104,6 +239,7 @@ void WriteReview(const Assets& a, const std::string& dir) {
     sprite(20, 120, 1, 9);   // the cursor
     WritePng(dir + "/preview-battle.png", view, pal, 2);
   }
+  WriteScreens(a, dir);
   sheet("slot02-bigfont", a.bigFont, 20, 20);
   sheet("slot03-battlecells", a.battleCells, 10, 10);
   sheet("slot10-interface", a.interfaceSheet, 10, 10);

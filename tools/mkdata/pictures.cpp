@@ -92,7 +92,6 @@ Image DrawTitle(const FontShapes& f) {
   DrawTankSide(im, 78, 178, 6, col::kBlue, false);
   DrawTankSide(im, 250, 172, 5, col::kRed, true);
   Flash(im, 78 + 53 * 1.5 + 6, 178 - 26.5 * 1.5, 7);
-  Smoke(im, 220, 120, 9, 2);
   // The name, big, and the line under it.
   const std::string name = "KORVANTA";
   int scale = 5;
@@ -155,9 +154,9 @@ static void DrawIcon(Image& im, int item, int x, int y) {
       break;
     case 7:  // sliders
       for (int i = 0; i < 3; ++i) {
-        HLine(im, x + 6, x + 28, y + 6 + 6 * i, Shade(col::kSteel, 2));
+        HLine(im, x + 6, x + 28, y + 6 + 6 * i, col::kInkLight);
         int k = x + 9 + (i * 7 + 5) % 17;
-        FillRect(im, k, y + 4 + 6 * i, 4, 5, Shade(col::kPanel, 6));
+        FillRect(im, k, y + 4 + 6 * i, 4, 5, col::kInkYellow);
         FrameRect(im, k, y + 4 + 6 * i, 4, 5, col::kListEdge);
       }
       break;
@@ -251,9 +250,9 @@ Image DrawBanner(int kind, const FontShapes& f) {
     DrawTankSide(im, 250, 178, 4, col::kRed, true);
   } else if (kind == 2) {
     DrawTankSide(im, 160, 180, 4, col::kBlue, false);
-    VLine(im, 156, 140, 164, Shade(col::kSteel, 5));
-    FillRect(im, 157, 140, 14, 9, col::kInkRed);
-    FillRect(im, 157, 140, 14, 4, col::kInkWhite);
+    VLine(im, 149, 126, 149, Shade(col::kSteel, 5));
+    FillRect(im, 150, 126, 14, 9, col::kInkRed);
+    FillRect(im, 150, 126, 14, 4, col::kInkWhite);
   } else if (kind == 3) {
     DrawTankSide(im, 90, 178, 4, col::kBlue, false);
     DrawTankSide(im, 230, 178, 4, col::kRed, true);
@@ -287,7 +286,7 @@ Image DrawTankData(const FontShapes& f) {
   TextC(im, 160, 10, "DANE TECHNICZNE CZOŁGU", col::kInkWhite, Shade(col::kBlue, 0));
   HLine(im, 40, 280, 27, Shade(col::kBlue, 6));
   // The drawing, with leader lines to its parts.
-  int tx = 120, ty = 112;
+  int tx = 150, ty = 112;
   DrawTankSide(im, tx, ty, 6, col::kBlue, false);
   auto lead = [&](int x0, int y0, int x1, int y1, const std::string& label, bool right) {
     Line(im, x0, y0, x1, y1, col::kInkWhite);
@@ -296,11 +295,11 @@ Image DrawTankData(const FontShapes& f) {
     int w = LabelWidth(f.narrow, label, 1);
     Small(im, right ? x1 + 8 : x1 - 8 - w, y1 - 5, label, col::kInkYellow, Shade(col::kBlue, 0));
   };
-  lead(tx + 60, ty - 40, 236, 44, "LUFA 120 MM", true);
-  lead(tx - 16, ty - 58, 40, 40, "RADAR", false);
-  lead(tx, ty - 44, 74, 50, "WIEŻA", false);
-  lead(tx + 36, ty - 24, 236, 64, "KADŁUB", true);
-  lead(tx - 30, ty - 8, 40, 126, "GĄSIENICE", false);
+  lead(tx + 60, ty - 40, 234, 44, "LUFA 120 MM", true);
+  lead(tx - 16, ty - 58, 62, 40, "RADAR", false);
+  lead(tx, ty - 44, 92, 58, "WIEŻA", false);
+  lead(tx + 36, ty - 24, 234, 68, "KADŁUB", true);
+  lead(tx - 30, ty - 8, 86, 124, "GĄSIENICE", false);
   // Size line under the drawing.
   HLine(im, tx - 48, tx + 80, ty + 8, Shade(col::kBlue, 6));
   VLine(im, tx - 48, ty + 5, ty + 11, Shade(col::kBlue, 6));
@@ -314,10 +313,9 @@ Image DrawTankData(const FontShapes& f) {
       {"ZASIĘG STRZAŁU", "1 DO 9 PÓL"}, {"RADAR", "7 X 7 PÓL"},
   };
   for (int i = 0; i < 6; ++i) {
-    int x = i % 2 ? 162 : 20, y = 139 + (i / 2) * 17;
+    int x = i % 2 ? 164 : 22, y = 135 + (i / 2) * 18;
     Small(im, x, y, kRows[i][0], col::kInkLight);
-    int w = LabelWidth(f.narrow, kRows[i][1], 1);
-    Small(im, x + 136 - w, y + 7, kRows[i][1], col::kInkYellow);
+    Small(im, x + 10, y + 8, kRows[i][1], col::kInkYellow);
   }
   return im;
 }
