@@ -83,12 +83,14 @@ TEST(DataFileLayout, EveryResourceLandsAtItsPositionAndSize) {
   }
   // The cursor: 14 rows of 18 bytes, pixels in the first 9 of each.
   for (int r = 0; r < 14; ++r)
-    for (int c = 0; c < 18; ++c) EXPECT_EQ(f[0x11CA00 + 18 * r + c], c < 9 ? 19 : 0) << r << "," << c;
+    for (int c = 0; c < 18; ++c)
+      EXPECT_EQ(f[0x11CA00 + 18 * r + c], c < 9 ? 19 : 0) << r << "," << c;
   EXPECT_EQ(std::count(f.begin() + 0x11CAFC, f.begin() + 0x11CAFC + 32768, 20), 32768);
   // The palettes the game reads sit right after their pictures.
   const Palette& pal = GamePalette();
-  for (uint32_t pos : {0x00FD00u + 64000, 0x02F700u + 64000, 0x03F400u + 64000, 0x07E800u + 64000,
-                       0x09E200u + 64000, 0x0CD900u + 64000, 0x0ED300u + 64000, 0x124AFCu + 64000}) {
+  for (uint32_t pos :
+       {0x00FD00u + 64000, 0x02F700u + 64000, 0x03F400u + 64000, 0x07E800u + 64000,
+        0x09E200u + 64000, 0x0CD900u + 64000, 0x0ED300u + 64000, 0x124AFCu + 64000}) {
     EXPECT_EQ(f[pos + 3 * 17], pal[17].r) << pos;
     EXPECT_EQ(f[pos + 3 * 255 + 1], pal[255].g) << pos;
   }
@@ -98,14 +100,15 @@ TEST(DataFileLayout, SoundRegionsHoldSilenceUntilTheSoundIsMade) {
   const std::vector<uint8_t>& f = File();
   // Effect records: position, stored length (header included), from the effects table.
   const std::pair<uint32_t, uint32_t> effects[] = {
-      {0x18158C, 2886}, {0x18C203, 3786}, {0x18E66F, 3484}, {0x175266, 4644}, {0x18D75F, 3856},
+      {0x18158C, 2886}, {0x18C203, 3786}, {0x18E66F, 3484}, {0x175266, 4644},  {0x18D75F, 3856},
       {0x18F40B, 3484}, {0x18A0BB, 8520}, {0x17F0B2, 9434}, {0x1820D2, 11984}, {0x184FA2, 3922},
-      {0x187B90, 3442}, {0x185EF4, 3572}, {0x17648A, 3716}, {0x188902, 3789}, {0x186CE8, 3752},
+      {0x187B90, 3442}, {0x185EF4, 3572}, {0x17648A, 3716}, {0x188902, 3789},  {0x186CE8, 3752},
       {0x18D0CD, 1682}, {0x1897CF, 2284}};
   for (auto [pos, len] : effects) {
     EXPECT_GE(pos, 1528422u);
     EXPECT_LE(pos + len, 1638823u);
-    EXPECT_EQ(std::count(f.begin() + pos + 50, f.begin() + pos + len, 128), static_cast<long>(len - 50))
+    EXPECT_EQ(std::count(f.begin() + pos + 50, f.begin() + pos + len, 128),
+              static_cast<long>(len - 50))
         << pos;
   }
   // The closing sample's data from 177340h.
@@ -135,7 +138,8 @@ TEST(DataFileBuild, TwoBuildsGiveTheSameBytes) {
   // And the file the build wrote is this one.
   std::ifstream in(std::string(KORVANTA_BINARY_DIR) + "/korvanta.dat", std::ios::binary);
   ASSERT_TRUE(in) << "the build writes korvanta.dat";
-  std::vector<uint8_t> onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> onDisk((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
   EXPECT_TRUE(onDisk == File());
 }
 
@@ -265,17 +269,57 @@ std::vector<Text> ScreenTexts() {
                         "DANEdTECHNICZNEdCZO^G`W", "POWR`TdDOdDOSU", "d;DEMO2FOE<", "F10"})
     add(Sheet::kMenu, s);
   // Small font of the interface sheet: field editor, settings, setup, questions.
-  for (const char* s : {"1:TRAWA", "2:SKA^A", "3:BECZKA", "4:DRZEWO", "5:GA^[b", "6:WODA", "7:cWIR",
-                        "8:PIACH", "F1:MENU", "ZA MA^O MIEJSCA DO WALKI", "ZNISZCZY\\dSTARYd=T@N>?",
-                        "ZAPISA\\dNONAMEd=T@N>?", "F2:ZAPISZ", "F3:OTW`RZ", "F7:NOWY", "F1:NOWY",
-                        "SCENARIUSZ", "NAZWA:", "ABC<d", "WYSY^ASZ DO WALKI ABC =T@N>?", "F1:EFEKTY",
-                        "   DbWI]KOWE", "F2:WYcSZA JAKOa\\", "EFEKT`W W WALCE", "F3:T^O MUZYCZNE",
-                        "   W EDYTORACH", "F4:P^YNNE", "   PRZEJaCIA", "F5:GRAFIKA W", "   SZAROaCIACH",
-                        "F6:WSP`^RZ]DNE", "   POCZ[TKOWE", "F7:WPROWADZENIE", "   DO WALKI",
-                        "F10:NAST]PNA", "STRONA", "G^OaNOa\\dMUZYKI", "G^OaNOa\\dEFEKT`W",
-                        "ILOa\\dATOM`WEK", "ILEdPOJEDYNK`W", "F10:STRONA", "POPRZEDNIA",
-                        "dORDER: 1@12dROW:63d", "TORVEX", "KONFIGURACJA", "KARTA SOUND BLASTER",
-                        "COVOX NA LPT1", "COVOX NA LPT2", "cADNYCH HA^AS`W", " 100", "07:09"})
+  for (const char* s : {"1:TRAWA",
+                        "2:SKA^A",
+                        "3:BECZKA",
+                        "4:DRZEWO",
+                        "5:GA^[b",
+                        "6:WODA",
+                        "7:cWIR",
+                        "8:PIACH",
+                        "F1:MENU",
+                        "ZA MA^O MIEJSCA DO WALKI",
+                        "ZNISZCZY\\dSTARYd=T@N>?",
+                        "ZAPISA\\dNONAMEd=T@N>?",
+                        "F2:ZAPISZ",
+                        "F3:OTW`RZ",
+                        "F7:NOWY",
+                        "F1:NOWY",
+                        "SCENARIUSZ",
+                        "NAZWA:",
+                        "ABC<d",
+                        "WYSY^ASZ DO WALKI ABC =T@N>?",
+                        "F1:EFEKTY",
+                        "   DbWI]KOWE",
+                        "F2:WYcSZA JAKOa\\",
+                        "EFEKT`W W WALCE",
+                        "F3:T^O MUZYCZNE",
+                        "   W EDYTORACH",
+                        "F4:P^YNNE",
+                        "   PRZEJaCIA",
+                        "F5:GRAFIKA W",
+                        "   SZAROaCIACH",
+                        "F6:WSP`^RZ]DNE",
+                        "   POCZ[TKOWE",
+                        "F7:WPROWADZENIE",
+                        "   DO WALKI",
+                        "F10:NAST]PNA",
+                        "STRONA",
+                        "G^OaNOa\\dMUZYKI",
+                        "G^OaNOa\\dEFEKT`W",
+                        "ILOa\\dATOM`WEK",
+                        "ILEdPOJEDYNK`W",
+                        "F10:STRONA",
+                        "POPRZEDNIA",
+                        "dORDER: 1@12dROW:63d",
+                        "TORVEX",
+                        "KONFIGURACJA",
+                        "KARTA SOUND BLASTER",
+                        "COVOX NA LPT1",
+                        "COVOX NA LPT2",
+                        "cADNYCH HA^AS`W",
+                        " 100",
+                        "07:09"})
     add(Sheet::kSmall, s);
   // The program editor's own small font.
   for (const char* s : {"F1:MENU", "F2:ZAPISZ", "F3:OTW`RZ", "F7:NOWY", "F9:KOMPIL", "<", "="})
@@ -285,8 +329,9 @@ std::vector<Text> ScreenTexts() {
                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"})
     add(Sheet::kSmallBattle, s);
   // Battle panel and prompt glyph strings.
-  for (const char* s : {" !!!!!!!!!!%", "&'(((((((()+", ",-......../1", ",34444444457", "&**********+",
-                        "&@ABCDEFGHI+", "&JKLMNOPQRS+", "89999999999=", " !!!!!!!!%", "899999999="})
+  for (const char* s :
+       {" !!!!!!!!!!%", "&'(((((((()+", ",-......../1", ",34444444457", "&**********+",
+        "&@ABCDEFGHI+", "&JKLMNOPQRS+", "89999999999=", " !!!!!!!!%", "899999999="})
     add(Sheet::kBattleCells, s);
   // Interface cells: every frame, box, button, arrow and switch of the screens, and the
   // program editor's texts.
@@ -298,17 +343,18 @@ std::vector<Text> ScreenTexts() {
   add(Sheet::kCells, "Zniszczy" + B(138) + " stary (T/N)?");
   add(Sheet::kCells, "Zapisa" + B(138) + " NONAME (T/N)?");
   add(Sheet::kCells, "Kompilacja pomy" + B(143) + "lna.");
-  for (const char* s : {"Nieznany rozkaz w linii 12.", "Brak parametru", "Wymagany rozkaz",
-                        "Nieznana etykieta", "y parametr", "MOV A,5 ; $1F +-*/<>=[]{}|~!@#%^&()_'\"`"})
+  for (const char* s :
+       {"Nieznany rozkaz w linii 12.", "Brak parametru", "Wymagany rozkaz", "Nieznana etykieta",
+        "y parametr", "MOV A,5 ; $1F +-*/<>=[]{}|~!@#%^&()_'\"`"})
     add(Sheet::kCells, s);
   add(Sheet::kCells, "Z" + B(140));
   std::string all;
   for (int c = 32; c <= 125; ++c) all += static_cast<char>(c);
   add(Sheet::kCells, all);
   // Big font: the banners' frame and lines.
-  for (const char* s : {"ijjjjjjjjjjjjjjk", "\\]]]]]]]]]]]]]]^", "lmmmmmmmmmmmmmmn", "PRZECIWKO",
-                        "POKONAc", "PRZEGRAc Z", "WALKA", "ZOSTAcA", "PRZERWANA", "ZREMISOWAc Z",
-                        "12:10", "DEMO2FOE"})
+  for (const char* s :
+       {"ijjjjjjjjjjjjjjk", "\\]]]]]]]]]]]]]]^", "lmmmmmmmmmmmmmmn", "PRZECIWKO", "POKONAc",
+        "PRZEGRAc Z", "WALKA", "ZOSTAcA", "PRZERWANA", "ZREMISOWAc Z", "12:10", "DEMO2FOE"})
     add(Sheet::kBig, s);
   // Page font: the frame, the scenario editor's labels, the Polish letters of Alt keys.
   add(Sheet::kPage, Codes({146, 147, 148, 149, 150, 151, 152, 153}));
@@ -323,8 +369,9 @@ std::vector<Text> ScreenTexts() {
   for (int c = 32; c <= 126; ++c) page += static_cast<char>(c);
   add(Sheet::kPage, page);
   // Credits font.
-  for (const char* s : {"*** KORVANTA ***", "PROJEKT I PROGRAM", "GRAFIKA", "MUZYKA", "ANIMACJE",
-                        "INTERFEJS I FONTY", "PRZEWODNIK GRACZA", "i", "z firmy", "muzyka zrobiona na"})
+  for (const char* s :
+       {"*** KORVANTA ***", "PROJEKT I PROGRAM", "GRAFIKA", "MUZYKA", "ANIMACJE",
+        "INTERFEJS I FONTY", "PRZEWODNIK GRACZA", "i", "z firmy", "muzyka zrobiona na"})
     add(Sheet::kCredits, s);
   add(Sheet::kCredits, polish);
   return t;
@@ -360,8 +407,8 @@ TEST(Glyphs, EveryScreenTextFindsAGlyphOfItsFont) {
 }
 
 TEST(Glyphs, TheTableCoversEverySheetAndAgreesWithTheShapes) {
-  for (Sheet s : {Sheet::kSmall, Sheet::kSmallEditor, Sheet::kSmallBattle, Sheet::kMenu, Sheet::kCells,
-                  Sheet::kBattleCells, Sheet::kPage, Sheet::kBig, Sheet::kCredits}) {
+  for (Sheet s : {Sheet::kSmall, Sheet::kSmallEditor, Sheet::kSmallBattle, Sheet::kMenu,
+                  Sheet::kCells, Sheet::kBattleCells, Sheet::kPage, Sheet::kBig, Sheet::kCredits}) {
     SheetGeometry g = Geometry(s);
     std::set<int> seen;
     for (const GlyphUse& use : GlyphTable()) {
@@ -392,18 +439,16 @@ TEST(Glyphs, PolishLettersCarryTheirMarks) {
   // Ź and Ż are told apart.
   bool differs = false;
   for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 6; ++x) differs = differs || sheet.Get(6 * 50 + x, y) != sheet.Get(6 * 51 + x, y);
+    for (int x = 0; x < 6; ++x)
+      differs = differs || sheet.Get(6 * 50 + x, y) != sheet.Get(6 * 51 + x, y);
   EXPECT_TRUE(differs);
 }
 
 TEST(Glyphs, MalformedFontFilesAreRefusedWithTheirLine) {
   const std::pair<const char*, const char*> bad[] = {
-      {": A\n#\n", "before the size line"},
-      {"size 2 2\n: A\n##\n", "short"},
-      {"size 2 2\n: A\n##\n#\n", "wrong width"},
-      {"size 2 1\n: A\n##\n##\n", "too tall"},
-      {"size 2 1\n: A\n##\n: A\n##\n", "twice"},
-      {"size 0 4\n", "bad size"},
+      {": A\n#\n", "before the size line"},      {"size 2 2\n: A\n##\n", "short"},
+      {"size 2 2\n: A\n##\n#\n", "wrong width"}, {"size 2 1\n: A\n##\n##\n", "too tall"},
+      {"size 2 1\n: A\n##\n: A\n##\n", "twice"}, {"size 0 4\n", "bad size"},
       {"size 1 1\n#\n", "outside a glyph"},
   };
   for (auto [text, why] : bad) {

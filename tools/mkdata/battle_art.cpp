@@ -19,11 +19,16 @@ enum Ground { kGrassGround, kSandGround, kGravelGround, kWaterGround, kMudGround
 
 uint8_t GroundRamp(Ground g) {
   switch (g) {
-    case kGrassGround: return col::kGrass;
-    case kSandGround: return col::kSand;
-    case kGravelGround: return col::kGravel;
-    case kWaterGround: return col::kWater;
-    case kMudGround: return col::kMud;
+    case kGrassGround:
+      return col::kGrass;
+    case kSandGround:
+      return col::kSand;
+    case kGravelGround:
+      return col::kGravel;
+    case kWaterGround:
+      return col::kWater;
+    case kMudGround:
+      return col::kMud;
   }
   return col::kGrass;
 }
@@ -42,17 +47,22 @@ LevelTile GroundLevels(Ground g) {
       switch (g) {
         case kGrassGround:
           // Short blades: a light tip with a darker root under it.
-          if (h < 9) lv = 5;
-          else if (h < 14) lv = 4;
-          else if (h < 24) lv = 2;
+          if (h < 9)
+            lv = 5;
+          else if (h < 14)
+            lv = 4;
+          else if (h < 24)
+            lv = 2;
           if (Hash(x, (y + 19) % 20, 11) % 100 < 9) lv = std::min(lv, 2);
           break;
         case kSandGround: {
           int wave = static_cast<int>(std::lround(1.6 * std::sin(2 * kPi * x / 20.0)));
           int r = ((y + wave) % 10 + 10) % 10;
           lv = r == 0 ? 5 : r == 1 ? 3 : 4;
-          if (h < 6) lv = 6;
-          else if (h < 10) lv = 3;
+          if (h < 6)
+            lv = 6;
+          else if (h < 10)
+            lv = 3;
           break;
         }
         case kGravelGround:
@@ -79,8 +89,10 @@ LevelTile GroundLevels(Ground g) {
       for (int dy = 0; dy < hgt; ++dy)
         for (int dx = 0; dx < w; ++dx) {
           int lv = base;
-          if (dx == 0 && dy == 0) lv = base + 2;
-          else if (dy == hgt - 1 && dx == w - 1) lv = base - 1;
+          if (dx == 0 && dy == 0)
+            lv = base + 2;
+          else if (dy == hgt - 1 && dx == w - 1)
+            lv = base - 1;
           t.level[(py + dy) % 20][(px + dx) % 20] = lv;
         }
       t.level[(py + hgt) % 20][(px + 1) % 20] = 0;  // its shadow
@@ -91,7 +103,8 @@ LevelTile GroundLevels(Ground g) {
     for (int i = 0; i < 7; ++i) {
       int px = Hash(i, 5, 91) % 20, py = Hash(i, 6, 91) % 20;
       int len = 2 + Hash(i, 7, 91) % 3;
-      for (int dx = 0; dx < len; ++dx) t.level[py][(px + dx) % 20] = dx == 0 || dx == len - 1 ? 5 : 6;
+      for (int dx = 0; dx < len; ++dx)
+        t.level[py][(px + dx) % 20] = dx == 0 || dx == len - 1 ? 5 : 6;
       for (int dx = 0; dx < len; ++dx) t.level[(py + 1) % 20][(px + dx) % 20] = 1;
     }
   }
@@ -163,10 +176,14 @@ void DrawBarrel(Image& tile, Ground g, double cx, double cy) {
       double dx = x + 0.5 - cx, dy = y + 0.5 - cy, r = std::sqrt(dx * dx + dy * dy);
       double side = (-dx - dy) / (r + 0.001);  // facing the light
       int lv;
-      if (r > 5.6) lv = side > 0.3 ? 5 : side > -0.4 ? 3 : 1;       // rim
-      else if (r > 4.6) lv = side > 0 ? 2 : 1;                       // groove
-      else if (r > 2.2 && r < 3.0) lv = side > 0 ? 6 : 3;             // inner ring
-      else lv = 4 + (side > 0.5 && r > 1.5 ? 1 : 0);                  // lid
+      if (r > 5.6)
+        lv = side > 0.3 ? 5 : side > -0.4 ? 3 : 1;  // rim
+      else if (r > 4.6)
+        lv = side > 0 ? 2 : 1;  // groove
+      else if (r > 2.2 && r < 3.0)
+        lv = side > 0 ? 6 : 3;  // inner ring
+      else
+        lv = 4 + (side > 0.5 && r > 1.5 ? 1 : 0);  // lid
       tile.Set(x, y, Shade(col::kRust, lv));
     }
   Outline(mask, 2);
@@ -184,8 +201,8 @@ void DrawTree(Image& tile, Ground g, double cx, double cy) {
   struct Blob {
     double x, y, r;
   };
-  const Blob blobs[] = {{-3.2, -2.0, 4.3}, {2.8, -2.6, 4.1}, {-2.6, 3.0, 4.0},
-                        {3.0, 2.6, 4.2},   {0.0, 0.0, 4.6}};
+  const Blob blobs[] = {
+      {-3.2, -2.0, 4.3}, {2.8, -2.6, 4.1}, {-2.6, 3.0, 4.0}, {3.0, 2.6, 4.2}, {0.0, 0.0, 4.6}};
   Image mask(20, 20, 0);
   for (const Blob& b : blobs) FillCircle(mask, cx + b.x, cy + b.y, b.r, 1);
   CastShadow(tile, mask, 3, 3, g);
@@ -240,8 +257,10 @@ void DrawBranch(Image& tile, double cx, double cy, bool floating) {
     for (int x = 0; x < 20; ++x) {
       uint8_t v = m.Get(x, y);
       if (!v) continue;
-      if (v == 5 || v == 4) tile.Set(x, y, Shade(col::kLeaf, v == 5 ? 5 : 3));
-      else tile.Set(x, y, Shade(col::kWood, v == 3 ? 5 : 2));
+      if (v == 5 || v == 4)
+        tile.Set(x, y, Shade(col::kLeaf, v == 5 ? 5 : 3));
+      else
+        tile.Set(x, y, Shade(col::kWood, v == 3 ? 5 : 2));
     }
   Image edge = shadowMask;
   Outline(edge, 2);
@@ -261,8 +280,10 @@ void Ripples(Image& tile, double cx, double cy, double r) {
       double d = std::sqrt(dx * dx + dy * dy);
       uint8_t v = tile.Get(x, y);
       if (v < col::kWater || v >= col::kWater + 8) continue;
-      if (std::abs(d - r) < 0.55) tile.Set(x, y, Shade(col::kWater, (x + y) % 3 ? 5 : 6));
-      else if (std::abs(d - r - 2.5) < 0.5 && (x * 7 + y) % 3) tile.Set(x, y, Shade(col::kWater, 4));
+      if (std::abs(d - r) < 0.55)
+        tile.Set(x, y, Shade(col::kWater, (x + y) % 3 ? 5 : 6));
+      else if (std::abs(d - r - 2.5) < 0.5 && (x * 7 + y) % 3)
+        tile.Set(x, y, Shade(col::kWater, 4));
     }
 }
 
@@ -345,11 +366,24 @@ Image DrawTerrainTile(int code) {
   if (code >= 19 && code <= 22) g = kGravelGround;
   if (code >= 23 && code <= 26) g = kWaterGround;
   switch (code) {
-    case 5: g = kWaterGround; break;
-    case 6: case 28: case 31: g = kGravelGround; break;
-    case 7: case 29: case 32: g = kSandGround; break;
-    case 9: g = kMudGround; break;
-    default: break;
+    case 5:
+      g = kWaterGround;
+      break;
+    case 6:
+    case 28:
+    case 31:
+      g = kGravelGround;
+      break;
+    case 7:
+    case 29:
+    case 32:
+      g = kSandGround;
+      break;
+    case 9:
+      g = kMudGround;
+      break;
+    default:
+      break;
   }
   ground(g);
   int kind = -1;  // 0 rock, 1 barrel, 2 tree, 3 branch
@@ -386,7 +420,19 @@ namespace {
 
 // ---- tanks ----
 
-enum Material { kNone, kTrack, kTrackEdge, kHull, kDeck, kGlacis, kGrille, kTurret, kHatch, kBarrel, kMuzzle };
+enum Material {
+  kNone,
+  kTrack,
+  kTrackEdge,
+  kHull,
+  kDeck,
+  kGlacis,
+  kGrille,
+  kTurret,
+  kHatch,
+  kBarrel,
+  kMuzzle
+};
 
 struct Sample {
   Material m;
@@ -462,16 +508,26 @@ uint8_t MaterialColour(Material m, uint8_t livery, int light, double v) {
       int tread = static_cast<int>(std::floor((v + 20) / 1.4)) % 2;
       return Shade(col::kSteel, 1 + 3 * tread + light / 2);
     }
-    case kTrackEdge: return Shade(col::kSteel, 1 + light);
-    case kHull: return Shade(livery, 5 + light);
-    case kDeck: return Shade(livery, 4 + light);
-    case kGlacis: return Shade(livery, 6 + light);
-    case kGrille: return Shade(col::kSteel, 2 + light);
-    case kTurret: return Shade(livery, 5 + light);
-    case kHatch: return Shade(livery, 3 + light);
-    case kBarrel: return Shade(col::kSteel, 4 + light);
-    case kMuzzle: return Shade(col::kSteel, 3 + light);
-    default: return 0;
+    case kTrackEdge:
+      return Shade(col::kSteel, 1 + light);
+    case kHull:
+      return Shade(livery, 5 + light);
+    case kDeck:
+      return Shade(livery, 4 + light);
+    case kGlacis:
+      return Shade(livery, 6 + light);
+    case kGrille:
+      return Shade(col::kSteel, 2 + light);
+    case kTurret:
+      return Shade(livery, 5 + light);
+    case kHatch:
+      return Shade(livery, 3 + light);
+    case kBarrel:
+      return Shade(col::kSteel, 4 + light);
+    case kMuzzle:
+      return Shade(col::kSteel, 3 + light);
+    default:
+      return 0;
   }
 }
 
@@ -549,7 +605,8 @@ void DrawExplosion(Image& sheet, int ox, int oy, int frame) {
         int lv = static_cast<int>(std::lround(3 + t * 4 * heat + (heat - 0.55) * 4));
         c = Shade(col::kFire, lv);
       } else if (heat > 0.2) {
-        c = t > 0.6 ? Shade(col::kFire, 2 + static_cast<int>(t * 3)) : Shade(col::kSmoke, 2 + static_cast<int>(t * 2));
+        c = t > 0.6 ? Shade(col::kFire, 2 + static_cast<int>(t * 3))
+                    : Shade(col::kSmoke, 2 + static_cast<int>(t * 2));
       } else {
         c = Shade(col::kSmoke, 1 + static_cast<int>(t * 3) + (frame >= 8 ? 2 : 0));
       }
@@ -578,8 +635,8 @@ void DrawExplosion(Image& sheet, int ox, int oy, int frame) {
 
 // The last wisp of smoke, which also serves as the folded radar mast over a turret.
 void DrawWisp(Image& sheet, int ox, int oy) {
-  const int dots[][3] = {{9, 8, 5}, {10, 8, 6}, {8, 9, 4}, {11, 9, 5}, {8, 10, 3}, {11, 10, 4},
-                         {9, 11, 3}, {10, 11, 2}, {9, 9, 7}, {6, 6, 4}, {13, 7, 3}, {12, 13, 3}};
+  const int dots[][3] = {{9, 8, 5},  {10, 8, 6},  {8, 9, 4}, {11, 9, 5}, {8, 10, 3}, {11, 10, 4},
+                         {9, 11, 3}, {10, 11, 2}, {9, 9, 7}, {6, 6, 4},  {13, 7, 3}, {12, 13, 3}};
   for (const auto& d : dots) sheet.Set(ox + d[0], oy + d[1], Shade(col::kSmoke, d[2]));
 }
 
@@ -600,7 +657,8 @@ void DrawRadar(Image& sheet, int ox, int oy, int step) {
   for (double t = -2.5; t <= 2.5; t += 0.5) {
     double bx = cx + std::sin(a) * 1.6 + std::cos(a) * t;
     double by = cy - std::cos(a) * 1.6 + std::sin(a) * t;
-    sheet.Set(ox + static_cast<int>(std::lround(bx - 0.5)), oy + static_cast<int>(std::lround(by - 0.5)),
+    sheet.Set(ox + static_cast<int>(std::lround(bx - 0.5)),
+              oy + static_cast<int>(std::lround(by - 0.5)),
               std::abs(t) < 1 ? col::kInkWhite : col::kInkLight);
   }
   sheet.Set(ox + 9, oy + 9, Shade(col::kSteel, 1));
@@ -617,8 +675,8 @@ Image DrawBattleSprites() {
   };
   // Terrain by cell code (the cell-code table of the field file).
   for (int code = 0; code <= 9; ++code) putTile(0, code, code);
-  const int obstacles[][3] = {{11, 2, 8}, {12, 3, 8}, {13, 4, 8}, {14, 5, 8}, {15, 2, 9},
-                              {16, 3, 9}, {17, 4, 9}, {18, 5, 9}, {19, 12, 0}, {20, 12, 1},
+  const int obstacles[][3] = {{11, 2, 8},  {12, 3, 8},  {13, 4, 8},  {14, 5, 8},  {15, 2, 9},
+                              {16, 3, 9},  {17, 4, 9},  {18, 5, 9},  {19, 12, 0}, {20, 12, 1},
                               {21, 12, 2}, {22, 12, 3}, {23, 12, 4}, {24, 12, 5}, {25, 12, 6},
                               {26, 12, 7}, {27, 14, 0}, {28, 14, 1}, {29, 14, 2}, {30, 14, 3},
                               {31, 14, 4}, {32, 14, 5}};
@@ -639,7 +697,8 @@ Image DrawBattleSprites() {
   for (int d = 0; d < 4; ++d)
     for (int k = 0; k < 10; ++k) {
       double rec = kRecoil[k];
-      Rendered turret = Render(90.0 * d, [rec](double u, double v) { return TurretModel(u, v, rec); });
+      Rendered turret =
+          Render(90.0 * d, [rec](double u, double v) { return TurretModel(u, v, rec); });
       auto [ox, oy] = at(7 + d, k);
       Paint(sheet, ox, oy, turret, kTurretRamp);
       double fx = std::sin(d * kPi / 2), fy = -std::cos(d * kPi / 2);
@@ -663,8 +722,9 @@ Image DrawBattleSprites() {
   // Camouflage: a branch laid over the tank (also the picture of code 33).
   {
     Image cam(20, 20, 0);
-    const int leaves[][2] = {{5, 5}, {6, 4}, {7, 6}, {12, 4}, {13, 5}, {14, 7}, {4, 12}, {5, 13},
-                             {14, 13}, {13, 14}, {9, 15}, {10, 14}, {8, 3}, {15, 10}, {3, 9}};
+    const int leaves[][2] = {{5, 5},  {6, 4},   {7, 6},  {12, 4},  {13, 5},
+                             {14, 7}, {4, 12},  {5, 13}, {14, 13}, {13, 14},
+                             {9, 15}, {10, 14}, {8, 3},  {15, 10}, {3, 9}};
     for (int i = 0; i < 15; ++i) {
       int x = 3 + i, y = 16 - i;
       cam.Set(x, y, Shade(col::kWood, 4));
@@ -701,7 +761,8 @@ Image DrawBattleSprites() {
       for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
           double dx = x + 0.5 - sx, dy = y + 0.5 - sy;
-          if (dx * dx + dy * dy <= r * r * 0.8 && (x + y) % 2 == 0) cell.Set(x, y, Shade(col::kGrey, 1, 16));
+          if (dx * dx + dy * dy <= r * r * 0.8 && (x + y) % 2 == 0)
+            cell.Set(x, y, Shade(col::kGrey, 1, 16));
         }
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 20; ++x) {

@@ -91,7 +91,9 @@ void WriteScreens(const Assets& a, const std::string& dir) {
   {
     Image im = a.pages[0];
     const Image& back = a.pages[0];
-    auto g = [&](int code, int x, int y) { Glyph(im, back, a.pageFont, Sheet::kPage, code, x, y, true); };
+    auto g = [&](int code, int x, int y) {
+      Glyph(im, back, a.pageFont, Sheet::kPage, code, x, y, true);
+    };
     g(146, 0, 0);
     for (int i = 1; i <= 30; ++i) g(147, 10 * i, 0);
     g(148, 310, 0);
@@ -108,7 +110,11 @@ void WriteScreens(const Assets& a, const std::string& dir) {
                                   "program, ten wygra.",
                                   "  Zadanie: pokona" + Str({138}) + " wroga",
                                   "ZA WSZELK" + Str({128}) + " CEN" + Str({128}) + "! (1-9)",
-                                  "", "", "", "", ""};
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  ""};
     for (int i = 1; i <= 11; ++i)
       for (int j = 1; j <= static_cast<int>(text[i - 1].size()); ++j)
         g(static_cast<unsigned char>(text[i - 1][j - 1]), 10 * j + 10, 16 * i + 8);
@@ -141,9 +147,9 @@ void WriteScreens(const Assets& a, const std::string& dir) {
     cell(178, 0, 0);
     for (int i = 1; i <= 30; ++i) cell(179, i, 0);
     cell(183, 31, 0);
-    const char* prog[] = {"; CZOLG ZWIADOWCA", "START     RADAR", "          IFRAD TRAF",
-                          "          FORWD 3", "          RIGHT", "          JMP START",
-                          "TRAF      FIRE X", "          FILO 9", "          JMP START"};
+    const char* prog[] = {"; CZOLG ZWIADOWCA", "START     RADAR",  "          IFRAD TRAF",
+                          "          FORWD 3", "          RIGHT",  "          JMP START",
+                          "TRAF      FIRE X",  "          FILO 9", "          JMP START"};
     for (int r = 1; r <= 17; ++r) {
       cell(210, 0, r);
       cell(215, 31, r);
@@ -151,16 +157,19 @@ void WriteScreens(const Assets& a, const std::string& dir) {
       while (num.size() < 3) num = " " + num;
       for (int i = 0; i < 3; ++i) cell(static_cast<unsigned char>(num[i]), 1 + i, r);
       if (r <= 9)
-        for (size_t i = 0; prog[r - 1][i]; ++i) cell(static_cast<unsigned char>(prog[r - 1][i]), 5 + static_cast<int>(i), r);
+        for (size_t i = 0; prog[r - 1][i]; ++i)
+          cell(static_cast<unsigned char>(prog[r - 1][i]), 5 + static_cast<int>(i), r);
     }
     cell(172, 0, 18);
     for (int i = 1; i <= 24; ++i) cell(173, i, 18);
     const int tail[7] = {174, 175, 175, 175, 175, 176, 177};
     for (int i = 0; i < 7; ++i) cell(tail[i], 25 + i, 18);
     std::string status = " PROG:";
-    for (size_t i = 0; i < status.size(); ++i) cell(static_cast<unsigned char>(status[i]), static_cast<int>(i), 19);
+    for (size_t i = 0; i < status.size(); ++i)
+      cell(static_cast<unsigned char>(status[i]), static_cast<int>(i), 19);
     std::string name = "ZWIAD";
-    for (size_t i = 0; i < name.size(); ++i) cell(static_cast<unsigned char>(name[i]), 7 + static_cast<int>(i), 19);
+    for (size_t i = 0; i < name.size(); ++i)
+      cell(static_cast<unsigned char>(name[i]), 7 + static_cast<int>(i), 19);
     const int btm[6] = {206, 207, 207, 207, 207, 208};
     for (int i = 0; i < 6; ++i) cell(btm[i], 25 + i, 19);
     std::string f1 = "F1:MENU";
@@ -185,7 +194,8 @@ void WriteReview(const Assets& a, const std::string& dir) {
     WritePng(dir + "/" + name + ".png", im, pal, 3, gw, gh);
   };
   pic("slot01-title", a.title);
-  for (int k = 0; k < 4; ++k) pic("slot0" + std::to_string(4 + k) + "-banner" + std::to_string(k + 1), a.banners[k]);
+  for (int k = 0; k < 4; ++k)
+    pic("slot0" + std::to_string(4 + k) + "-banner" + std::to_string(k + 1), a.banners[k]);
   pic("slot08-tankdata", a.tankData);
   pic("slot09-editor", a.editor);
   pic("slot11-editorlist", a.editorList);
@@ -204,16 +214,16 @@ void WriteReview(const Assets& a, const std::string& dir) {
     // A sample battle view: terrain by cell code, both tanks with their turrets, a shell,
     // an explosion and the cursor, composed the way the battle draws them.
     static const int kField[10][10] = {
-        {0, 0, 13, 13, 0, 6, 6, 19, 6, 6},   {0, 11, 0, 13, 0, 0, 6, 6, 20, 6},
-        {0, 0, 0, 0, 14, 0, 0, 6, 6, 6},     {5, 5, 5, 0, 0, 12, 0, 0, 27, 0},
-        {5, 23, 5, 5, 0, 0, 0, 30, 0, 0},    {5, 5, 24, 5, 0, 0, 0, 0, 7, 7},
-        {0, 5, 5, 0, 0, 17, 7, 7, 15, 7},    {0, 0, 0, 0, 7, 7, 7, 16, 7, 18},
-        {12, 0, 13, 0, 7, 29, 7, 7, 32, 7},  {0, 0, 0, 0, 0, 7, 7, 7, 7, 7}};
-    static const int kTile[33][2] = {
-        {0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9},
-        {1, 9}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {2, 9}, {3, 9}, {4, 9}, {5, 9}, {12, 0},
-        {12, 1}, {12, 2}, {12, 3}, {12, 4}, {12, 5}, {12, 6}, {12, 7}, {14, 0}, {14, 1},
-        {14, 2}, {14, 3}, {14, 4}, {14, 5}};
+        {0, 0, 13, 13, 0, 6, 6, 19, 6, 6},  {0, 11, 0, 13, 0, 0, 6, 6, 20, 6},
+        {0, 0, 0, 0, 14, 0, 0, 6, 6, 6},    {5, 5, 5, 0, 0, 12, 0, 0, 27, 0},
+        {5, 23, 5, 5, 0, 0, 0, 30, 0, 0},   {5, 5, 24, 5, 0, 0, 0, 0, 7, 7},
+        {0, 5, 5, 0, 0, 17, 7, 7, 15, 7},   {0, 0, 0, 0, 7, 7, 7, 16, 7, 18},
+        {12, 0, 13, 0, 7, 29, 7, 7, 32, 7}, {0, 0, 0, 0, 0, 7, 7, 7, 7, 7}};
+    static const int kTile[33][2] = {{0, 0},  {0, 1},  {0, 2},  {0, 3},  {0, 4},  {0, 5},  {0, 6},
+                                     {0, 7},  {0, 8},  {0, 9},  {1, 9},  {2, 8},  {3, 8},  {4, 8},
+                                     {5, 8},  {2, 9},  {3, 9},  {4, 9},  {5, 9},  {12, 0}, {12, 1},
+                                     {12, 2}, {12, 3}, {12, 4}, {12, 5}, {12, 6}, {12, 7}, {14, 0},
+                                     {14, 1}, {14, 2}, {14, 3}, {14, 4}, {14, 5}};
     Image view(200, 200, 0);
     for (int y = 0; y < 10; ++y)
       for (int x = 0; x < 10; ++x) {
@@ -223,8 +233,8 @@ void WriteReview(const Assets& a, const std::string& dir) {
     auto sprite = [&](int x, int y, int c, int r) {
       Blit(view, x, y, a.battleSprites, 20 * c, 20 * r, 20, 20, true);
     };
-    sprite(40, 40, 1, 3);   // tank 1 east
-    sprite(40, 40, 5, 1);   // its turret, turning
+    sprite(40, 40, 1, 3);    // tank 1 east
+    sprite(40, 40, 5, 1);    // its turret, turning
     sprite(120, 100, 4, 7);  // tank 2 north
     sprite(120, 100, 6, 7);
     sprite(100, 140, 1, 1);  // tank 1 turning, camouflaged

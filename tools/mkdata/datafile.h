@@ -43,21 +43,21 @@ const std::vector<Region>& SampleRegions();
 
 // Every drawn resource of the file.
 struct Assets {
-  Image battleSprites;   // slot 0, 320 x 200
-  Image title;           // slot 1
-  Image bigFont;         // slot 2, 320 x 80
-  Image battleCells;     // slot 3, 320 x 30
-  Image banners[4];      // slots 4..7
-  Image tankData;        // slot 8
-  Image editor;          // slot 9
-  Image interfaceSheet;  // slot 10, 320 x 90
-  Image editorList;      // slot 11
-  Image pageFont;        // slot 12, 320 x 80
-  Image pages[2];        // slots 13, 14
-  Image menu;            // slot 15
-  Image menuFont;        // slot 16, 320 x 14
-  Image menuMap;         // slot 17
-  Image cursor;          // 9 x 14
+  Image battleSprites;               // slot 0, 320 x 200
+  Image title;                       // slot 1
+  Image bigFont;                     // slot 2, 320 x 80
+  Image battleCells;                 // slot 3, 320 x 30
+  Image banners[4];                  // slots 4..7
+  Image tankData;                    // slot 8
+  Image editor;                      // slot 9
+  Image interfaceSheet;              // slot 10, 320 x 90
+  Image editorList;                  // slot 11
+  Image pageFont;                    // slot 12, 320 x 80
+  Image pages[2];                    // slots 13, 14
+  Image menu;                        // slot 15
+  Image menuFont;                    // slot 16, 320 x 14
+  Image menuMap;                     // slot 17
+  Image cursor;                      // 9 x 14
   std::vector<uint8_t> creditsFont;  // 256 x 128 bytes
   Image credits;
 };

@@ -82,7 +82,8 @@ std::vector<GlyphUse> BuildTable() {
   for (Sheet s : {Sheet::kSmall, Sheet::kSmallEditor, Sheet::kSmallBattle, Sheet::kMenu}) {
     for (int c = '0'; c <= '9'; ++c) add(s, c, Ascii(c), "digit " + Ascii(c));
     for (int c = 'A'; c <= 'Z'; ++c) add(s, c, Ascii(c), "letter " + Ascii(c));
-    for (int i = 0; i < 9; ++i) add(s, 91 + i, kPolishCaps[i], std::string("letter ") + kPolishCaps[i]);
+    for (int i = 0; i < 9; ++i)
+      add(s, 91 + i, kPolishCaps[i], std::string("letter ") + kPolishCaps[i]);
     add(s, 100, "[blank]", "blank: the blank and the filler of labels");
   }
   for (Sheet s : {Sheet::kSmall, Sheet::kSmallEditor, Sheet::kSmallBattle}) {
@@ -116,36 +117,65 @@ std::vector<GlyphUse> BuildTable() {
     add(Sheet::kCells, 137 + i, kPolishSmall[i], std::string("letter ") + kPolishSmall[i]);
   }
   const std::pair<int, const char*> pieces[] = {
-      {146, "sunken box, bottom left"},  {147, "sunken box, bottom edge"},
-      {221, "sunken box, bottom right"}, {204, "sunken box, top left"},
-      {205, "sunken box, top edge"},     {157, "sunken box, top right"},
-      {209, "sunken box, left edge"},    {151, "sunken box, inside (list rows)"},
-      {189, "sunken box, right edge"},   {154, "raised panel, top left"},
-      {155, "raised panel, top edge"},   {156, "raised panel, top right"},
-      {186, "raised panel, left edge"},  {187, "raised panel, face"},
-      {188, "raised panel, right edge"}, {218, "raised panel, bottom left"},
-      {219, "raised panel, bottom edge"}, {220, "raised panel, bottom right"},
-      {152, "editor arrow button, top left"}, {153, "editor arrow button, top right"},
-      {216, "editor arrow button, bottom left"}, {217, "editor arrow button, bottom right"},
-      {160, "up arrow button, top left"},    {161, "up arrow button, top right"},
-      {192, "up arrow button, bottom left"}, {193, "up arrow button, bottom right"},
-      {162, "down arrow button, top left"},  {163, "down arrow button, top right"},
-      {194, "down arrow button, bottom left"}, {195, "down arrow button, bottom right"},
-      {164, "switch off, top left"},    {165, "switch off, top right"},
-      {196, "switch off, bottom left"}, {197, "switch off, bottom right"},
-      {166, "switch on, top left"},     {167, "switch on, top right"},
-      {198, "switch on, bottom left"},  {199, "switch on, bottom right"},
-      {168, "groove across a panel face, left end"}, {169, "groove across a panel face"},
+      {146, "sunken box, bottom left"},
+      {147, "sunken box, bottom edge"},
+      {221, "sunken box, bottom right"},
+      {204, "sunken box, top left"},
+      {205, "sunken box, top edge"},
+      {157, "sunken box, top right"},
+      {209, "sunken box, left edge"},
+      {151, "sunken box, inside (list rows)"},
+      {189, "sunken box, right edge"},
+      {154, "raised panel, top left"},
+      {155, "raised panel, top edge"},
+      {156, "raised panel, top right"},
+      {186, "raised panel, left edge"},
+      {187, "raised panel, face"},
+      {188, "raised panel, right edge"},
+      {218, "raised panel, bottom left"},
+      {219, "raised panel, bottom edge"},
+      {220, "raised panel, bottom right"},
+      {152, "editor arrow button, top left"},
+      {153, "editor arrow button, top right"},
+      {216, "editor arrow button, bottom left"},
+      {217, "editor arrow button, bottom right"},
+      {160, "up arrow button, top left"},
+      {161, "up arrow button, top right"},
+      {192, "up arrow button, bottom left"},
+      {193, "up arrow button, bottom right"},
+      {162, "down arrow button, top left"},
+      {163, "down arrow button, top right"},
+      {194, "down arrow button, bottom left"},
+      {195, "down arrow button, bottom right"},
+      {164, "switch off, top left"},
+      {165, "switch off, top right"},
+      {196, "switch off, bottom left"},
+      {197, "switch off, bottom right"},
+      {166, "switch on, top left"},
+      {167, "switch on, top right"},
+      {198, "switch on, bottom left"},
+      {199, "switch on, bottom right"},
+      {168, "groove across a panel face, left end"},
+      {169, "groove across a panel face"},
       {170, "groove across a panel face, right end"},
-      {172, "editor frame, bottom left"}, {173, "editor frame, bottom edge"},
-      {177, "editor frame, bottom right"}, {174, "editor button top on the frame, left"},
-      {175, "editor button top on the frame"}, {176, "editor button top on the frame, right"},
-      {206, "editor button bottom, left"}, {207, "editor button bottom"},
-      {208, "editor button bottom, right"}, {178, "editor frame, top left"},
-      {179, "editor frame, top edge"},    {183, "editor frame, top right"},
-      {210, "editor frame, left side"},   {215, "editor frame, right side"},
-      {211, "tile mark off, upper half"}, {213, "tile mark off, lower half"},
-      {212, "tile mark on, upper half"},  {214, "tile mark on, lower half"},
+      {172, "editor frame, bottom left"},
+      {173, "editor frame, bottom edge"},
+      {177, "editor frame, bottom right"},
+      {174, "editor button top on the frame, left"},
+      {175, "editor button top on the frame"},
+      {176, "editor button top on the frame, right"},
+      {206, "editor button bottom, left"},
+      {207, "editor button bottom"},
+      {208, "editor button bottom, right"},
+      {178, "editor frame, top left"},
+      {179, "editor frame, top edge"},
+      {183, "editor frame, top right"},
+      {210, "editor frame, left side"},
+      {215, "editor frame, right side"},
+      {211, "tile mark off, upper half"},
+      {213, "tile mark off, lower half"},
+      {212, "tile mark on, upper half"},
+      {214, "tile mark on, lower half"},
   };
   for (const auto& [code, what] : pieces) add(Sheet::kCells, code, "", what);
   for (int c = 146; c <= 255; ++c) {
@@ -156,17 +186,27 @@ std::vector<GlyphUse> BuildTable() {
 
   // Battle cells, codes 32..95: the side panel's frame, its three boxes and the mode buttons.
   const std::pair<int, const char*> battle[] = {
-      {32, "panel frame, top left"},      {33, "panel frame, top edge"},
-      {37, "panel frame, top right"},     {38, "panel frame, left side"},
-      {44, "panel frame, left side beside a box"}, {43, "panel frame, right side"},
+      {32, "panel frame, top left"},
+      {33, "panel frame, top edge"},
+      {37, "panel frame, top right"},
+      {38, "panel frame, left side"},
+      {44, "panel frame, left side beside a box"},
+      {43, "panel frame, right side"},
       {49, "panel frame, right side beside a box"},
-      {55, "panel frame, right side below a box"}, {56, "panel frame, bottom left"},
-      {57, "panel frame, bottom edge"},   {61, "panel frame, bottom right"},
-      {42, "panel face between two boxes"}, {39, "display box, top left"},
-      {40, "display box, top edge"},      {41, "display box, top right"},
-      {45, "display box, left edge"},     {46, "display box, inside"},
-      {47, "display box, right edge"},    {51, "display box, bottom left"},
-      {52, "display box, bottom edge"},   {53, "display box, bottom right"},
+      {55, "panel frame, right side below a box"},
+      {56, "panel frame, bottom left"},
+      {57, "panel frame, bottom edge"},
+      {61, "panel frame, bottom right"},
+      {42, "panel face between two boxes"},
+      {39, "display box, top left"},
+      {40, "display box, top edge"},
+      {41, "display box, top right"},
+      {45, "display box, left edge"},
+      {46, "display box, inside"},
+      {47, "display box, right edge"},
+      {51, "display box, bottom left"},
+      {52, "display box, bottom edge"},
+      {53, "display box, bottom right"},
   };
   for (const auto& [code, what] : battle) add(Sheet::kBattleCells, code, "", what);
   for (int c = 64; c <= 73; ++c)
@@ -187,9 +227,10 @@ std::vector<GlyphUse> BuildTable() {
     add(Sheet::kPage, 128 + i, kPolishCaps[i], std::string("letter ") + kPolishCaps[i]);
     add(Sheet::kPage, 137 + i, kPolishSmall[i], std::string("letter ") + kPolishSmall[i]);
   }
-  const char* const frame[8] = {"top left", "top edge", "top right", "left side",
+  const char* const frame[8] = {"top left",   "top edge",    "top right",   "left side",
                                 "right side", "bottom left", "bottom edge", "bottom right"};
-  for (int i = 0; i < 8; ++i) add(Sheet::kPage, 146 + i, "", std::string("page frame, ") + frame[i]);
+  for (int i = 0; i < 8; ++i)
+    add(Sheet::kPage, 146 + i, "", std::string("page frame, ") + frame[i]);
   for (int c = 154; c <= 191; ++c) add(Sheet::kPage, c, "", "blank");
 
   // Big font, codes 48..110: digits, marks, capitals, the banner frame and the Polish letters.
@@ -207,7 +248,8 @@ std::vector<GlyphUse> BuildTable() {
   add(Sheet::kBig, 93, "", "blank: banner frame inside, the picture shows through");
   add(Sheet::kBig, 94, "", "banner frame, right side");
   add(Sheet::kBig, 95, "'", "apostrophe");
-  for (int i = 0; i < 9; ++i) add(Sheet::kBig, 96 + i, kPolishCaps[i], std::string("letter ") + kPolishCaps[i]);
+  for (int i = 0; i < 9; ++i)
+    add(Sheet::kBig, 96 + i, kPolishCaps[i], std::string("letter ") + kPolishCaps[i]);
   add(Sheet::kBig, 105, "", "banner frame, top left");
   add(Sheet::kBig, 106, "", "banner frame, top edge");
   add(Sheet::kBig, 107, "", "banner frame, top right");
@@ -224,7 +266,8 @@ std::vector<GlyphUse> BuildTable() {
     } else if (c >= 128 && c <= 136) {
       add(Sheet::kCredits, c, kPolishCaps[c - 128], std::string("letter ") + kPolishCaps[c - 128]);
     } else if (c >= 137 && c <= 145) {
-      add(Sheet::kCredits, c, kPolishSmall[c - 137], std::string("letter ") + kPolishSmall[c - 137]);
+      add(Sheet::kCredits, c, kPolishSmall[c - 137],
+          std::string("letter ") + kPolishSmall[c - 137]);
     } else {
       add(Sheet::kCredits, c, "", "blank");
     }
@@ -368,8 +411,7 @@ Image DrawMenuFont(const FontShapes& f) {
   return strip;
 }
 
-void DrawCellLetters(Image& sheet, Sheet which, const FontShapes& f, uint8_t ink,
-                     uint8_t shadow) {
+void DrawCellLetters(Image& sheet, Sheet which, const FontShapes& f, uint8_t ink, uint8_t shadow) {
   for (const GlyphUse& g : GlyphTable()) {
     if (g.sheet != which || g.shape.empty()) continue;
     const Shape& s = Need(f.narrow, g.shape);
@@ -388,7 +430,8 @@ void DrawCellLetters(Image& sheet, Sheet which, const FontShapes& f, uint8_t ink
     if (shadow)
       for (int y = 0; y < 10; ++y)
         for (int x = 5; x < 7; ++x)
-          if (NarrowCell(s, x - 1, y - 1) && !NarrowCell(s, x, y)) sheet.Set(ox + 2 + x, oy + y, shadow);
+          if (NarrowCell(s, x - 1, y - 1) && !NarrowCell(s, x, y))
+            sheet.Set(ox + 2 + x, oy + y, shadow);
   }
 }
 

@@ -15,9 +15,7 @@ namespace mkdata {
 struct Shape {
   int w = 0, h = 0;
   std::vector<std::string> rows;  // h strings of w characters; '.' is empty
-  bool On(int x, int y) const {
-    return x >= 0 && y >= 0 && x < w && y < h && rows[y][x] != '.';
-  }
+  bool On(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h && rows[y][x] != '.'; }
   char At(int x, int y) const { return On(x, y) ? rows[y][x] : '.'; }
 };
 using ShapeSet = std::map<std::string, Shape>;
@@ -69,8 +67,7 @@ struct FontShapes {
 void DrawSmallFont(Image& sheet, int top, Sheet which, const FontShapes& f, uint8_t ink,
                    uint8_t bg);
 Image DrawMenuFont(const FontShapes& f);
-void DrawCellLetters(Image& sheet, Sheet which, const FontShapes& f, uint8_t ink,
-                     uint8_t shadow);
+void DrawCellLetters(Image& sheet, Sheet which, const FontShapes& f, uint8_t ink, uint8_t shadow);
 Image DrawPageFont(const FontShapes& f);
 Image DrawBigFont(const FontShapes& f);
 std::vector<uint8_t> DrawCreditsFont(const FontShapes& f);

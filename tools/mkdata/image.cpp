@@ -49,8 +49,8 @@ void Line(Image& im, int x0, int y0, int x1, int y1, uint8_t c) {
 void FillEllipse(Image& im, double cx, double cy, double rx, double ry, uint8_t c) {
   for (int y = static_cast<int>(std::floor(cy - ry)); y <= static_cast<int>(std::ceil(cy + ry));
        ++y)
-    for (int x = static_cast<int>(std::floor(cx - rx));
-         x <= static_cast<int>(std::ceil(cx + rx)); ++x) {
+    for (int x = static_cast<int>(std::floor(cx - rx)); x <= static_cast<int>(std::ceil(cx + rx));
+         ++x) {
       double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
       if (u * u + v * v <= 1.0) im.Set(x, y, c);
     }
@@ -99,8 +99,8 @@ void Outline(Image& im, uint8_t c) {
   for (int y = 0; y < im.h; ++y)
     for (int x = 0; x < im.w; ++x) {
       if (copy.Get(x, y) != 0) continue;
-      bool edge = copy.Get(x - 1, y) || copy.Get(x + 1, y) || copy.Get(x, y - 1) ||
-                  copy.Get(x, y + 1);
+      bool edge =
+          copy.Get(x - 1, y) || copy.Get(x + 1, y) || copy.Get(x, y - 1) || copy.Get(x, y + 1);
       if (edge) im.Set(x, y, c);
     }
 }

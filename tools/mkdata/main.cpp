@@ -4,8 +4,8 @@
 #include <exception>
 #include <fstream>
 #include <stdexcept>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "tools/mkdata/build.h"
 
@@ -36,10 +36,12 @@ int main(int argc, char** argv) {
     std::string tmp = out + ".tmp";
     {
       std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-      f.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+      f.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
       if (!f) throw std::runtime_error("cannot write " + tmp);
     }
-    if (std::rename(tmp.c_str(), out.c_str()) != 0) throw std::runtime_error("cannot rename " + tmp);
+    if (std::rename(tmp.c_str(), out.c_str()) != 0)
+      throw std::runtime_error("cannot rename " + tmp);
     if (!png.empty()) mkdata::WriteReview(assets, png);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mkdata: %s\n", e.what());

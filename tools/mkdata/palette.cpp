@@ -12,9 +12,7 @@ void Ramp(Palette& p, int first, int steps, Rgb dark, Rgb mid, Rgb light) {
     double t = steps == 1 ? 0.0 : static_cast<double>(i) / (steps - 1);
     Rgb a = t < 0.5 ? dark : mid, b = t < 0.5 ? mid : light;
     double u = t < 0.5 ? t * 2 : (t - 0.5) * 2;
-    auto mix = [u](int x, int y) {
-      return static_cast<uint8_t>(std::lround(x + (y - x) * u));
-    };
+    auto mix = [u](int x, int y) { return static_cast<uint8_t>(std::lround(x + (y - x) * u)); };
     p[first + i] = {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
   }
 }

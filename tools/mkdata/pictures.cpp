@@ -63,10 +63,12 @@ void Flash(Image& im, double cx, double cy, double r) {
 const ShapeSet* gText = nullptr;
 const ShapeSet* gNarrow = nullptr;
 
-void Text(Image& im, int x, int y, const std::string& s, uint8_t ink, uint8_t shadow = col::kInkShadow) {
+void Text(Image& im, int x, int y, const std::string& s, uint8_t ink,
+          uint8_t shadow = col::kInkShadow) {
   DrawLabel(im, *gText, x, y, s, ink, shadow, 1);
 }
-void TextC(Image& im, int cx, int y, const std::string& s, uint8_t ink, uint8_t shadow = col::kInkShadow) {
+void TextC(Image& im, int cx, int y, const std::string& s, uint8_t ink,
+           uint8_t shadow = col::kInkShadow) {
   Text(im, cx - LabelWidth(*gText, s, 1) / 2, y, s, ink, shadow);
 }
 void Small(Image& im, int x, int y, const std::string& s, uint8_t ink, uint8_t shadow = 0) {
@@ -117,7 +119,8 @@ static void DrawIcon(Image& im, int item, int x, int y) {
   switch (item) {
     case 1: {  // a listing with a pencil
       FillRect(im, x + 6, y + 4, 18, 17, Shade(col::kPaper, 6));
-      for (int i = 0; i < 5; ++i) HLine(im, x + 8, x + 12 + (i * 5) % 10, y + 7 + 3 * i, col::kInkDark);
+      for (int i = 0; i < 5; ++i)
+        HLine(im, x + 8, x + 12 + (i * 5) % 10, y + 7 + 3 * i, col::kInkDark);
       Line(im, x + 22, y + 19, x + 30, y + 5, Shade(col::kGold, 5));
       Line(im, x + 23, y + 19, x + 31, y + 5, Shade(col::kGold, 3));
       im.Set(x + 22, y + 20, col::kInkDark);
@@ -176,8 +179,9 @@ static void DrawIcon(Image& im, int item, int x, int y) {
       break;
     case 10: {  // an open door and an arrow
       FillRect(im, x + 8, y + 3, 12, 18, Shade(col::kNavy, 0));
-      FillPolygon(im, {{x + 8.0, y + 3.0}, {x + 14.0, y + 6.0}, {x + 14.0, y + 23.0}, {x + 8.0, y + 21.0}},
-                  Shade(col::kWood, 4));
+      FillPolygon(
+          im, {{x + 8.0, y + 3.0}, {x + 14.0, y + 6.0}, {x + 14.0, y + 23.0}, {x + 8.0, y + 21.0}},
+          Shade(col::kWood, 4));
       FillRect(im, x + 20, y + 11, 7, 3, col::kInkYellow);
       for (int r = 0; r < 4; ++r) VLine(im, x + 27 + r, y + 9 + r, y + 15 - r, col::kInkYellow);
       break;
@@ -206,8 +210,9 @@ Image DrawMenu(const FontShapes& f) {
     BigWord(im, f.narrow, b.x + 42, b.y + 3, key, 2, 0);
   }
   // Short names beside the keys, so the choices read even before the pointer moves.
-  static const char* const kNames[10] = {"PROGRAM", "CZOŁG 1", "CZOŁG 2", "POLE WALKI", "SCENARIUSZ",
-                                         "POJEDYNEK", "USTAWIENIA", "EDYTOR SCEN.", "DANE CZOŁGU", "KONIEC"};
+  static const char* const kNames[10] = {"PROGRAM",     "CZOŁG 1",   "CZOŁG 2",    "POLE WALKI",
+                                         "SCENARIUSZ",  "POJEDYNEK", "USTAWIENIA", "EDYTOR SCEN.",
+                                         "DANE CZOŁGU", "KONIEC"};
   for (int item = 1; item <= 10; ++item) {
     MenuItem b = ItemBox(item);
     int kx = b.x + 42 + BigWordWidth(f.narrow, "F" + std::to_string(item), 2) + 2;
@@ -238,8 +243,9 @@ Image DrawBanner(int kind, const FontShapes& f) {
     for (int i = 0; i < 18; ++i) {
       double a = 3.14159 * (i + 0.5) / 18;
       for (double d = 8; d < 200; d += 0.5)
-        if (i % 2 == 0) im.Set(static_cast<int>(160 + std::cos(a) * d), static_cast<int>(50 - std::sin(a) * d),
-                               Shade(col::kSky, 14, 16));
+        if (i % 2 == 0)
+          im.Set(static_cast<int>(160 + std::cos(a) * d), static_cast<int>(50 - std::sin(a) * d),
+                 Shade(col::kSky, 14, 16));
     }
     FillCircle(im, 160, 50, 10, Shade(col::kFire, 6));
   }
@@ -350,9 +356,12 @@ Image DrawPagePicture(int variant) {
       double dx = (x - 160) / 160.0, dy = (y - 100) / 100.0;
       double edge = std::max(std::abs(dx), std::abs(dy));
       int lv = 6;
-      if (edge > 0.93) lv = 4;
-      else if (edge > 0.86) lv = ((x + y) % 2) ? 5 : 4;
-      else if (edge > 0.8) lv = ((x + y) % 2) ? 6 : 5;
+      if (edge > 0.93)
+        lv = 4;
+      else if (edge > 0.86)
+        lv = ((x + y) % 2) ? 5 : 4;
+      else if (edge > 0.8)
+        lv = ((x + y) % 2) ? 6 : 5;
       uint32_t h = Hash(x, y, variant) % 100;
       if (h < 3) lv -= 1;
       if (h > 97 && lv < 7) lv += 1;
@@ -366,13 +375,17 @@ Image DrawPagePicture(int variant) {
     for (int i = 0; i < 8; ++i) {
       double a = i * 3.14159 / 4;
       double len = i % 2 ? 14 : 26;
-      FillPolygon(mark, {{250.0, 150.0}, {250 + std::cos(a + 0.2) * 5, 150 + std::sin(a + 0.2) * 5},
-                         {250 + std::cos(a) * len, 150 + std::sin(a) * len},
-                         {250 + std::cos(a - 0.2) * 5, 150 + std::sin(a - 0.2) * 5}}, 1);
+      FillPolygon(mark,
+                  {{250.0, 150.0},
+                   {250 + std::cos(a + 0.2) * 5, 150 + std::sin(a + 0.2) * 5},
+                   {250 + std::cos(a) * len, 150 + std::sin(a) * len},
+                   {250 + std::cos(a - 0.2) * 5, 150 + std::sin(a - 0.2) * 5}},
+                  1);
     }
     for (int a = 0; a < 360; a += 3) {
       double t = a * 3.14159 / 180;
-      mark.Set(static_cast<int>(250 + std::cos(t) * 30), static_cast<int>(150 + std::sin(t) * 30), 1);
+      mark.Set(static_cast<int>(250 + std::cos(t) * 30), static_cast<int>(150 + std::sin(t) * 30),
+               1);
     }
   }
   for (int y = 0; y < 200; ++y)

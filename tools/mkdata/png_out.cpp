@@ -36,8 +36,8 @@ bool WriteRgb(FILE* f, const uint8_t* rgb, int w, int h) {
 
 }  // namespace
 
-void WritePng(const std::string& path, const Image& im, const Palette& pal, int scale,
-              int gridW, int gridH) {
+void WritePng(const std::string& path, const Image& im, const Palette& pal, int scale, int gridW,
+              int gridH) {
   int gw = gridW > 0 ? 1 : 0, gh = gridH > 0 ? 1 : 0;
   int outW = im.w * scale + (gw ? im.w / gridW + 1 : 0);
   int outH = im.h * scale + (gh ? im.h / gridH + 1 : 0);
@@ -63,7 +63,8 @@ void WritePng(const std::string& path, const Image& im, const Palette& pal, int 
     }
 
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!f || !WriteRgb(f.get(), rgb.data(), outW, outH)) throw std::runtime_error("cannot write " + path);
+  if (!f || !WriteRgb(f.get(), rgb.data(), outW, outH))
+    throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace mkdata

@@ -54,8 +54,10 @@ void Field(Image& im, int x, int y, int w, int h) {
       double t = static_cast<double>(j) / h;
       int lv = 2 + static_cast<int>(t * 3);
       uint32_t r = Hash(x + i, y + j, 3) % 100;
-      if (r < 10 + t * 10) lv += 1;
-      else if (r < 20 + t * 10) lv -= 1;
+      if (r < 10 + t * 10)
+        lv += 1;
+      else if (r < 20 + t * 10)
+        lv -= 1;
       im.Set(x + i, y + j, Shade(col::kGrass, lv));
     }
 }
@@ -63,7 +65,8 @@ void Field(Image& im, int x, int y, int w, int h) {
 void Plate(Image& im, int x, int y, int w, int h, bool raised, uint8_t face) {
   FillRect(im, x, y, w, h, face);
   FrameRect(im, x, y, w, h, col::kListEdge);
-  uint8_t a = raised ? col::kPanel + 7 : col::kPanel + 1, b = raised ? col::kPanel + 1 : col::kPanel + 6;
+  uint8_t a = raised ? col::kPanel + 7 : col::kPanel + 1,
+          b = raised ? col::kPanel + 1 : col::kPanel + 6;
   HLine(im, x + 1, x + w - 2, y + 1, a);
   VLine(im, x + 1, y + 1, y + h - 2, a);
   HLine(im, x + 1, x + w - 2, y + h - 2, b);
@@ -119,7 +122,8 @@ void BigWord(Image& im, const ShapeSet& narrow, int x, int y, const std::string&
   for (int j = -1; j <= h; ++j)
     for (int i = -1; i <= w; ++i) {
       if (mask.Get(i, j)) continue;
-      bool near = mask.Get(i - 1, j) || mask.Get(i + 1, j) || mask.Get(i, j - 1) || mask.Get(i, j + 1);
+      bool near =
+          mask.Get(i - 1, j) || mask.Get(i + 1, j) || mask.Get(i, j - 1) || mask.Get(i, j + 1);
       bool shadow = mask.Get(i - 2, j - 2) || mask.Get(i - 1, j - 2) || mask.Get(i - 2, j - 1);
       if (near || shadow) im.Set(x + i, y + j, col::kInkShadow);
     }

@@ -11,9 +11,11 @@ namespace mkdata {
 
 // Vertical ramp from `first` (top) over `steps` entries, banded with a 2-row dither between
 // neighbouring bands.
-void Gradient(Image& im, int x, int y, int w, int h, uint8_t first, int steps, bool reverse = false);
+void Gradient(Image& im, int x, int y, int w, int h, uint8_t first, int steps,
+              bool reverse = false);
 // A ridge of hills whose top follows a sum of waves; filled with `c` down to `bottom`.
-void Hills(Image& im, int baseY, int amp, int bottom, uint8_t c, int salt, int x0 = 0, int x1 = 320);
+void Hills(Image& im, int baseY, int amp, int bottom, uint8_t c, int salt, int x0 = 0,
+           int x1 = 320);
 // Textured grass from y to the bottom of the area.
 void Field(Image& im, int x, int y, int w, int h);
 // A raised or sunken metal plate.

@@ -79,31 +79,33 @@ void Lamp(Image& im, double cx, double cy, double r, bool on, bool green) {
       int lv = on ? (d < r * 0.5 ? 7 : 5) : (d < r * 0.5 ? 1 : 0);
       im.Set(x, y, on ? Shade(ramp, lv) : Shade(col::kSteel, lv + 1));
     }
-  im.Set(static_cast<int>(cx - r * 0.45), static_cast<int>(cy - r * 0.45), on ? col::kInkWhite : Shade(col::kSteel, 4));
+  im.Set(static_cast<int>(cx - r * 0.45), static_cast<int>(cy - r * 0.45),
+         on ? col::kInkWhite : Shade(col::kSteel, 4));
 }
 
 // Tiny 3 x 5 digits and "F" for labels drawn into art.
 void Mini(Image& im, int x, int y, char c, uint8_t ink) {
-  static const char* const kDigits[] = {"###"
-                                        "#.#"
-                                        "#.#"
-                                        "#.#"
-                                        "###",
-                                        ".#."
-                                        "##."
-                                        ".#."
-                                        ".#."
-                                        "###",
-                                        "###"
-                                        "..#"
-                                        "###"
-                                        "#.."
-                                        "###",
-                                        "###"
-                                        "..#"
-                                        ".##"
-                                        "..#"
-                                        "###"};
+  static const char* const kDigits[] = {
+      "###"
+      "#.#"
+      "#.#"
+      "#.#"
+      "###",
+      ".#."
+      "##."
+      ".#."
+      ".#."
+      "###",
+      "###"
+      "..#"
+      "###"
+      "#.."
+      "###",
+      "###"
+      "..#"
+      ".##"
+      "..#"
+      "###"};
   const char* g = c == 'F' ? "###"
                              "#.."
                              "##."
@@ -152,16 +154,20 @@ Image DrawInterfaceSheet(const FontShapes& f) {
     Image b(20, 20, 0);
     Bevel(b, 0, 0, 20, 20, true, kButtonFace, 2);
     Arrow(b, 9, 5, up == 1, col::kInkShadow, kHi2);
-    if (up) Button4(sheet, b, 160, 161, 192, 193);
-    else Button4(sheet, b, 162, 163, 194, 195);
+    if (up)
+      Button4(sheet, b, 160, 161, 192, 193);
+    else
+      Button4(sheet, b, 162, 163, 194, 195);
   }
   // Switch boxes, off and on.
   for (int on = 0; on < 2; ++on) {
     Image b(20, 20, 0);
     Bevel(b, 0, 0, 20, 20, false, kFace, 2);
     Lamp(b, 10, 10, 4.5, on == 1, true);
-    if (on) Button4(sheet, b, 166, 167, 198, 199);
-    else Button4(sheet, b, 164, 165, 196, 197);
+    if (on)
+      Button4(sheet, b, 166, 167, 198, 199);
+    else
+      Button4(sheet, b, 164, 165, 196, 197);
   }
   // Marks beside the tile wells: a lamp that lights for the chosen tile.
   for (int on = 0; on < 2; ++on) {
@@ -175,9 +181,7 @@ Image DrawInterfaceSheet(const FontShapes& f) {
   // colour 0 show the editor's picture), and the buttons that sit on its bottom edge.
   {
     Image fr(30, 30, 0);
-    auto rim = [&](int x, int y, int w, int h) {
-      FillRect(fr, x, y, w, h, col::kPanel + 4);
-    };
+    auto rim = [&](int x, int y, int w, int h) { FillRect(fr, x, y, w, h, col::kPanel + 4); };
     rim(1, 1, 28, 3);
     rim(1, 1, 3, 28);
     rim(26, 1, 3, 28);
@@ -363,7 +367,11 @@ void DrawBigFrame(Image& sheet) {
     for (int j = 0; j < h; ++j)
       for (int i = 0; i < w; ++i) {
         int along = horizontal ? j : i, size = horizontal ? h : w;
-        int lv = along == 0 ? 0 : along == size - 1 ? 4 : along < size / 2 ? 1 : along < size - 2 ? 2 : 3;
+        int lv = along == 0          ? 0
+                 : along == size - 1 ? 4
+                 : along < size / 2  ? 1
+                 : along < size - 2  ? 2
+                                     : 3;
         full.Set(x + i, y + j, static_cast<uint8_t>(col::kBevel + lv));
       }
   };
@@ -430,10 +438,26 @@ void DrawPageFrame(Image& sheet) {
   piece(152, [&](Image& g) { top(g, 9); });
   piece(149, [&](Image& g) { side(g, 0); });
   piece(150, [&](Image& g) { side(g, 4); });
-  piece(146, [&](Image& g) { side(g, 0); top(g, 0); stud(g, 0, 0); });
-  piece(148, [&](Image& g) { side(g, 4); top(g, 0); stud(g, 4, 0); });
-  piece(151, [&](Image& g) { side(g, 0); top(g, 9); stud(g, 0, 9); });
-  piece(153, [&](Image& g) { side(g, 4); top(g, 9); stud(g, 4, 9); });
+  piece(146, [&](Image& g) {
+    side(g, 0);
+    top(g, 0);
+    stud(g, 0, 0);
+  });
+  piece(148, [&](Image& g) {
+    side(g, 4);
+    top(g, 0);
+    stud(g, 4, 0);
+  });
+  piece(151, [&](Image& g) {
+    side(g, 0);
+    top(g, 9);
+    stud(g, 0, 9);
+  });
+  piece(153, [&](Image& g) {
+    side(g, 4);
+    top(g, 9);
+    stud(g, 4, 9);
+  });
 }
 
 }  // namespace mkdata
