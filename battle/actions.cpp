@@ -191,7 +191,8 @@ void Lay(BattleState& s, TankState& t, int number, bool mine) {
   // The hull spins once to the left on the spot.
   for (int k = 0; k < 4; ++k) {
     const SheetCell hull = HullPicture(number, (t.hullDir - k) & 3);
-    for (int j = 0; j < 4; ++j) SetFrame(t.frames[2 + 4 * k + j], RotationStep(hull, j), turret, px, py);
+    for (int j = 0; j < 4; ++j)
+      SetFrame(t.frames[2 + 4 * k + j], RotationStep(hull, j), turret, px, py);
   }
   Rest(t, number, 18);
   Rest(t, number, 19);
@@ -222,9 +223,8 @@ void Radar(BattleState& s, TankState& t, TankState& enemy, int number) {
   StandStill(t, number);
   t.radarShown = true;
   for (int i = 0; i < kFramesPerTurn; ++i) {
-    t.frames[i].overlayPicture = (i >= 5 && i < 15)
-                                     ? SheetCell{15, static_cast<uint8_t>(i - 5)}
-                                     : SheetCell{6, 9};
+    t.frames[i].overlayPicture =
+        (i >= 5 && i < 15) ? SheetCell{15, static_cast<uint8_t>(i - 5)} : SheetCell{6, 9};
   }
   t.zero = false;
   EnemyOffset(s, t, enemy, 7);

@@ -148,7 +148,7 @@ struct BattleState {
   // The columns and rows that hold them, so a frame need not look at the whole grid.
   int explosionMinX = kFieldMaxSide, explosionMaxX = -1;
   int explosionMinY = kFieldMaxSide, explosionMaxY = -1;
-  int turnCount = 0;          // turns played in the current duel
+  int turnCount = 0;  // turns played in the current duel
   const BattleHooks* hooks = &kNoHooks;
   void* hookContext = nullptr;
 

@@ -118,7 +118,8 @@ bool ParseStart(const std::string& text, int16_t (&start)[3], std::string& error
   size_t from = 0;
   for (;;) {
     const size_t comma = text.find(',', from);
-    parts.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    parts.push_back(
+        text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
     if (comma == std::string::npos) break;
     from = comma + 1;
   }
@@ -155,12 +156,19 @@ struct CommonOptions {
 };
 
 void AddCommonOptions(CLI::App& app, CommonOptions& o) {
-  app.add_option("--field", o.field, "field NAME.fld of the current directory (default: all grass, 10 x 10)");
-  app.add_option("--duels", o.duels, "duels in each series")->check(CLI::Range(1, 255));
-  app.add_option("--atoms", o.atoms, "FIRE shells of each tank")->check(CLI::Range(0, 254));
-  app.add_option("--seed", o.seed, "seed of the placement and direction draws");
+  app.add_option("--field", o.field,
+                 "field NAME.fld of the current directory (default: all grass, 10 x 10)");
+  app.add_option("--duels", o.duels, "duels in each series")
+      ->check(CLI::Range(1, 255))
+      ->capture_default_str();
+  app.add_option("--atoms", o.atoms, "FIRE shells of each tank")
+      ->check(CLI::Range(0, 254))
+      ->capture_default_str();
+  app.add_option("--seed", o.seed, "seed of the placement and direction draws")
+      ->capture_default_str();
   app.add_option("--max-turns", o.maxTurns, "turns after which a duel is broken off")
-      ->check(CLI::Range(1, 100000000));
+      ->check(CLI::Range(1, 100000000))
+      ->capture_default_str();
   app.add_flag("--json", o.json, "print the summary as one JSON object");
 }
 
@@ -193,8 +201,8 @@ void WarnRefusedStart(const ArenaField& field, const int16_t (&start)[3], int nu
   const bool ground = c == kCellGrass || c == kCellWater || c == kCellGravel || c == kCellSand ||
                       (c >= 11 && c <= 26 && (c - 11) % 4 == 3);
   if (outside || !ground) {
-    std::cerr << "warning: tank " << number << " cannot start on " << start[0] << ','
-              << start[1] << "; its cell is chosen\n";
+    std::cerr << "warning: tank " << number << " cannot start on " << start[0] << ',' << start[1]
+              << "; its cell is chosen\n";
   }
 }
 
@@ -209,7 +217,9 @@ int DuelCommand(const std::vector<std::string>& args) {
   AddCommonOptions(app, o);
   app.add_option("--start1", start1, "start of tank 1: X,Y[,D] (D: 0 N, 1 E, 2 S, 3 W)");
   app.add_option("--start2", start2, "start of tank 2: X,Y[,D]");
-  app.add_option("--trace", tracePath, "write a JSON line per turn to FILE, or - for stdout");
+  app.add_option(
+      "--trace", tracePath,
+      "write a JSON line per turn to FILE, or - for stdout (the summary then goes to stderr)");
   if (const int r = Parse(app, "korvanta duel", args)) return r < 0 ? kExitOk : r;
 
   ArenaOptions options;
@@ -264,6 +274,8 @@ int DuelCommand(const std::vector<std::string>& args) {
     return kExitUsage;
   }
 
+  // A trace on stdout stays pure JSON lines.
+  std::ostream& summary = traceOut == &std::cout ? std::cerr : std::cout;
   if (o.json) {
     int draws = 0, aborted = 0;
     std::string out = "{\"tank1\":" + JsonString(a.name) + ",\"tank2\":" + JsonString(b.name) +
@@ -280,29 +292,29 @@ int DuelCommand(const std::vector<std::string>& args) {
     out += "],\"wins1\":" + std::to_string(series.wins1) +
            ",\"wins2\":" + std::to_string(series.wins2) + ",\"draws\":" + std::to_string(draws) +
            ",\"aborted\":" + std::to_string(aborted) + "}";
-    std::cout << out << '\n';
+    summary << out << '\n';
     return kExitOk;
   }
   const bool sameName = a.name == b.name;
   auto turns = [](int n) { return std::to_string(n) + (n == 1 ? " turn" : " turns"); };
   for (size_t i = 0; i < series.duels.size(); ++i) {
     const ArenaDuel& d = series.duels[i];
-    std::cout << "duel " << i + 1 << ": ";
+    summary << "duel " << i + 1 << ": ";
     switch (d.end) {
       case DuelEnd::kTank1Won:
-        std::cout << a.name << (sameName ? " (tank 1)" : "") << " won in " << turns(d.turns);
+        summary << a.name << (sameName ? " (tank 1)" : "") << " won in " << turns(d.turns);
         break;
       case DuelEnd::kTank2Won:
-        std::cout << b.name << (sameName ? " (tank 2)" : "") << " won in " << turns(d.turns);
+        summary << b.name << (sameName ? " (tank 2)" : "") << " won in " << turns(d.turns);
         break;
       case DuelEnd::kDraw:
-        std::cout << "draw in " << turns(d.turns);
+        summary << "draw in " << turns(d.turns);
         break;
       case DuelEnd::kBrokenOff:
-        std::cout << "broken off after " << turns(d.turns);
+        summary << "broken off after " << turns(d.turns);
         break;
     }
-    std::cout << '\n';
+    summary << '\n';
   }
   return kExitOk;
 }
@@ -322,14 +334,16 @@ struct Pairing {
 }  // namespace
 
 int TournamentCommand(const std::vector<std::string>& args) {
-  CLI::App app{"Every pair of programs on both sides: a table of wins, draws and broken-off "
-               "duels."};
+  CLI::App app{
+      "Every pair of programs on both sides: a table of wins, draws and broken-off "
+      "duels."};
   std::vector<std::string> names;
   CommonOptions o;
   unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
   app.add_option("programs", names, "two or more programs")->required();
   AddCommonOptions(app, o);
-  app.add_option("--jobs", jobs, "duels run side by side")->check(CLI::Range(1u, 1024u));
+  app.add_option("--jobs", jobs, "series run side by side (default: every core)")
+      ->check(CLI::Range(1u, 1024u));
   if (const int r = Parse(app, "korvanta tournament", args)) return r < 0 ? kExitOk : r;
 
   std::vector<ArenaProgram> programs;
@@ -432,8 +446,9 @@ int TournamentCommand(const std::vector<std::string>& args) {
       out += "{\"tank1\":" + JsonString(programs[p.first].name) +
              ",\"tank2\":" + JsonString(programs[p.second].name) +
              ",\"wins1\":" + std::to_string(p.series.wins1) +
-             ",\"wins2\":" + std::to_string(p.series.wins2) + ",\"draws\":" +
-             std::to_string(draws) + ",\"aborted\":" + std::to_string(aborted) + "}";
+             ",\"wins2\":" + std::to_string(p.series.wins2) +
+             ",\"draws\":" + std::to_string(draws) + ",\"aborted\":" + std::to_string(aborted) +
+             "}";
     }
     out += "]}";
     std::cout << out << '\n';

@@ -167,7 +167,8 @@ void SpreadBlast(BattleState& s, int a, int b, bool (&marked)[kFieldMaxSide][kFi
         const int d = ((centre.y + n - 1) % n + j) % n;
         if (marked[c][d]) continue;
         marked[c][d] = true;
-        if (CarriesBlast(s, c, d)) pending[count++] = {static_cast<uint8_t>(c), static_cast<uint8_t>(d)};
+        if (CarriesBlast(s, c, d))
+          pending[count++] = {static_cast<uint8_t>(c), static_cast<uint8_t>(d)};
         if (s.tank1.x == c && s.tank1.y == d) s.tank1.alive = false;
         if (s.tank2.x == c && s.tank2.y == d) s.tank2.alive = false;
       }

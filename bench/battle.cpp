@@ -22,10 +22,10 @@ ArenaProgram Build(const char* name, const std::vector<const char*>& lines) {
 
 const ArenaProgram& Hunter() {
   static const ArenaProgram p = Build(
-      "HUNTER", {"IFSHT H", "S SEEK F,TANK", "JZ SHOOT", "RADAR", "JNZ AIM", "TOUCH F,USED",
-                 "JZ TURN", "FORWD 2", "LOOK R,2", "CMP X,4", "JNZ S", "TRGT 1", "JMP S",
-                 "TURN RIGHT 1", "JMP S", "AIM ABS A,X", "SGN B,Y", "FIRE 3", "JMP S",
-                 "SHOOT FILO X", "JMP S", "H LEFT 1", "IRET"});
+      "HUNTER", {"IFSHT H", "S SEEK F,TANK", "JZ SHOOT", "RADAR",       "JNZ AIM", "TOUCH F,USED",
+                 "JZ TURN", "FORWD 2",       "LOOK R,2", "CMP X,4",     "JNZ S",   "TRGT 1",
+                 "JMP S",   "TURN RIGHT 1",  "JMP S",    "AIM ABS A,X", "SGN B,Y", "FIRE 3",
+                 "JMP S",   "SHOOT FILO X",  "JMP S",    "H LEFT 1",    "IRET"});
   return p;
 }
 
@@ -44,8 +44,13 @@ ArenaField Field() {
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 10; ++x) {
       const char c = rows[y][x];
-      f.grid.cell[x][y] = c == 'T' ? 13 : c == 'O' ? 12 : c == 'R' ? 11 : c == '~' ? 5
-                        : c == 'g' ? 6 : c == 's' ? 7 : 0;
+      f.grid.cell[x][y] = c == 'T'   ? 13
+                          : c == 'O' ? 12
+                          : c == 'R' ? 11
+                          : c == '~' ? 5
+                          : c == 'g' ? 6
+                          : c == 's' ? 7
+                                     : 0;
     }
   }
   return f;
@@ -69,7 +74,8 @@ void BM_DuelTurns(benchmark::State& state) {
   uint32_t seed = 1;
   for (auto _ : state) turns += PlaySeries(seed++, 1);
   state.SetItemsProcessed(turns);
-  state.counters["turns/duel"] = benchmark::Counter(static_cast<double>(turns) / state.iterations());
+  state.counters["turns/duel"] =
+      benchmark::Counter(static_cast<double>(turns) / state.iterations());
 }
 BENCHMARK(BM_DuelTurns);
 
@@ -91,7 +97,13 @@ void BM_TournamentJobs(benchmark::State& state) {
   }
   state.SetItemsProcessed(turns);
 }
-BENCHMARK(BM_TournamentJobs)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TournamentJobs)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

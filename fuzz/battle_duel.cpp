@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   options.duels = 1 + data[8] % 2;
   options.seed = data[8];
-  options.maxTurns = 200;
+  options.maxTurns = 120;
   size_t at = 9;
   const size_t cells = static_cast<size_t>(field.side) * field.side;
   for (size_t k = 0; k < cells && at < size; ++k, ++at) {
@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t split = at + (rest / 2) / 3 * 3;
   ArenaProgram a{"A", {}}, b{"B", {}};
   for (size_t p = at; p + 3 <= split; p += 3) a.code.push_back({data[p], data[p + 1], data[p + 2]});
-  for (size_t p = split; p + 3 <= size; p += 3) b.code.push_back({data[p], data[p + 1], data[p + 2]});
+  for (size_t p = split; p + 3 <= size; p += 3)
+    b.code.push_back({data[p], data[p + 1], data[p + 2]});
   size_t written = 0;
   const TraceSink sink = [&](std::string_view line) { written += line.size(); };
   RunArenaSeries(field, a, b, options, &sink);

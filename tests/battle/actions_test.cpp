@@ -173,14 +173,13 @@ TEST_P(LayTest, CellAndSound) {
   EXPECT_EQ(d.t1().hullDir, 0) << "the spin leaves the direction";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grounds, LayTest,
-    testing::Values(LayCase{"MineOnGrass", '.', true, 27, 16},
-                    LayCase{"BlockOnGravel", 'g', false, 31, 17},
-                    LayCase{"MineOnSand", 's', true, 29, 16},
-                    LayCase{"BlockOnABranchRemovesIt", 'b', false, 30, 17},
-                    LayCase{"SinksInWater", '~', true, kCellWater, 18}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Grounds, LayTest,
+                         testing::Values(LayCase{"MineOnGrass", '.', true, 27, 16},
+                                         LayCase{"BlockOnGravel", 'g', false, 31, 17},
+                                         LayCase{"MineOnSand", 's', true, 29, 16},
+                                         LayCase{"BlockOnABranchRemovesIt", 'b', false, 30, 17},
+                                         LayCase{"SinksInWater", '~', true, kCellWater, 18}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(World, LayingOnAMineOrBlockChangesNothing) {
   Duel d(Then({"MINE", "BLOCK"}), {4, 4, 0}, kIdle, {8, 8, 0});
@@ -263,8 +262,8 @@ TEST(Shots, DistanceIsClampedAndNumbersAreSigned) {
     std::string operand;
     int lastTurn, endFrame;
   };
-  for (const Case& c : {Case{"-5", 1, 6}, Case{"0", 1, 6}, Case{"100", 3, 19}, Case{"3", 1, 19},
-                        Case{"C", 2, 6}}) {
+  for (const Case& c :
+       {Case{"-5", 1, 6}, Case{"0", 1, 6}, Case{"100", 3, 19}, Case{"3", 1, 19}, Case{"C", 2, 6}}) {
     Duel d(Then({"MOV C,-4", "FILO " + c.operand}), {4, 4, 0}, kIdle, {8, 8, 0});
     RunProgram(d.state(), d.t1(), d.t2(), 1);
     PerformAction(d.state(), d.t1(), d.t2(), 1);

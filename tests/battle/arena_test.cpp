@@ -50,8 +50,7 @@ TEST(ArenaTrace, TurnRecordsAndTheEnd) {
   EXPECT_NE(lines[1].find("\"ip\":4,"), std::string::npos) << "past the FORWD, at its LOOP";
   EXPECT_NE(lines[1].find("\"C\":-3,"), std::string::npos) << "registers are signed";
   EXPECT_NE(lines[1].find("\"Z\":5,"), std::string::npos);
-  EXPECT_NE(lines[1].find("\"effects\":[[2,0]],\"explosions\":[]}"), std::string::npos)
-      << lines[1];
+  EXPECT_NE(lines[1].find("\"effects\":[[2,0]],\"explosions\":[]}"), std::string::npos) << lines[1];
   EXPECT_EQ(lines[3], "{\"duel\":1,\"end\":\"aborted\",\"turns\":2,\"wins1\":0,\"wins2\":0}");
 }
 
@@ -77,8 +76,7 @@ TEST(ArenaSeries, EveryDuelIsCountedForTheSurvivor) {
   o.duels = 3;
   o.start1[0] = 2, o.start1[1] = 5, o.start1[2] = 1;
   o.start2[0] = 7, o.start2[1] = 7;
-  const ArenaSeries s =
-      RunArenaSeries({}, Program("A", {"FIRE 1"}), Program("B", kIdle), o);
+  const ArenaSeries s = RunArenaSeries({}, Program("A", {"FIRE 1"}), Program("B", kIdle), o);
   ASSERT_EQ(s.duels.size(), 3u);
   for (const ArenaDuel& d : s.duels) {
     EXPECT_EQ(d.end, DuelEnd::kTank2Won);
@@ -105,8 +103,13 @@ struct Placed {
 Placed Place(const ArenaField& field, ArenaOptions o) {
   BattleState s;
   SeedRandom(s, o.seed);
-  const int16_t args[7] = {static_cast<int16_t>(o.atoms), o.start1[0], o.start1[1], o.start1[2],
-                           o.start2[0], o.start2[1], o.start2[2]};
+  const int16_t args[7] = {static_cast<int16_t>(o.atoms),
+                           o.start1[0],
+                           o.start1[1],
+                           o.start1[2],
+                           o.start2[0],
+                           o.start2[1],
+                           o.start2[2]};
   BeginSeries(s, args, 1);
   UseBattleField(s, field.grid, field.side);
   BeginDuel(s);
@@ -117,8 +120,8 @@ Placed Place(const ArenaField& field, ArenaOptions o) {
   EXPECT_EQ(s.tank1.turretDir, s.tank1.hullDir);
   EXPECT_EQ(s.tank2.turretDir, s.tank2.hullDir);
   EXPECT_EQ(s.tank1.atoms, s.tank2.atoms);
-  return {s.tank1.x, s.tank1.y, s.tank1.hullDir, s.tank2.x, s.tank2.y, s.tank2.hullDir,
-          s.tank1.atoms};
+  return {s.tank1.x, s.tank1.y,       s.tank1.hullDir, s.tank2.x,
+          s.tank2.y, s.tank2.hullDir, s.tank1.atoms};
 }
 
 TEST(Placement, RandomCellsLeaveOutTheLastRowAndColumn) {
@@ -151,9 +154,9 @@ TEST(Placement, ACellIsGivenOnlyWithBothCoordinates) {
 
 TEST(Placement, RefusedCellsAreChosenAgain) {
   ArenaField field;
-  field.grid = FieldFromRows({"bT........", "R.........", "..........", "..........",
-                              "..........", "..........", "..........", "..........",
-                              "..........", ".........."});
+  field.grid =
+      FieldFromRows({"bT........", "R.........", "..........", "..........", "..........",
+                     "..........", "..........", "..........", "..........", ".........."});
   ArenaOptions o;
   o.start2[0] = 0, o.start2[1] = 0;  // a branch: accepted
   o.start1[0] = 1, o.start1[1] = 0;  // a tree: refused
@@ -197,8 +200,8 @@ class ArenaCommand : public testing::Test {
     std::filesystem::current_path(dir_);
     WriteCode("shooter.cod", Compile({"FIRE 1"}));
     WriteCode("IDLE.COD", Compile(kIdle));
-    WriteCode("HUNTER.cod", Compile({"S RADAR", "JNZ F", "RIGHT 1", "FORWD 2", "JMP S",
-                                     "F FIRE 2", "JMP S"}));
+    WriteCode("HUNTER.cod",
+              Compile({"S RADAR", "JNZ F", "RIGHT 1", "FORWD 2", "JMP S", "F FIRE 2", "JMP S"}));
   }
   void TearDown() override {
     std::filesystem::current_path(old_);
@@ -206,8 +209,9 @@ class ArenaCommand : public testing::Test {
   }
   static void WriteCode(const std::string& name, const std::vector<CodeRecord>& code) {
     const std::vector<uint8_t> bytes = EncodeCodeFile(code);
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   static std::pair<int, std::string> Run(int (*command)(const std::vector<std::string>&),
                                          const std::vector<std::string>& args) {
@@ -223,7 +227,8 @@ class ArenaCommand : public testing::Test {
 };
 
 TEST_F(ArenaCommand, DuelSummaryLines) {
-  auto [status, out] = Run(DuelCommand, {"SHOOTER", "idle", "--start1", "2,5,1", "--start2", "7,7", "--duels", "2"});
+  auto [status, out] =
+      Run(DuelCommand, {"SHOOTER", "idle", "--start1", "2,5,1", "--start2", "7,7", "--duels", "2"});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(out, "duel 1: IDLE won in 1 turn\nduel 2: IDLE won in 1 turn\n");
   std::tie(status, out) = Run(DuelCommand, {"idle", "idle.cod", "--max-turns", "3", "--json"});
@@ -252,11 +257,16 @@ TEST_F(ArenaCommand, BadInputIsRefused) {
     std::ofstream("WIDE.FLD", std::ios::binary) << std::string(2601, '\0');
   }
   const std::vector<std::vector<std::string>> cases = {
-      {"../IDLE", "IDLE"},           {"NOSUCH", "IDLE"},
-      {"IDLE"},                      {"IDLE", "IDLE", "--start1", "1,2,4"},
-      {"IDLE", "IDLE", "--start2", "a,b"}, {"HALF", "IDLE"},
-      {"IDLE", "IDLE", "--field", "WIDE"}, {"IDLE", "IDLE", "--field", "NONE"},
-      {"IDLE", "IDLE", "--duels", "0"},    {"IDLE", "IDLE", "--unknown"},
+      {"../IDLE", "IDLE"},
+      {"NOSUCH", "IDLE"},
+      {"IDLE"},
+      {"IDLE", "IDLE", "--start1", "1,2,4"},
+      {"IDLE", "IDLE", "--start2", "a,b"},
+      {"HALF", "IDLE"},
+      {"IDLE", "IDLE", "--field", "WIDE"},
+      {"IDLE", "IDLE", "--field", "NONE"},
+      {"IDLE", "IDLE", "--duels", "0"},
+      {"IDLE", "IDLE", "--unknown"},
   };
   for (const auto& args : cases) {
     EXPECT_EQ(Run(DuelCommand, args).first, 2) << testing::PrintToString(args);
@@ -266,8 +276,8 @@ TEST_F(ArenaCommand, BadInputIsRefused) {
 }
 
 TEST_F(ArenaCommand, TournamentTableDoesNotDependOnJobs) {
-  const std::vector<std::string> base = {"HUNTER", "IDLE", "SHOOTER", "--duels", "3",
-                                         "--max-turns", "200", "--json"};
+  const std::vector<std::string> base = {"HUNTER", "IDLE",        "SHOOTER", "--duels",
+                                         "3",      "--max-turns", "200",     "--json"};
   std::vector<std::string> one = base, four = base;
   one.insert(one.end(), {"--jobs", "1"});
   four.insert(four.end(), {"--jobs", "4"});
@@ -276,9 +286,7 @@ TEST_F(ArenaCommand, TournamentTableDoesNotDependOnJobs) {
   EXPECT_EQ(s1, 0);
   EXPECT_EQ(out1, out4);
   // SHOOTER destroys itself in every one of its 12 duels.
-  EXPECT_NE(out1.find("{\"name\":\"SHOOTER\",\"duels\":12,\"wins\":0,"),
-            std::string::npos)
-      << out1;
+  EXPECT_NE(out1.find("{\"name\":\"SHOOTER\",\"duels\":12,\"wins\":0,"), std::string::npos) << out1;
   const auto [st, table] = Run(TournamentCommand, {"IDLE", "SHOOTER"});
   EXPECT_EQ(st, 0);
   EXPECT_EQ(table,

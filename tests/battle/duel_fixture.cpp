@@ -65,7 +65,9 @@ Duel::Duel(const std::vector<std::string>& prog1, Start start1,
     : state_(std::make_unique<BattleState>()) {
   static const BattleHooks hooks = [] {
     BattleHooks h;
-    h.mixEffect = [](BattleState& s, uint8_t e, int16_t p) { DuelOf(s).effects.emplace_back(e, p); };
+    h.mixEffect = [](BattleState& s, uint8_t e, int16_t p) {
+      DuelOf(s).effects.emplace_back(e, p);
+    };
     h.explosionStarted = [](BattleState& s, int x, int y) {
       Duel& d = DuelOf(s);
       d.explosions.emplace_back(x, y);
@@ -77,9 +79,9 @@ Duel::Duel(const std::vector<std::string>& prog1, Start start1,
   BattleState& s = *state_;
   s.hooks = &hooks;
   s.hookContext = this;
-  const int16_t args[7] = {static_cast<int16_t>(atoms),           static_cast<int16_t>(start1.x),
-                           static_cast<int16_t>(start1.y),        static_cast<int16_t>(start1.dir),
-                           static_cast<int16_t>(start2.x),        static_cast<int16_t>(start2.y),
+  const int16_t args[7] = {static_cast<int16_t>(atoms),     static_cast<int16_t>(start1.x),
+                           static_cast<int16_t>(start1.y),  static_cast<int16_t>(start1.dir),
+                           static_cast<int16_t>(start2.x),  static_cast<int16_t>(start2.y),
                            static_cast<int16_t>(start2.dir)};
   BeginSeries(s, args, 1);
   UseBattleField(s, FieldFromRows(rows), rows.empty() ? 10 : static_cast<int>(rows.size()));

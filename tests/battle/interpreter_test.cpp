@@ -137,7 +137,8 @@ TEST(Interpreter, JumpToZeroOrPastTheEndEndsTheProgram) {
 
 TEST(Interpreter, UnknownOpcodeActsAsWait) {
   Duel d({}, {1, 1, 0}, {}, {5, 5, 0});
-  InitTank(d.t1(), std::vector<CodeRecord>{{0, 0, 0}, {99, 0, 0}, {kOpInc, kRegA, 0}, {kOpWait, 0, 0}});
+  InitTank(d.t1(),
+           std::vector<CodeRecord>{{0, 0, 0}, {99, 0, 0}, {kOpInc, kRegA, 0}, {kOpWait, 0, 0}});
   d.t1().x = 1;
   d.t1().y = 1;
   d.Turns(2);
@@ -199,8 +200,8 @@ TEST(Handlers, EnemyOffsetFollowsTheHull) {
 }
 
 TEST(Handlers, PendingEventWaitsForItsVector) {
-  Duel d({"WAIT", "IFSHT H", "L WAIT", "JMP L", "H WAIT"}, {2, 2, 0},
-         {"FILO 1", "L WAIT", "JMP L"}, {6, 6, 0});
+  Duel d({"WAIT", "IFSHT H", "L WAIT", "JMP L", "H WAIT"}, {2, 2, 0}, {"FILO 1", "L WAIT", "JMP L"},
+         {6, 6, 0});
   d.Turn();
   ASSERT_TRUE(d.t1().shotPending);
   d.Turn();  // the vector is set only now; the event is still pending

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "battle/results.h"
 #include "battle/turn.h"
-
-#include <cstring>
 #include "tests/battle/duel_fixture.h"
 
 namespace {
@@ -54,7 +54,8 @@ TEST(Fire, RisesAndFallsInAShortFlight) {
   d.Turn();
   const ShellSlot& sl = d.state().shells[0];
   const int heights[13] = {-1, -1, -1, 1, 2, 3, 4, 6, 5, 4, 3, 2, 1};
-  for (int f = 3; f < 13; ++f) EXPECT_EQ(sl.frames[f].picture, (SheetCell{13, uint8_t(heights[f])})) << f;
+  for (int f = 3; f < 13; ++f)
+    EXPECT_EQ(sl.frames[f].picture, (SheetCell{13, uint8_t(heights[f])})) << f;
   EXPECT_FALSE(sl.frames[13].visible);
   EXPECT_EQ(sl.frames[0].pixelX, 43);
   EXPECT_EQ(sl.frames[19].pixelX, 100);
