@@ -2,6 +2,7 @@
 #include "shell/game.h"
 
 #include "pc/machine.h"
+#include "screen/pictures.h"
 #include "settings/config.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
@@ -22,6 +23,7 @@ void RunGame(const std::vector<std::string>& arguments) {
   LoadConfig();
   // A second window close ends at once, but not without the settings.
   m.SetForcedExitHandler([] { SaveConfig(); });
+  ShowTitlePicture();
 
   RunMainMenu();
 
