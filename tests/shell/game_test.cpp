@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 // Jumps to the next event, as the headless host does, and runs a test action once the
-// emulated time has come.
+// emulated time has come. A key can be pressed once a second, so that it reaches whichever
+// screen waits for it (the title takes the first); a run that never ends is cut off.
 class StepHost : public pc::Host {
  public:
   void Idle(pc::Machine& m) override {
@@ -34,9 +35,16 @@ class StepHost : public pc::Host {
       action = nullptr;
       a(m);
     }
+    if (keyScan && m.Now() >= nextKey) {
+      m.PushKeystroke(keyChar, keyScan);
+      nextKey = m.Now() + pc::kPitHz;
+    }
+    if (m.Now() > 3600ull * pc::kPitHz) throw pc::ProgramHalt{99};
   }
   uint64_t actionTime = 0;
   std::function<void(pc::Machine&)> action;
+  uint8_t keyChar = 0, keyScan = 0;
+  uint64_t nextKey = 0;
 };
 
 class GameTest : public testing::Test {
@@ -65,6 +73,10 @@ class GameTest : public testing::Test {
     pc::SetTheMachine(machine_.get());
     return *machine_;
   }
+  void PressEverySecond(uint8_t character, uint8_t scan) {
+    host_.keyChar = character;
+    host_.keyScan = scan;
+  }
   // Runs the game; returns its exit status (0 when RunGame returns).
   int Run(const std::vector<std::string>& arguments = {}) {
     try {
@@ -91,7 +103,7 @@ class GameTest : public testing::Test {
 
 TEST_F(GameTest, KeyOnTheMenuEndsNormallyWithConfigurationAndNotice) {
   pc::Machine& m = Start();
-  m.PushKeystroke(27, 0x01);
+  PressEverySecond(27, 0x01);
   EXPECT_EQ(Run(), 0);
 
   EXPECT_EQ(ConfigFile(), AsBytes(DefaultConfig()));
@@ -108,12 +120,12 @@ TEST_F(GameTest, KeyOnTheMenuEndsNormallyWithConfigurationAndNotice) {
   EXPECT_EQ(m.GetVector(0x1C), nullptr);
 }
 
-TEST_F(GameTest, MenuWaitsOnTheClockUntilAKeyComes) {
+TEST_F(GameTest, MenuWaitsOnTheClockUntilAKeyComesAfterTheTitle) {
   pc::Machine& m = Start();
-  host_.actionTime = 3 * uint64_t(pc::kPitHz);
+  host_.actionTime = 20 * uint64_t(pc::kPitHz);
   host_.action = [](pc::Machine& mm) { mm.PushKeystroke('x', 0x2D); };
   EXPECT_EQ(Run(), 0);
-  EXPECT_GE(m.Now(), 3 * uint64_t(pc::kPitHz));
+  EXPECT_GE(m.Now(), 20 * uint64_t(pc::kPitHz));
   EXPECT_EQ(ConfigFile().size(), 52u);
 }
 
@@ -151,8 +163,8 @@ TEST_F(GameTest, ExistingConfigurationAndArgumentsAreTaken) {
     std::ofstream out(dir_ / "korvanta.cfg", std::ios::binary);
     out.write(reinterpret_cast<const char*>(&stored), sizeof stored);
   }
-  pc::Machine& m = Start();
-  m.PushKeystroke(13, 0x1C);
+  Start();
+  PressEverySecond(13, 0x1C);
   EXPECT_EQ(Run({"20", "3", "10", "60"}), 0);
   EXPECT_EQ(ConfigFile(), AsBytes(stored));
   EXPECT_EQ(idleLimit, 20);
