@@ -10,6 +10,9 @@
 #include "host/sdl/sdl_host.h"
 #include "test_util.h"
 
+// Libraries SDL loads for a real display keep a few allocations until exit; they are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace host {
 namespace {
 
