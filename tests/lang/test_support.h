@@ -2,6 +2,8 @@
 // an emulated PC whose current directory it is.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -25,7 +27,10 @@ inline ProgramText MakeText(const std::vector<std::string>& lines) {
 class ScratchMachine {
  public:
   explicit ScratchMachine(const std::string& tag) {
-    dir_ = std::filesystem::path(KORVANTA_BINARY_DIR) / "test-scratch" / tag;
+    // One folder per test and process: ctest runs the tests of a fixture side by side.
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::path(KORVANTA_BINARY_DIR) / "test-scratch" /
+           (tag + "-" + (test ? test->name() : "none") + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     pc::MachineSettings s;
