@@ -2,6 +2,7 @@
 // an emulated PC whose current directory it is.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
