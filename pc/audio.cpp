@@ -3,6 +3,7 @@
 #include <adplug/nemuopl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace pc {
 
@@ -25,6 +26,7 @@ uint64_t AudioRenderer::FramesAt(uint64_t cycle) {
 void AudioRenderer::WriteOpl(uint8_t reg, uint8_t value) {
   // Only bank 0 is ever addressed, so the chip stays an OPL2 (105h is never written).
   opl_->write(reg, value);
+  quiet_ = 0;
 }
 
 void AudioRenderer::RenderTo(uint64_t cycle) {
@@ -38,7 +40,16 @@ void AudioRenderer::RenderTo(uint64_t cycle) {
     size_t room = kChunkFrames - pending_.size() / 2;
     size_t n = size_t(std::min<uint64_t>(count, room));
     scratch_.resize(n * 2);
-    opl_->update(scratch_.data(), int(n));
+    if (ChipAsleep()) {
+      std::fill(scratch_.begin(), scratch_.end(), int16_t(0));
+    } else {
+      opl_->update(scratch_.data(), int(n));
+      // Counts the silent run at the end of this block; a released voice leaves a
+      // rounding residue of one step, which is silence too.
+      size_t lastSound = scratch_.size();
+      while (lastSound > 0 && std::abs(scratch_[lastSound - 1]) <= 2) --lastSound;
+      quiet_ = lastSound == 0 ? quiet_ + n : (scratch_.size() - lastSound) / 2;
+    }
     for (size_t i = 0; i < n * 2; ++i) {
       pending_.push_back(int16_t(std::clamp(int(scratch_[i]) + dac, -32768, 32767)));
     }

@@ -19,6 +19,10 @@ class AudioRenderer {
   static constexpr int kDacScale = 96;
   // Frames handed to the sink at most per call.
   static constexpr size_t kChunkFrames = 2048;
+  // A chip that has given only silence this long since its last register write stays
+  // silent until the next write, so it is not synthesised meanwhile (a waiting screen
+  // without music then costs next to nothing).
+  static constexpr uint64_t kQuietFrames = kAudioRate / 4;
 
   AudioRenderer();
   ~AudioRenderer();
@@ -38,12 +42,15 @@ class AudioRenderer {
   // Hands what is buffered to the sink.
   void Flush();
   uint64_t Frames() const { return frames_; }
+  // The chip is known to be silent and is not being synthesised.
+  bool ChipAsleep() const { return quiet_ >= kQuietFrames; }
 
  private:
   std::unique_ptr<CNemuopl> opl_;
   AudioSink sink_;
   uint64_t frames_ = 0;
   uint8_t sbLevel_ = 128, covoxLevel_ = 128;
+  uint64_t quiet_ = 0;  // silent frames from the chip since its last register write
   std::vector<int16_t> pending_;  // interleaved stereo, not yet given to the sink
   std::vector<int16_t> scratch_;
 };

@@ -215,3 +215,40 @@ TEST(Audio, DacLevelsMixIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A silent chip is not synthesised, but the first write after the silence is heard at once,
+// and the frame count never notices the difference.
+TEST(Audio, SilentChipSleepsUntilItsNextWrite) {
+  pc::AudioRenderer audio;
+  std::vector<int16_t> out;
+  audio.SetSink([&](const int16_t* f, size_t n) { out.insert(out.end(), f, f + 2 * n); });
+  auto render = [&](double seconds) {
+    out.clear();
+    audio.RenderTo(uint64_t(double(pc::kPitHz) * seconds));
+    audio.Flush();
+    return std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; });
+  };
+  EXPECT_FALSE(render(0.5));
+  EXPECT_TRUE(audio.ChipAsleep());
+
+  const uint8_t tone[][2] = {{0x20, 0x21}, {0x23, 0x21}, {0x40, 0x3F}, {0x43, 0x00},
+                             {0x60, 0xF0}, {0x63, 0xF0}, {0x80, 0x0F}, {0x83, 0x0F},
+                             {0xA0, 0x44}, {0xB0, 0x32}};
+  for (auto& w : tone) audio.WriteOpl(w[0], w[1]);
+  EXPECT_FALSE(audio.ChipAsleep());
+  EXPECT_TRUE(render(1.0));
+  EXPECT_FALSE(audio.ChipAsleep());
+
+  audio.WriteOpl(0xB0, 0x12);  // key off; the fastest release dies away within milliseconds
+  render(1.5);
+  EXPECT_TRUE(audio.ChipAsleep());
+  EXPECT_FALSE(render(2.0));
+  EXPECT_EQ(audio.Frames(), pc::AudioRenderer::FramesAt(uint64_t(double(pc::kPitHz) * 2.0)));
+
+  audio.WriteOpl(0xB0, 0x32);
+  EXPECT_TRUE(render(2.5));
+}
+
+}  // namespace
