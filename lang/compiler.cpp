@@ -88,18 +88,6 @@ static_assert([] {
   return true;
 }());
 
-constexpr std::array<uint8_t, 256> kRegisterByChar = [] {
-  std::array<uint8_t, 256> t{};
-  t['X'] = kRegX;
-  t['Y'] = kRegY;
-  t['A'] = kRegA;
-  t['B'] = kRegB;
-  t['C'] = kRegC;
-  t['D'] = kRegD;
-  t['E'] = kRegE;
-  return t;
-}();
-
 [[maybe_unused]] constexpr std::array<uint8_t, 256> kUpper = [] {
   std::array<uint8_t, 256> t{};
   for (int c = 0; c < 256; ++c) t[c] = uint8_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);

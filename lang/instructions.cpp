@@ -1,24 +1,5 @@
 #include "lang/instructions.h"
 
-#include <array>
-
-namespace {
-
-// Register code by character, 0 for characters that name no register.
-constexpr std::array<uint8_t, 256> kRegisterByChar = [] {
-  std::array<uint8_t, 256> t{};
-  t['X'] = kRegX;
-  t['Y'] = kRegY;
-  t['A'] = kRegA;
-  t['B'] = kRegB;
-  t['C'] = kRegC;
-  t['D'] = kRegD;
-  t['E'] = kRegE;
-  return t;
-}();
-
-}  // namespace
-
 int FindMnemonic(std::string_view token) {
   for (int op = 1; op <= kInstructionCount; ++op) {
     if (InstructionTable[op].mnemonic == token) return op;

@@ -2,6 +2,7 @@
 // kinds and flags, the operand encodings, the object constants and the three-byte record.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -134,6 +135,19 @@ enum RegisterCode : uint8_t {
   kRegE = 116,
   kCountRegister = 117,
 };
+
+// Register code by the first character of a token, 0 for characters that name no register.
+inline constexpr std::array<uint8_t, 256> kRegisterByChar = [] {
+  std::array<uint8_t, 256> t{};
+  t['X'] = kRegX;
+  t['Y'] = kRegY;
+  t['A'] = kRegA;
+  t['B'] = kRegB;
+  t['C'] = kRegC;
+  t['D'] = kRegD;
+  t['E'] = kRegE;
+  return t;
+}();
 
 // Direction operands are the character codes of their letters, relative to the heading.
 enum DirectionCode : uint8_t {
