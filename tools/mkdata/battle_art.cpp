@@ -420,131 +420,181 @@ namespace {
 
 // ---- tanks ----
 
-enum Material {
-  kNone,
-  kTrack,
-  kTrackEdge,
-  kHull,
-  kDeck,
-  kGlacis,
-  kGrille,
-  kTurret,
-  kHatch,
-  kBarrel,
-  kMuzzle
-};
+// A tank is modelled once as a height field over its own axes (u to the right, v forward, in
+// pixels from the middle of the cell) and rendered at each heading: every pixel is sampled
+// 4 x 4 times, takes the material most of its samples hit, and is lit from the top left by
+// the slope of the height field, so the shading stays put on screen while the tank turns.
+enum Material { kNone, kTrack, kHull, kDeck, kGrille, kTurret, kHatch, kBarrel, kMuzzle, kCount };
 
 struct Sample {
-  Material m;
-  double height;
+  Material m = kNone;
+  double h = 0;  // height above the ground
+  int tone = 0;  // extra shade steps: tread links, grille slats, rivets
 };
 
 using Model = std::function<Sample(double u, double v)>;
 
+double Clamp01(double t) { return t < 0 ? 0 : t > 1 ? 1 : t; }
+
 Sample HullModel(double u, double v) {
-  double au = std::abs(u);
-  if (au > 7.0 || std::abs(v) > 7.8) return {kNone, 0};
-  if (au > 4.5) {
-    // Tracks with rounded ends.
-    if (std::abs(v) > 6.9 && au > 6.2) return {kNone, 0};
-    return {au > 6.4 ? kTrackEdge : kTrack, 1.0};
+  double au = std::abs(u), av = std::abs(v);
+  // Hull body between and over the inner edge of the tracks, the front corners cut.
+  const double halfW = 4.6, front = 6.7, back = -7.0;
+  bool inHull = au <= halfW && v <= front && v >= back && au <= halfW - (v - 5.3) * 0.9;
+  if (inHull) {
+    double side = Clamp01((halfW - au) / 1.1);  // 0 at the side edge
+    double nose = Clamp01((front - v) / 2.6);   // the glacis slopes to the front
+    double tail = Clamp01((v - back) / 1.0);
+    double h = 1.5 + 1.0 * std::min({side, nose, tail});
+    Sample s{kHull, h, 0};
+    if (v < -3.6 && v > -6.2 && au < 3.0) {
+      // Engine deck: slats across, a step lower than the hull roof.
+      s.m = kGrille;
+      s.h = h - 0.2;
+      s.tone = (static_cast<int>(std::floor((v + 20) * 1.0)) % 2) ? -2 : 0;
+    } else if (v < -3.6) {
+      s.m = kDeck;
+    }
+    return s;
   }
-  if (v > 7.2 || v < -7.3) return {kNone, 0};
-  if (v > 4.6) return {kGlacis, 1.7};
-  if (v < -4.4) return {std::fmod(std::abs(v), 1.0) < 0.5 && au < 3.0 ? kGrille : kDeck, 1.9};
-  return {kHull, 2.2};
+  // Tracks, their ends rounded.
+  if (au >= 4.3 && au <= 6.9 && av <= 7.5) {
+    double cu = au - 5.6, cv = av - 6.3;
+    if (cv > 0 && cu * cu + cv * cv > 1.35 * 1.35 * 1.0 && std::abs(cu) > 0.3) return {};
+    double across = Clamp01((6.9 - au) / 0.8);  // the outer edge rolls down
+    int link = static_cast<int>(std::floor((v + 20) / 1.25)) % 2;
+    return {kTrack, 0.6 + 0.6 * across, link ? -2 : 0};
+  }
+  return {};
 }
 
 Sample TurretModel(double u, double v, double recoil) {
-  double du = u, dv = v + 1.0;
-  if (du * du + dv * dv * 0.75 < 3.3 * 3.3) {
-    if ((du - 1.2) * (du - 1.2) + (dv + 1.0) * (dv + 1.0) < 1.0) return {kHatch, 3.6};
-    return {kTurret, 3.4};
-  }
-  double tip = 9.4 - recoil;
-  if (std::abs(u) < 1.3 && v >= tip - 1.5 && v < tip) return {kMuzzle, 3.2};
-  if (std::abs(u) < 0.95 && v > 2.0 && v < tip) return {kBarrel, 3.2};
-  return {kNone, 0};
+  // Cast turret: a rounded dome, set a little back, with the commander's cupola on the left.
+  double tu = u / 3.0, tv = (v + 0.9) / (v + 0.9 > 0 ? 3.0 : 3.3);
+  double r = std::pow(std::pow(std::abs(tu), 2.4) + std::pow(std::abs(tv), 2.4), 1 / 2.4);
+  double hu = u + 1.1, hv = v + 1.8, hr = std::sqrt(hu * hu + hv * hv);
+  if (hr < 1.1) return {kHatch, 4.4 + (hr < 0.55 ? -0.2 : 0.3), hr < 0.55 ? -2 : 0};
+  if (r <= 1.0) return {kTurret, 3.0 + 1.3 * std::sqrt(1 - r * r), 0};
+  // Gun: mantlet, barrel and muzzle brake; the barrel slides back when it fires.
+  double tip = 8.9 - recoil;
+  if (std::abs(u) < 1.55 && v >= tip - 1.3 && v < tip)
+    return {kMuzzle, 3.3 + 0.6 * std::sqrt(Clamp01(1 - u * u / 2.4)), 0};
+  if (std::abs(u) < 1.4 && v >= 1.7 && v < 3.0) return {kTurret, 3.6, -1};
+  if (std::abs(u) < 0.8 && v >= 3.0 && v < tip)
+    return {kBarrel, 3.4 + 0.7 * std::sqrt(Clamp01(1 - u * u / 0.64)), 0};
+  return {};
 }
 
 struct Rendered {
   Material m[20][20];
   double h[20][20];
-  double v[20][20];  // model v, for the tread pattern
+  int tone[20][20];
+  double gx[20][20], gy[20][20];  // slope of the height field on screen
 };
 
 Rendered Render(double headingDeg, const Model& model) {
+  constexpr int kS = 4;
   Rendered r{};
   double th = headingDeg * kPi / 180;
   double fx = std::sin(th), fy = -std::cos(th);  // forward on screen
   double rx = std::cos(th), ry = std::sin(th);   // right on screen
+  const double e = 0.15;
   for (int py = 0; py < 20; ++py)
     for (int px = 0; px < 20; ++px) {
-      int votes[16] = {0};
-      double hs[16] = {0}, vs[16] = {0};
-      for (int sy = 0; sy < 3; ++sy)
-        for (int sx = 0; sx < 3; ++sx) {
-          double dx = px + (sx + 0.5) / 3 - 10, dy = py + (sy + 0.5) / 3 - 10;
+      int votes[kCount] = {0};
+      double hs[kCount] = {0}, gxs[kCount] = {0}, gys[kCount] = {0};
+      int tones[kCount][5] = {{0}};
+      for (int sy = 0; sy < kS; ++sy)
+        for (int sx = 0; sx < kS; ++sx) {
+          double dx = px + (sx + 0.5) / kS - 10, dy = py + (sy + 0.5) / kS - 10;
           double u = dx * rx + dy * ry, v = dx * fx + dy * fy;
           Sample s = model(u, v);
           votes[s.m]++;
-          hs[s.m] += s.height;
-          vs[s.m] += v;
+          if (s.m == kNone) continue;
+          // Slope in the tank's axes from the same material's neighbours, then on screen.
+          auto hAt = [&](double uu, double vv) {
+            Sample n = model(uu, vv);
+            return n.m == s.m ? n.h : s.h;
+          };
+          double gu = (hAt(u + e, v) - hAt(u - e, v)) / (2 * e);
+          double gv = (hAt(u, v + e) - hAt(u, v - e)) / (2 * e);
+          hs[s.m] += s.h;
+          gxs[s.m] += gu * rx + gv * fx;
+          gys[s.m] += gu * ry + gv * fy;
+          tones[s.m][std::clamp(s.tone + 2, 0, 4)]++;
         }
-      int best = 0;
-      for (int i = 1; i < 16; ++i)
-        if (votes[i] > votes[best] || (best == 0 && votes[i] >= 5)) best = i;
-      if (votes[0] >= 5) best = 0;
+      int best = kNone;
+      if (votes[kNone] * 2 <= kS * kS) {
+        // Higher parts win ties, so the barrel and the turret keep their width.
+        for (int i = 1; i < kCount; ++i)
+          if (best == kNone || votes[i] > votes[best] ||
+              (votes[i] == votes[best] &&
+               hs[i] / std::max(1, votes[i]) > hs[best] / std::max(1, votes[best])))
+            if (votes[i] > 0) best = i;
+      }
       r.m[py][px] = static_cast<Material>(best);
-      r.h[py][px] = best ? hs[best] / votes[best] : 0;
-      r.v[py][px] = best ? vs[best] / votes[best] : 0;
+      if (best == kNone) continue;
+      int n = votes[best];
+      r.h[py][px] = hs[best] / n;
+      r.gx[py][px] = gxs[best] / n;
+      r.gy[py][px] = gys[best] / n;
+      int tb = 2;
+      for (int t = 0; t < 5; ++t)
+        if (tones[best][t] > tones[best][tb]) tb = t;
+      r.tone[py][px] = tb - 2;
     }
   return r;
 }
 
-uint8_t MaterialColour(Material m, uint8_t livery, int light, double v) {
+// Base step of each material in its ramp (8-step ramps; the turret's is 16 steps).
+int BaseLevel(Material m) {
   switch (m) {
-    case kTrack: {
-      int tread = static_cast<int>(std::floor((v + 20) / 1.4)) % 2;
-      return Shade(col::kSteel, 1 + 3 * tread + light / 2);
-    }
-    case kTrackEdge:
-      return Shade(col::kSteel, 1 + light);
+    case kTrack:
+      return 3;
     case kHull:
-      return Shade(livery, 5 + light);
+      return 4;
     case kDeck:
-      return Shade(livery, 4 + light);
-    case kGlacis:
-      return Shade(livery, 6 + light);
+      return 3;
     case kGrille:
-      return Shade(col::kSteel, 2 + light);
+      return 3;
     case kTurret:
-      return Shade(livery, 5 + light);
+      return 9;
     case kHatch:
-      return Shade(livery, 3 + light);
+      return 9;
     case kBarrel:
-      return Shade(col::kSteel, 4 + light);
+      return 10;
     case kMuzzle:
-      return Shade(col::kSteel, 3 + light);
+      return 9;
     default:
       return 0;
   }
 }
 
-void Paint(Image& sheet, int ox, int oy, const Rendered& r, uint8_t livery) {
+void Paint(Image& sheet, int ox, int oy, const Rendered& r, uint8_t livery, uint8_t gunRamp) {
+  // Light from the top left and a little above.
+  const double lx = -0.55, ly = -0.62, lz = 0.56;
   Image cell(20, 20, 0);
-  auto H = [&](int x, int y) { return (x < 0 || y < 0 || x > 19 || y > 19) ? 0.0 : r.h[y][x]; };
+  auto H = [&](int x, int y) {
+    return (x < 0 || y < 0 || x > 19 || y > 19 || r.m[y][x] == kNone) ? 0.0 : r.h[y][x];
+  };
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
       Material m = r.m[y][x];
       if (m == kNone) continue;
+      double gx = r.gx[y][x], gy = r.gy[y][x];
+      double len = std::sqrt(gx * gx + gy * gy + 1);
+      double lit = (-gx * lx - gy * ly + lz) / len - lz;
+      bool gun = m == kTurret || m == kHatch || m == kBarrel || m == kMuzzle;
+      int steps = gun ? 16 : 8;
+      double gain = gun ? 9.0 : 5.0;
+      int level = BaseLevel(m) + static_cast<int>(std::lround(lit * gain)) + r.tone[y][x];
+      // A step down into the light's direction leaves a shadow; a step up catches it.
       double here = r.h[y][x];
-      int light = 0;
-      if (here - H(x - 1, y - 1) > 0.4 || here - H(x - 1, y) > 0.4 || here - H(x, y - 1) > 0.4)
-        light = 2;
-      else if (here - H(x + 1, y + 1) > 0.4 || here - H(x + 1, y) > 0.4 || here - H(x, y + 1) > 0.4)
-        light = -2;
-      cell.Set(x, y, MaterialColour(m, livery, light, r.v[y][x]));
+      double up = std::max(H(x - 1, y), H(x, y - 1));
+      if (up - here > 0.6) level -= gun ? 3 : 2;
+      if (here - std::max(H(x + 1, y), H(x, y + 1)) > 0.6 && up - here < 0.3) level -= gun ? 2 : 1;
+      uint8_t ramp = m == kTrack ? col::kSteel : gun ? gunRamp : livery;
+      cell.Set(x, y, Shade(ramp, std::clamp(level, 1, steps - 1), steps));
     }
   Outline(cell, Shade(col::kSteel, 0));
   Blit(sheet, ox, oy, cell, 0, 0, 20, 20, true);
@@ -555,113 +605,167 @@ void Paint(Image& sheet, int ox, int oy, const Rendered& r, uint8_t livery) {
 double StepHeading(int d, int j) { return 90.0 * d - 22.5 * j; }
 
 // Both tanks share the turret, so it is gunmetal grey, part of neither livery.
-constexpr uint8_t kTurretRamp = col::kGrey + 5;
+constexpr uint8_t kTurretRamp = col::kGrey;
 
 const int kHull1[4][2] = {{2, 7}, {1, 3}, {1, 7}, {2, 3}};
 const int kHull2[4][2] = {{4, 7}, {3, 3}, {3, 7}, {4, 3}};
 const int kTurretCell[4][2] = {{6, 7}, {5, 3}, {5, 7}, {6, 3}};
+// Blocky value noise in 0..1, for smoke that breaks up in clumps rather than single pixels.
+double Clumps(int x, int y, int salt) {
+  double fx = x / 2.5, fy = y / 2.5;
+  int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+  double tx = fx - ix, ty = fy - iy;
+  auto n = [&](int a, int b) { return (Hash(a, b, salt) % 1000) / 1000.0; };
+  double top = n(ix, iy) * (1 - tx) + n(ix + 1, iy) * tx;
+  double bottom = n(ix, iy + 1) * (1 - tx) + n(ix + 1, iy + 1) * tx;
+  return top * (1 - ty) + bottom * ty;
+}
 
-void Glow(Image& sheet, int ox, int oy, double cx, double cy, double r) {
+// Explosions: a white flash with rays, a fireball that swells and cools from yellow to red,
+// then dark smoke that rises, greys and thins out into a last wisp.
+void DrawExplosion(Image& sheet, int ox, int oy, int frame) {
+  static const double kRadius[10] = {3.6, 5.6, 7.0, 8.2, 8.9, 9.2, 9.2, 8.8, 8.2, 7.2};
+  static const double kHeat[10] = {1.5, 1.5, 1.35, 1.15, 0.95, 0.72, 0.5, 0.28, 0.1, 0.0};
+  static const double kBreak[10] = {0, 0, 0, 0, 0, 0, 0.04, 0.1, 0.2, 0.34};
+  Image cell(20, 20, 0);
+  const double R = kRadius[frame], heat = kHeat[frame];
+  const double cx = 10, cy = 10.2 - (frame > 5 ? (frame - 5) * 0.5 : 0);  // smoke rises
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
       double dx = x + 0.5 - cx, dy = y + 0.5 - cy, d = std::sqrt(dx * dx + dy * dy);
-      if (d > r) continue;
-      double t = d / r;
-      int lv = t < 0.35 ? 7 : t < 0.6 ? 6 : t < 0.85 ? 5 : 3;
-      sheet.Set(ox + x, oy + y, Shade(col::kFire, lv));
-    }
-}
-
-// Explosions: a fireball of overlapping blobs that grows, darkens into smoke and thins out.
-void DrawExplosion(Image& sheet, int ox, int oy, int frame) {
-  struct Blob {
-    double x, y, r;
-  };
-  Image cell(20, 20, 0);
-  double grow = std::min(1.0, 0.35 + 0.16 * frame);
-  double heat = std::max(0.0, 1.0 - frame * 0.13);  // 1 white hot .. 0 cold smoke
-  int count = 7;
-  for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 20; ++x) {
-      double field = 0;
-      double core = 0;
-      for (int i = 0; i < count; ++i) {
-        double a = i * 2 * kPi / count + frame * 0.3;
-        double dist = i == 0 ? 0 : (2.0 + 3.5 * grow) * (0.8 + 0.4 * (Hash(i, 0, 5) % 100) / 100.0);
-        double bx = 10 + (i == 0 ? 0 : std::cos(a) * dist);
-        double by = 10 + (i == 0 ? 0 : std::sin(a) * dist) - frame * 0.25;
-        double br = (i == 0 ? 4.5 : 3.0) * grow * (frame > 6 ? 1.0 - (frame - 6) * 0.12 : 1.0);
-        double dx = x + 0.5 - bx, dy = y + 0.5 - by;
-        double f = br * br / (dx * dx + dy * dy + 0.5);
-        field += f;
-        if (i == 0) core = f;
-      }
-      if (field < 1.0) continue;
-      // Later frames break up into wisps.
-      if (frame >= 6 && Hash(x, y, frame) % 10 < static_cast<uint32_t>(frame - 5)) continue;
-      double t = std::min(1.0, (field - 1.0) / 3.0 + core * 0.1);
+      double a = std::atan2(dy, dx);
+      double lump = 1 + 0.13 * std::sin(5 * a + frame * 0.9) + 0.08 * std::sin(3 * a + 2.0 + frame);
+      double rho = d / (R * lump);
+      if (rho > 1) continue;
+      if (kBreak[frame] > 0 && Clumps(x, y, frame) < kBreak[frame] + rho * 0.2 * (frame >= 7))
+        continue;
+      double t = heat * (1 - std::pow(rho, 1.6));
+      double lit = d > 0.01 ? (-dx - dy) / (d * 1.41) : 0;
       uint8_t c;
-      if (heat > 0.55) {
-        int lv = static_cast<int>(std::lround(3 + t * 4 * heat + (heat - 0.55) * 4));
-        c = Shade(col::kFire, lv);
-      } else if (heat > 0.2) {
-        c = t > 0.6 ? Shade(col::kFire, 2 + static_cast<int>(t * 3))
-                    : Shade(col::kSmoke, 2 + static_cast<int>(t * 2));
+      if (t > 0.3) {
+        int lv = static_cast<int>(std::lround(t * 5.2 + lit * 0.8));
+        c = Shade(col::kFire, std::clamp(lv, 1, 7));
       } else {
-        c = Shade(col::kSmoke, 1 + static_cast<int>(t * 3) + (frame >= 8 ? 2 : 0));
+        // Smoke, lit from the top left, darker the hotter it still is.
+        int lv = 2 + static_cast<int>(std::lround(lit * 1.4 + (1 - rho) * 1.2)) + (frame >= 8) +
+                 (frame >= 9);
+        c = Shade(col::kSmoke, std::clamp(lv, 0, 6));
+        if (t > 0.18 && Hash(x, y, frame) % 3 == 0) c = Shade(col::kFire, 1);  // embers
       }
       cell.Set(x, y, c);
     }
-  if (frame <= 2) {
-    // The first flash: rays.
+  if (frame <= 1) {
+    // The first flash: eight rays, the diagonal ones shorter.
     for (int i = 0; i < 8; ++i) {
-      double a = i * kPi / 4 + 0.2;
-      for (double d = 3; d < 5.5 + frame * 2.5; d += 0.5)
-        cell.Set(static_cast<int>(10 + std::cos(a) * d), static_cast<int>(10 + std::sin(a) * d),
-                 Shade(col::kFire, d < 5 ? 7 : 5));
+      double a = i * kPi / 4 + 0.15;
+      double len = (i % 2 ? 6.0 : 8.5) + frame * 1.2;
+      for (double d = R - 0.5; d < len; d += 0.4) {
+        int x = static_cast<int>(std::floor(10 + std::cos(a) * d));
+        int y = static_cast<int>(std::floor(10 + std::sin(a) * d));
+        if (x >= 0 && y >= 0 && x < 20 && y < 20)
+          cell.Set(x, y, Shade(col::kFire, d < len - 2 ? 7 : 5));
+      }
     }
   }
-  if (frame >= 3 && frame <= 6) {
-    // Flying sparks.
-    for (int i = 0; i < 6; ++i) {
-      double a = i * 1.1 + frame;
-      double d = 6 + frame * 0.6;
-      cell.Set(static_cast<int>(10 + std::cos(a) * d), static_cast<int>(10 + std::sin(a) * d),
-               Shade(col::kFire, 6));
+  if (frame >= 2 && frame <= 5) {
+    // Flying sparks and debris.
+    for (int i = 0; i < 7; ++i) {
+      double a = i * 0.9 + frame * 0.4 + (Hash(i, frame, 3) % 100) / 100.0;
+      double d = R + 0.5 + (Hash(i, frame, 4) % 3);
+      int x = static_cast<int>(std::floor(10 + std::cos(a) * d));
+      int y = static_cast<int>(std::floor(10 + std::sin(a) * d));
+      if (x >= 0 && y >= 0 && x < 20 && y < 20 && !cell.Get(x, y))
+        cell.Set(x, y, i % 3 == 0 ? Shade(col::kSmoke, 1) : Shade(col::kFire, 6));
     }
+  }
+  if (frame >= 2 && frame <= 7) {
+    // A dark rim keeps the ball apart from any ground.
+    Image rim = cell;
+    Outline(rim, frame <= 4 ? Shade(col::kFire, 0) : Shade(col::kSmoke, 0));
+    for (int i = 0; i < 400; ++i)
+      if (!cell.px[i] && rim.px[i] && (Hash(i, 0, frame) % 4 != 0)) cell.px[i] = rim.px[i];
   }
   Blit(sheet, ox, oy, cell, 0, 0, 20, 20, true);
 }
 
 // The last wisp of smoke, which also serves as the folded radar mast over a turret.
 void DrawWisp(Image& sheet, int ox, int oy) {
-  const int dots[][3] = {{9, 8, 5},  {10, 8, 6},  {8, 9, 4}, {11, 9, 5}, {8, 10, 3}, {11, 10, 4},
-                         {9, 11, 3}, {10, 11, 2}, {9, 9, 7}, {6, 6, 4},  {13, 7, 3}, {12, 13, 3}};
+  const int dots[][3] = {{9, 7, 5},  {10, 7, 6}, {8, 8, 4},   {11, 8, 5}, {9, 8, 6},
+                         {10, 8, 5}, {8, 9, 3},  {11, 9, 4},  {9, 10, 3}, {10, 10, 2},
+                         {6, 5, 4},  {13, 6, 3}, {12, 12, 3}, {7, 12, 2}};
   for (const auto& d : dots) sheet.Set(ox + d[0], oy + d[1], Shade(col::kSmoke, d[2]));
 }
 
+// Radar: a sweeping beam that leaves a fading trail, and the dish on its mast turning with it.
 void DrawRadar(Image& sheet, int ox, int oy, int step) {
-  double a = step * 36.0 * kPi / 180;
-  double cx = 10, cy = 9.4;
-  // The beam: a fan of dots out to the field's edge, brightest at the leading edge.
-  for (int k = 0; k < 3; ++k) {
-    double aa = a - k * 0.22;
-    for (double d = 4.5; d < 9.8; d += 1.0) {
-      int x = static_cast<int>(std::lround(cx + std::sin(aa) * d - 0.5));
-      int y = static_cast<int>(std::lround(cy - std::cos(aa) * d - 0.5));
-      if (k == 0 || (static_cast<int>(d) + k) % 2 == 0)
-        sheet.Set(ox + x, oy + y, k == 0 ? col::kInkGreen : Shade(col::kGrass, 6 - k));
+  const double a = step * 36.0 * kPi / 180;  // clockwise from north
+  const double cx = 10, cy = 9.4;
+  Image cell(20, 20, 0);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      double dx = x + 0.5 - cx, dy = y + 0.5 - cy, d = std::sqrt(dx * dx + dy * dy);
+      if (d < 3.4 || d > 9.9) continue;
+      double pa = std::atan2(dx, -dy);
+      double behind = std::fmod(a - pa + 4 * kPi, 2 * kPi);  // how far the beam has passed
+      double across = behind * d;                            // in pixels along the arc
+      if (across < 1.1)
+        cell.Set(x, y, d > 7.5 ? col::kInkWhite : col::kInkGreen);
+      else if (behind < 0.35)
+        cell.Set(x, y, Shade(col::kGrass, 7));
+      else if (behind < 0.7 && (x + y) % 2 == 0)
+        cell.Set(x, y, Shade(col::kGrass, 6));
     }
+  // The dish: a bar across the beam with a bright face toward it.
+  for (double t = -2.4; t <= 2.4; t += 0.3) {
+    double bx = cx + std::sin(a) * 1.2 + std::cos(a) * t;
+    double by = cy - std::cos(a) * 1.2 + std::sin(a) * t;
+    cell.Set(static_cast<int>(std::floor(bx)), static_cast<int>(std::floor(by)),
+             std::abs(t) < 1.2 ? col::kInkWhite : col::kInkLight);
   }
-  // The dish: a short bar across the beam, on a mast at the turret's middle.
-  for (double t = -2.5; t <= 2.5; t += 0.5) {
-    double bx = cx + std::sin(a) * 1.6 + std::cos(a) * t;
-    double by = cy - std::cos(a) * 1.6 + std::sin(a) * t;
-    sheet.Set(ox + static_cast<int>(std::lround(bx - 0.5)),
-              oy + static_cast<int>(std::lround(by - 0.5)),
-              std::abs(t) < 1 ? col::kInkWhite : col::kInkLight);
+  Image dish(20, 20, 0);
+  for (int i = 0; i < 400; ++i)
+    if (cell.px[i] == col::kInkWhite || cell.px[i] == col::kInkLight) dish.px[i] = 1;
+  Outline(dish, 2);
+  for (int i = 0; i < 400; ++i)
+    if (dish.px[i] == 2 && !cell.px[i]) cell.px[i] = Shade(col::kSteel, 0);
+  cell.Set(static_cast<int>(cx), static_cast<int>(cy), Shade(col::kSteel, 1));
+  Blit(sheet, ox, oy, cell, 0, 0, 20, 20, true);
+}
+
+// The muzzle flash of a shot: the brake throws fire out to both sides, a tongue forward,
+// then puffs of smoke drift off and thin out. fx, fy point along the barrel.
+void DrawMuzzleFire(Image& sheet, int ox, int oy, double tip, int step, double fx, double fy) {
+  Image cell(20, 20, 0);
+  auto put = [&](double along, double side, uint8_t c) {
+    double x = 10 + fx * along - fy * side, y = 10 + fy * along + fx * side;
+    int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+    if (ix >= 0 && iy >= 0 && ix < 20 && iy < 20) cell.Set(ix, iy, c);
+  };
+  double m = tip - 0.6;  // the middle of the muzzle brake
+  if (step <= 2) {
+    const double reach = step == 0 ? 5.0 : step == 1 ? 3.8 : 2.4;
+    for (double s = 1.2; s <= reach; s += 0.25)
+      for (double w = -1.4; w <= 1.4; w += 0.25) {
+        double k = (s - 1.2) / (reach - 1.2);
+        if (std::abs(w) > 1.4 - 0.8 * k) continue;
+        uint8_t c = Shade(col::kFire, k < 0.35 ? 7 - step : k < 0.7 ? 6 - step : 4 - step);
+        put(m + w, s, c);
+        put(m + w, -s, c);
+      }
+    for (double f = 0; f < 3.5 - step; f += 0.25)
+      for (double w = -1.2; w <= 1.2; w += 0.25)
+        if (std::abs(w) < 1.2 - f * 0.3) put(tip + f, w, Shade(col::kFire, f < 1.2 ? 7 : 5));
   }
-  sheet.Set(ox + 9, oy + 9, Shade(col::kSteel, 1));
+  if (step >= 2 && step <= 6) {
+    double drift = 2.6 + (step - 2) * 0.7;
+    int lv = 6 - (step - 2);
+    for (int side = -1; side <= 1; side += 2)
+      for (double dy = -0.8; dy <= 0.8; dy += 0.4)
+        for (double dx = -0.8; dx <= 0.8; dx += 0.4)
+          if (dx * dx + dy * dy < 0.7 - (step - 2) * 0.08)
+            put(m - 0.3 * (step - 2) + dy, side * drift + dx, Shade(col::kSmoke, lv));
+  }
+  Blit(sheet, ox, oy, cell, 0, 0, 20, 20, true);
 }
 
 }  // namespace
@@ -687,32 +791,22 @@ Image DrawBattleSprites() {
     for (int j = 0; j < 4; ++j) {
       double hd = StepHeading(d, j);
       Rendered hull = Render(hd, HullModel);
-      Paint(sheet, 20 * kHull1[d][0], 20 * (kHull1[d][1] - j), hull, col::kBlue);
-      Paint(sheet, 20 * kHull2[d][0], 20 * (kHull2[d][1] - j), hull, col::kRed);
+      Paint(sheet, 20 * kHull1[d][0], 20 * (kHull1[d][1] - j), hull, col::kBlue, kTurretRamp);
+      Paint(sheet, 20 * kHull2[d][0], 20 * (kHull2[d][1] - j), hull, col::kRed, kTurretRamp);
       Rendered turret = Render(hd, [](double u, double v) { return TurretModel(u, v, 0); });
-      Paint(sheet, 20 * kTurretCell[d][0], 20 * (kTurretCell[d][1] - j), turret, kTurretRamp);
+      Paint(sheet, 20 * kTurretCell[d][0], 20 * (kTurretCell[d][1] - j), turret, kTurretRamp,
+            kTurretRamp);
     }
-  // Firing: recoil and back, with the muzzle flash and a puff of smoke.
-  static const double kRecoil[10] = {2.5, 3.0, 2.5, 2.0, 1.5, 1.0, 0.6, 0.3, 0.1, 0.0};
+  // Firing: the barrel kicks back and returns, the muzzle brake flashes, then smoke.
+  static const double kRecoil[10] = {0.8, 1.6, 2.0, 1.6, 1.2, 0.8, 0.5, 0.3, 0.1, 0.0};
   for (int d = 0; d < 4; ++d)
     for (int k = 0; k < 10; ++k) {
       double rec = kRecoil[k];
       Rendered turret =
           Render(90.0 * d, [rec](double u, double v) { return TurretModel(u, v, rec); });
       auto [ox, oy] = at(7 + d, k);
-      Paint(sheet, ox, oy, turret, kTurretRamp);
-      double fx = std::sin(d * kPi / 2), fy = -std::cos(d * kPi / 2);
-      if (k < 3) {
-        double dist = 8.2 - rec + (k == 0 ? 0.5 : 1.0);
-        Glow(sheet, ox, oy, 10 + fx * dist, 10 + fy * dist, k == 0 ? 2.6 : k == 1 ? 2.1 : 1.4);
-      } else if (k < 7) {
-        double dist = 8.5 + (k - 3) * 0.3;
-        int lv = 6 - (k - 3);
-        for (int i = 0; i < 3; ++i) {
-          double sx = 10 + fx * dist + (i - 1) * fy * 1.4, sy = 10 + fy * dist + (i - 1) * fx * 1.4;
-          sheet.Set(ox + static_cast<int>(sx), oy + static_cast<int>(sy), Shade(col::kSmoke, lv));
-        }
-      }
+      Paint(sheet, ox, oy, turret, kTurretRamp, kTurretRamp);
+      DrawMuzzleFire(sheet, ox, oy, 8.9 - rec, k, std::sin(d * kPi / 2), -std::cos(d * kPi / 2));
     }
   // Radar sweep and the idle mast (shared with the last explosion picture).
   for (int k = 0; k < 10; ++k) DrawRadar(sheet, 20 * 15, 20 * k, k);

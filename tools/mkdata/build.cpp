@@ -249,6 +249,47 @@ void WriteReview(const Assets& a, const std::string& dir) {
     sprite(20, 120, 1, 9);   // the cursor
     WritePng(dir + "/preview-battle.png", view, pal, 2);
   }
+  {
+    // Both tanks with their turrets in all 16 headings on grass, a turret turning on a
+    // still hull, the firing steps and the radar sweep: what a turn animates, side by side.
+    static const int kHull[2][4][2] = {{{2, 7}, {1, 3}, {1, 7}, {2, 3}},
+                                       {{4, 7}, {3, 3}, {3, 7}, {4, 3}}};
+    static const int kTurret[4][2] = {{6, 7}, {5, 3}, {5, 7}, {6, 3}};
+    Image view(16 * 22, 6 * 22, 0);
+    Image grass(20, 20, 0);
+    Blit(grass, 0, 0, a.battleSprites, 0, 0, 20, 20, false);
+    auto put = [&](int col, int row, int c, int r) {
+      Blit(view, 22 * col + 1, 22 * row + 1, a.battleSprites, 20 * c, 20 * r, 20, 20, true);
+    };
+    for (int row = 0; row < 6; ++row)
+      for (int col = 0; col < 16; ++col)
+        Blit(view, 22 * col + 1, 22 * row + 1, grass, 0, 0, 20, 20, false);
+    for (int t = 0; t < 2; ++t)
+      for (int i = 0; i < 16; ++i) {
+        // Headings clockwise from north: direction d, then the steps a left turn out of d+1
+        // shows, 3 down to 1.
+        int d = (i + 3) / 4 % 4, j = (4 - i % 4) % 4;
+        put(i, t, kHull[t][d][0], kHull[t][d][1] - j);
+        put(i, t, kTurret[d][0], kTurret[d][1] - j);
+        put(i, 2 + t, kHull[t][0][0], kHull[t][0][1]);
+        put(i, 2 + t, kTurret[d][0], kTurret[d][1] - j);
+      }
+    for (int k = 0; k < 10; ++k) {
+      put(k, 4, kHull[0][0][0], kHull[0][0][1]);
+      put(k, 4, 7, k);
+      put(k, 5, kHull[1][1][0], kHull[1][1][1]);
+      put(k, 5, kTurret[1][0], kTurret[1][1]);
+      put(k, 5, 15, k);
+    }
+    for (int v = 0; v < 11; ++v) {
+      int col = 10 + v % 6, row = 4 + v / 6;
+      if (v < 10)
+        put(col, row, 11, v);
+      else
+        put(col, row, 6, 9);
+    }
+    WritePng(dir + "/preview-tanks.png", view, pal, 3);
+  }
   WriteScreens(a, dir);
   sheet("slot02-bigfont", a.bigFont, 20, 20);
   sheet("slot03-battlecells", a.battleCells, 10, 10);
