@@ -247,7 +247,34 @@ void WriteReview(const Assets& a, const std::string& dir) {
     sprite(160, 160, 15, 4);
     sprite(60, 160, 13, 6);  // a high shell
     sprite(20, 120, 1, 9);   // the cursor
-    WritePng(dir + "/preview-battle.png", view, pal, 2);
+    // The side panel: its glyph rows, the names with their wins and a trace of each tank.
+    Image screen(320, 200, 0);
+    Blit(screen, 0, 0, view, 0, 0, 200, 200, false);
+    static const char* const kPanel[20] = {
+        " !!!!!!!!!!%", "&'(((((((()+", ",-......../1", ",34444444457", "&**********+",
+        "&'(((((((()+", ",-......../1", ",-......../1", ",-......../1", ",-......../1",
+        ",34444444457", "&'(((((((()+", ",-......../1", ",-......../1", ",-......../1",
+        ",-......../1", ",34444444457", "&@ABCDEFGHI+", "&JKLMNOPQRS+", "89999999999="};
+    for (int r = 0; r < 20; ++r)
+      for (int k = 0; k < 12; ++k)
+        Glyph(screen, screen, a.battleCells, Sheet::kBattleCells,
+              static_cast<unsigned char>(kPanel[r][k]), 10 * (20 + k), 10 * r, false);
+    auto small = [&](int row, int dx, int dy, std::string text) {
+      for (char& ch : text)
+        if (ch == ' ') ch = 'd';
+      for (size_t k = 0; k < text.size(); ++k)
+        Glyph(screen, screen, a.battleCells, Sheet::kSmallBattle,
+              static_cast<unsigned char>(text[k]), 217 + dx + 6 * static_cast<int>(k),
+              10 * row + 7 + dy, false);
+    };
+    small(1, 4, -2, "1:ZWIAD      2");
+    small(2, 4, -2, "2:DEMOFOE    1");
+    const char* const trace[2][5] = {
+        {"MOV A =5      ", "X:3     Y:7   ", "A:=5    B:0   ", "C:12    D:0   ", "E:0     Z:1   "},
+        {"RADAR         ", "X:8     Y:5   ", "A:0     B:100 ", "C:=1    D:4   ", "E:0     Z:0   "}};
+    for (int t = 1; t <= 2; ++t)
+      for (int j = 0; j < 5; ++j) small(6 * t - 1 + j, 5, -2, trace[t - 1][j]);
+    WritePng(dir + "/preview-battle.png", screen, pal, 2);
   }
   {
     // Both tanks with their turrets in all 16 headings on grass, a turret turning on a

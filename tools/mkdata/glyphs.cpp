@@ -412,26 +412,29 @@ Image DrawMenuFont(const FontShapes& f) {
 }
 
 void DrawCellLetters(Image& sheet, Sheet which, const FontShapes& f, uint8_t ink, uint8_t shadow) {
+  // The two-pixel strokes of the text letters, so program text fills its 10-pixel cells: the
+  // capitals stand in rows 1..7 under one row for their marks, descenders and ogonki take
+  // rows 8..9, and a cursor bar in rows 8..9 runs just under the line.
   for (const GlyphUse& g : GlyphTable()) {
     if (g.sheet != which || g.shape.empty()) continue;
-    const Shape& s = Need(f.narrow, g.shape);
+    const Shape& s = Need(f.text, g.shape);
+    auto on = [&](int x, int y) {
+      if (y < 0 || y > 9) return false;
+      if (y == 0) return s.On(x, 1) || s.On(x, 2);
+      if (y <= 7) return s.On(x, y + 2);
+      if (y == 8) return s.On(x, 10) || s.On(x, 11);
+      return s.On(x, 12);
+    };
     int ox, oy;
     GlyphOrigin(which, g.code, ox, oy);
     FillRect(sheet, ox, oy, 10, 10, 0);
     for (int y = 0; y < 10; ++y)
-      for (int x = 0; x < 5; ++x) {
-        if (NarrowCell(s, x, y)) {
-          sheet.Set(ox + 2 + x, oy + y, ink);
-        } else if (shadow && NarrowCell(s, x - 1, y - 1)) {
-          sheet.Set(ox + 2 + x, oy + y, shadow);
-        }
+      for (int x = 0; x < 9; ++x) {
+        if (on(x, y))
+          sheet.Set(ox + 1 + x, oy + y, ink);
+        else if (shadow && on(x - 1, y - 1))
+          sheet.Set(ox + 1 + x, oy + y, shadow);
       }
-    // The shadow's last column and row, beyond the letter's box.
-    if (shadow)
-      for (int y = 0; y < 10; ++y)
-        for (int x = 5; x < 7; ++x)
-          if (NarrowCell(s, x - 1, y - 1) && !NarrowCell(s, x, y))
-            sheet.Set(ox + 2 + x, oy + y, shadow);
   }
 }
 
