@@ -151,6 +151,10 @@ struct BattleState {
   int turnCount = 0;  // turns played in the current duel
   const BattleHooks* hooks = &kNoHooks;
   void* hookContext = nullptr;
+  // While the battle is on screen: its picture sheet (320 x 200, 16 x 10 pictures) and the
+  // 320-wide buffer the view's frames are composed in. Null for a battle nobody watches.
+  const uint8_t* sheet = nullptr;
+  uint8_t* offscreen = nullptr;
 
   static const BattleHooks kNoHooks;
 

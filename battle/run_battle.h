@@ -4,7 +4,16 @@
 
 #include <cstdint>
 
+#include "battle/battle_state.h"
+#include "screen/data_file.h"
+
 // Atoms of each tank, then column, row and direction of tank 1 and of tank 2; a value whose
 // low byte is 255 is left open.
 void RunBattle(int16_t atoms, int16_t x1, int16_t y1, int16_t dir1, int16_t x2, int16_t y2,
                int16_t dir2);
+
+// The battle's picture sheet, the panel's glyph sheet (into SheetBuffer) and the palette.
+void LoadBattlePictures(ScreenImage& sheet, Palette& palette);
+// Everything before a duel's first turn: the field and the panel faded in from white, the
+// tanks loaded and placed (tank 2 first) and drawn, the mouse kept to the mode buttons.
+void PrepareDuel(BattleState& s, const Palette& palette);

@@ -1,0 +1,279 @@
+#include "battle/battle_loop.h"
+
+#include <algorithm>
+#include <string>
+
+#include "battle/display.h"
+#include "battle/interpreter.h"
+#include "battle/results.h"
+#include "battle/turn.h"
+#include "pc/machine.h"
+#include "screen/fonts.h"
+#include "screen/palette.h"
+#include "screen/waits.h"
+#include "settings/config.h"
+#include "sys/keyboard.h"
+#include "sys/mouse.h"
+#include "sys/timer.h"
+
+namespace {
+
+constexpr uint8_t kEnter = 13, kEscape = 27;
+constexpr uint8_t kScanF1 = 59, kScanF2 = 60, kScanF3 = 61;
+constexpr uint8_t kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanDown = 80;
+
+// The mode buttons' click boxes, in screen pixels.
+struct Box {
+  int x1, x2, y1, y2;
+};
+constexpr Box kModeButtons[3] = {{215, 237, 178, 187}, {249, 271, 178, 187}, {283, 305, 178, 187}};
+
+// The tick last seen by the frame pacing.
+int8_t lastTick = 0;
+
+bool AnyButton() { return (mouseButtons & (kLeftButton | kRightButton)) != 0; }
+
+void WaitNextTick() {
+  pc::Machine& m = pc::TheMachine();
+  const int8_t start = tickCount;
+  while (tickCount == start) m.Idle();
+}
+
+void RedrawView(const BattleState& s) {
+  DrawField(s);
+  // A destroyed tank stays off the view: its explosion has taken its place.
+  if (s.tank1.alive) DrawTank(s, s.tank1, 1);
+  if (s.tank2.alive) DrawTank(s, s.tank2, 2);
+}
+
+// --- the hooks ---
+
+void TraceHook(BattleState&, const TankState& t, int number) { ShowTrace(t, number); }
+
+void PollInputHook(BattleState& s) {
+  // A fast turn waits for nothing; once a turn the machine goes on with its time, its
+  // interrupts and the user's keys, or a key could never come in to end fast mode.
+  if (s.displayMode == kFastMode) pc::TheMachine().Idle();
+  while (KeyWaiting() || AnyButton()) HandleBattleInput(s);
+}
+
+void SeedHook(BattleState& s) {
+  const pc::DosTime t = pc::TheMachine().DosGetTime();
+  SeedRandom(
+      s, static_cast<uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths));
+}
+
+void ChooseStartCellHook(BattleState& s, const TankState&, int number, int16_t& x, int16_t& y) {
+  PlaceTankInteractively(s, number, x, y);
+}
+
+void BeginFrameHook(BattleState& s, int frame) {
+  // Everything the turn computes is done before its first frame; each frame then waits for
+  // its own tick, so a turn lasts twenty ticks.
+  if (frame == 0) lastTick = tickCount;
+  if (s.displayMode != kFastMode) {
+    pc::Machine& m = pc::TheMachine();
+    while (tickCount == lastTick) m.Idle();
+    lastTick = tickCount;
+  }
+  ComposeTurnFrame(s, frame);
+}
+
+void ShowShellHook(BattleState& s, int slot, int frame) { ShowShellFrame(s, slot, frame); }
+
+void ShowExplosionHook(BattleState& s, int x, int y, int picture) {
+  ShowExplosionCell(s, x, y, picture);
+}
+
+void FinishPassHook(BattleState&) { WaitNextTick(); }
+
+BattleHooks MakeScreenHooks() {
+  BattleHooks h;
+  // The effect mix is left to the sound bank.
+  h.showTrace = TraceHook;
+  h.stepWait = HandleBattleInput;
+  h.pollInput = PollInputHook;
+  h.keyHit = BiosKeyBufferHit;
+  h.seedRandom = SeedHook;
+  h.chooseStartCell = ChooseStartCellHook;
+  h.beginFrame = BeginFrameHook;
+  h.showShell = ShowShellHook;
+  h.showExplosion = ShowExplosionHook;
+  h.finishPass = FinishPassHook;
+  return h;
+}
+
+std::string_view ProgramName(int number) {
+  const NameString& n = number == 2 ? config.tankProgramB : config.tankProgramA;
+  return {reinterpret_cast<const char*>(n.chars), std::min<size_t>(n.length, sizeof n.chars)};
+}
+
+// The field view with the tank placed already, if any: the user should not aim at its cell.
+void DrawPlacementView(const BattleState& s, int number) {
+  DrawField(s);
+  if (s.lastPlacedX == kNonePlaced) return;
+  const TankState& other = number == 1 ? s.tank2 : s.tank1;
+  DrawTank(s, other, number == 1 ? 2 : 1);
+}
+
+void DrawPlacementCell(const BattleState& s, int number, int cx, int cy) {
+  DrawOnScreen(s, kCellPixels * cx, kCellPixels * cy, TerrainPicture(CellAt(s, cx, cy)));
+  if (s.lastPlacedX == cx && s.lastPlacedY == cy) {
+    const TankState& other = number == 1 ? s.tank2 : s.tank1;
+    DrawTank(s, other, number == 1 ? 2 : 1);
+  }
+}
+
+}  // namespace
+
+const BattleHooks& ScreenHooks() {
+  static const BattleHooks hooks = MakeScreenHooks();
+  return hooks;
+}
+
+BattleCommand KeyCommand(uint8_t character, uint8_t scan) {
+  if (character == kEnter) return BattleCommand::kEndDuel;
+  if (character == kEscape) return BattleCommand::kEndSeries;
+  if (character != 0) return BattleCommand::kNone;
+  switch (scan) {
+    case kScanF1:
+      return BattleCommand::kStepMode;
+    case kScanF2:
+      return BattleCommand::kNormalMode;
+    case kScanF3:
+      return BattleCommand::kFastMode;
+    default:
+      return BattleCommand::kNone;
+  }
+}
+
+BattleCommand MouseCommand(uint16_t buttons, int x, int y) {
+  if (buttons & kRightButton) return BattleCommand::kEndSeries;
+  if (!(buttons & kLeftButton)) return BattleCommand::kNone;
+  static constexpr BattleCommand kModes[3] = {BattleCommand::kStepMode, BattleCommand::kNormalMode,
+                                              BattleCommand::kFastMode};
+  for (int i = 0; i < 3; ++i) {
+    const Box& b = kModeButtons[i];
+    if (x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2) return kModes[i];
+  }
+  return BattleCommand::kEndDuel;
+}
+
+void CarryOutCommand(BattleState& s, BattleCommand command) {
+  const uint8_t before = s.displayMode;
+  switch (command) {
+    case BattleCommand::kStepMode:
+      s.displayMode = kStepMode;
+      break;
+    case BattleCommand::kNormalMode:
+      s.displayMode = kNormalMode;
+      break;
+    case BattleCommand::kFastMode:
+      s.displayMode = kFastMode;
+      break;
+    case BattleCommand::kEndDuel:
+      s.abortDuel = true;
+      break;
+    case BattleCommand::kEndSeries:
+      s.abortDuel = true;
+      s.duelsLeft = 1;
+      break;
+    case BattleCommand::kNone:
+      break;
+  }
+  if (before == kFastMode && s.displayMode != kFastMode) RedrawView(s);
+}
+
+void HandleBattleInput(BattleState& s) {
+  pc::Machine& m = pc::TheMachine();
+  BattleCommand command = BattleCommand::kNone;
+  while (!KeyWaiting()) {
+    command = MouseCommand(mouseButtons, mouseX, mouseY);
+    if (command != BattleCommand::kNone) break;
+    m.Idle();
+  }
+  WaitButtonsUp();
+  // A key takes the place of the click.
+  if (KeyWaiting()) {
+    const uint8_t c = GetKey();
+    command = KeyCommand(c, extendedScan);
+  }
+  CarryOutCommand(s, command);
+}
+
+void RunDuel(BattleState& s) {
+  RunDuelTurns(s, 0);
+  if (s.displayMode == kFastMode) {
+    s.displayMode = kNormalMode;
+    RedrawView(s);
+  }
+  DiscardKeys();
+  HideCursor();
+  SetMouseRange(0, kMouseXMax, 0, kMouseYMax);
+  FinishExplosions(s);
+  s.duelsLeft = static_cast<uint8_t>(s.duelsLeft - 1);
+  // The music of the battle would start fading here; it has no music yet.
+  // From the colours on screen, which are grey when the display is set to grey.
+  Palette shown;
+  std::copy_n(pc::TheMachine().Dac(), shown.size(), shown.begin());
+  FadeToWhite(shown);
+  if (s.duelsLeft == 0 && config.soundDevice != kSoundNone && config.effectsEnabled) {
+    LeaveSampleMode();
+  }
+  CountDuel(s);
+}
+
+void PlaceTankInteractively(BattleState& s, int number, int16_t& x, int16_t& y) {
+  pc::Machine& m = pc::TheMachine();
+  HideCursor();
+  DrawCellText(5, 9, " !!!!!!!!%");
+  DrawCellText(5, 10, "899999999=");
+  DrawSmallText(5, 9, "USTAW " + std::string(ProgramName(number)), 0, -2);
+  ShowCursor();
+  while (!KeyWaiting() && !AnyButton()) m.Idle();
+  DiscardKeys();
+  WaitButtonsUp();
+  HideCursor();
+  DrawPlacementView(s, number);
+
+  int cx = 4, cy = 4;
+  for (bool confirmed = false; !confirmed;) {
+    HideCursor();
+    DrawOnScreen(s, kCellPixels * cx, kCellPixels * cy, kStartCursorPicture);
+    ShowCursor();
+    int nx = cx, ny = cy;
+    for (bool input = false; !input;) {
+      if (KeyWaiting()) {
+        input = true;
+        const uint8_t c = GetKey();
+        if (c == kEnter || c == kEscape) {
+          confirmed = true;
+        } else if (c == 0) {
+          if (extendedScan == kScanLeft) nx = std::max(cx - 1, 0);
+          if (extendedScan == kScanRight) nx = std::min(cx + 1, kViewCells - 1);
+          if (extendedScan == kScanUp) ny = std::max(cy - 1, 0);
+          if (extendedScan == kScanDown) ny = std::min(cy + 1, kViewCells - 1);
+        }
+      } else if ((mouseButtons & kLeftButton) && mouseX < kViewPixels && mouseY < kViewPixels) {
+        input = confirmed = true;
+        nx = mouseX / kCellPixels;
+        ny = mouseY / kCellPixels;
+      } else if (mouseButtons & kRightButton) {
+        // The right button counts as Escape.
+        input = confirmed = true;
+      } else {
+        m.Idle();
+      }
+    }
+    // The cursor leaves its cell.
+    HideCursor();
+    DrawPlacementCell(s, number, cx, cy);
+    cx = nx;
+    cy = ny;
+  }
+  WaitButtonsUp();
+  HideCursor();
+  DrawPlacementView(s, number);
+  x = static_cast<int16_t>(cx);
+  y = static_cast<int16_t>(cy);
+}

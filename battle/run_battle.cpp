@@ -1,0 +1,87 @@
+#include "battle/run_battle.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include "battle/battle_loop.h"
+#include "battle/display.h"
+#include "battle/outcome.h"
+#include "battle/setup.h"
+#include "screen/data_file.h"
+#include "screen/palette.h"
+#include "screen/pictures.h"
+#include "settings/config.h"
+#include "sys/mouse.h"
+#include "sys/timer.h"
+
+namespace {
+
+// The mouse stays on the strip of the mode buttons during a duel (driver units: x doubled).
+constexpr uint16_t kButtonsXMin = 416, kButtonsXMax = 622, kButtonsYMin = 170, kButtonsYMax = 190;
+
+std::string_view NameOf(const NameString& n) {
+  return {reinterpret_cast<const char*>(n.chars), std::min<size_t>(n.length, sizeof n.chars)};
+}
+
+bool EffectsOn() { return config.soundDevice != kSoundNone && config.effectsEnabled; }
+
+}  // namespace
+
+void PrepareDuel(BattleState& s, const Palette& palette) {
+  const Palette white = UniformPalette(63);
+  SetPalette(white);
+  LoadBattleField(s);
+  BeginDuel(s);
+  DrawPanel(s);
+  DrawField(s);
+  FadeFromWhite(palette, white, true);
+  LoadTank(s, NameOf(config.tankProgramB), s.tank2, 2);
+  LoadTank(s, NameOf(config.tankProgramA), s.tank1, 1);
+  DrawTank(s, s.tank1, 1);
+  DrawTank(s, s.tank2, 2);
+  SetMouseRange(kButtonsXMin, kButtonsXMax, kButtonsYMin, kButtonsYMax);
+  ShowCursor();
+}
+
+void LoadBattlePictures(ScreenImage& sheet, Palette& palette) {
+  ReadDataFile({{SlotPosition(kSpriteSlot), sheet.data(), uint32_t(sheet.size())},
+                {SlotPosition(kBattleCellSlot), SheetBuffer, kBattleCellSheetSize},
+                {SlotPalettePosition(kBattleCellSlot), palette.data(), uint32_t(palette.size())}});
+}
+
+void RunBattle(int16_t atoms, int16_t x1, int16_t y1, int16_t dir1, int16_t x2, int16_t y2,
+               int16_t dir2) {
+  if (config.battleIntro) {
+    ShowBanner(NameOf(config.tankProgramA), "PRZECIWKO", NameOf(config.tankProgramB), 1);
+  }
+  auto state = std::make_unique<BattleState>();
+  BattleState& s = *state;
+  auto sheet = std::make_unique<ScreenImage>();
+  auto offscreen = std::make_unique<ScreenImage>();
+  offscreen->fill(0);
+  Palette palette;
+  LoadBattlePictures(*sheet, palette);
+  s.sheet = sheet->data();
+  s.offscreen = offscreen->data();
+  s.hooks = &ScreenHooks();
+
+  const int16_t arguments[7] = {atoms, x1, y1, dir1, x2, y2, dir2};
+  BeginSeries(s, arguments, config.duelCount);
+  if (EffectsOn()) EnterSampleMode(config.qualityEffects != 0);
+
+  while (s.duelsLeft > 0) {
+    PrepareDuel(s, palette);
+    RunDuel(s);
+  }
+  s.sheet = nullptr;
+  s.offscreen = nullptr;
+  sheet.reset();
+  offscreen.reset();
+  // A configured count of 0 plays one duel, and shows it as one.
+  if (config.duelCount <= 1) {
+    ShowDuelOutcome(s);
+  } else {
+    ShowSeriesScore(s);
+  }
+}
