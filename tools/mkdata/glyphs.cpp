@@ -358,12 +358,6 @@ bool NarrowSmall(const Shape& s, int x, int y) {
   return s.On(x, 9) || s.On(x, 10);
 }
 
-// Folded for the 10-row cells: capital marks in one row, the letter, two descender rows.
-bool NarrowCell(const Shape& s, int x, int y) {
-  if (y == 0) return s.On(x, 0) || s.On(x, 1);
-  return s.On(x, y + 1);
-}
-
 }  // namespace
 
 void DrawSmallFont(Image& sheet, int top, Sheet which, const FontShapes& f, uint8_t ink,
@@ -463,14 +457,14 @@ Image DrawPageFont(const FontShapes& f) {
 Image DrawBigFont(const FontShapes& f) {
   Image sheet(320, 80, 0);
   for (const GlyphUse& g : GlyphTable()) {
-    if (g.sheet != Sheet::kBig || g.shape.empty()) continue;
-    const Shape& s = Need(f.narrow, g.shape);
-    // Scale the letter 2 x with corner smoothing (each pixel becomes 2 x 2 and keeps the
-    // diagonals round), one row each for the marks above and below, then thicken by one.
+    if (g.sheet != Sheet::kBig || g.shape.empty() || g.shape == "[blank]") continue;
+    const Shape& s = Need(f.text, g.shape);
+    // The bold text letters doubled (Scale2x, so diagonals stay smooth): the letter's seven
+    // rows become y 2..15, the marks above take y 0..1 and the ogonki and tails y 16..18.
     Image mask(20, 20, 0);
     auto src = [&](int x, int y) { return s.On(x, y); };
-    for (int y = 2; y < 9; ++y)
-      for (int x = 0; x < 5; ++x) {
+    for (int y = 3; y < 10; ++y)
+      for (int x = 0; x < 7; ++x) {
         bool p = src(x, y), a = src(x, y - 1), b = src(x + 1, y), c = src(x - 1, y),
              d = src(x, y + 1);
         // Scale2x: a corner takes its two neighbours' value where they agree across a
@@ -479,45 +473,42 @@ Image DrawBigFont(const FontShapes& f) {
         bool e1 = (a == b && a != c && b != d) ? b : p;
         bool e2 = (d == c && d != b && c != a) ? c : p;
         bool e3 = (b == d && b != a && d != c) ? d : p;
-        int mx = 1 + 2 * x, my = 2 + 2 * (y - 2);
+        int mx = 1 + 2 * x, my = 2 + 2 * (y - 3);
         if (e0) mask.Set(mx, my, 1);
         if (e1) mask.Set(mx + 1, my, 1);
         if (e2) mask.Set(mx, my + 1, 1);
         if (e3) mask.Set(mx + 1, my + 1, 1);
       }
-    for (int x = 0; x < 5; ++x) {
+    for (int x = 0; x < 7; ++x) {
       for (int r = 0; r < 2; ++r)
-        if (src(x, r)) {
+        if (src(x, 1 + r)) {
           mask.Set(1 + 2 * x, r, 1);
           mask.Set(2 + 2 * x, r, 1);
         }
-      if (src(x, 9) || src(x, 10)) {
-        mask.Set(1 + 2 * x, 16 + (src(x, 10) ? 1 : 0), 1);
-        mask.Set(2 + 2 * x, 16 + (src(x, 10) ? 1 : 0), 1);
-      }
+      for (int r = 0; r < 3; ++r)
+        if (src(x, 10 + r)) {
+          mask.Set(1 + 2 * x, 16 + r, 1);
+          mask.Set(2 + 2 * x, 16 + r, 1);
+        }
     }
-    Image bold(20, 20, 0);
-    for (int y = 0; y < 20; ++y)
-      for (int x = 0; x < 20; ++x)
-        if (mask.Get(x, y) || mask.Get(x - 1, y) || mask.Get(x, y - 1) || mask.Get(x - 1, y - 1))
-          bold.Set(x, y, 1);
     // Bevel: light where the stroke faces the top left, dark toward the bottom right, a
     // gold ramp from top to bottom in between, and a black outline around it all.
     Image glyph(20, 20, 0);
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 20; ++x) {
-        if (!bold.Get(x, y)) continue;
-        bool lit = !bold.Get(x - 1, y) || !bold.Get(x, y - 1);
-        bool dark = !bold.Get(x + 1, y) || !bold.Get(x, y + 1);
+        if (!mask.Get(x, y)) continue;
+        bool lit = !mask.Get(x - 1, y) || !mask.Get(x, y - 1);
+        bool dark = !mask.Get(x + 1, y) || !mask.Get(x, y + 1);
         int level = y < 6 ? 1 : y < 11 ? 2 : 3;
         if (lit && !dark) level = 0;
-        if (dark && !lit) level = 4;
+        if (dark && !lit) level = y < 9 ? 3 : 4;
+        if (dark && lit) level = 2;
         glyph.Set(x, y, static_cast<uint8_t>(col::kBevel + level));
       }
     Outline(glyph, col::kInkShadow);
     int ox, oy;
     GlyphOrigin(Sheet::kBig, g.code, ox, oy);
-    Blit(sheet, ox + 3, oy, glyph, 0, 0, 17, 20, false);
+    Blit(sheet, ox + 2, oy, glyph, 0, 0, 18, 20, false);
   }
   return sheet;
 }

@@ -177,22 +177,26 @@ Image DrawInterfaceSheet(const FontShapes& f) {
     Piece(sheet, on ? 214 : 213, b, 0, 10);
   }
 
-  // The program editor's frame: a steel rim around the text, open inside (its pixels of
-  // colour 0 show the editor's picture), and the buttons that sit on its bottom edge.
+  // The program editor's frame: a bevelled steel rim 6 pixels wide around the text, open
+  // inside (its pixels of colour 0 show the editor's picture), and the button that sits on
+  // its bottom edge. The rim's steps, outside in: dark edge, light, face, face, shade, dark.
+  const uint8_t kRim[6] = {kEdge, kHi, col::kPanel + 5, col::kPanel + 4, kLo, kLo2};
   {
     Image fr(30, 30, 0);
-    auto rim = [&](int x, int y, int w, int h) { FillRect(fr, x, y, w, h, col::kPanel + 4); };
-    rim(1, 1, 28, 3);
-    rim(1, 1, 3, 28);
-    rim(26, 1, 3, 28);
-    HLine(fr, 1, 28, 1, kHi);
-    VLine(fr, 1, 1, 28, kHi);
-    HLine(fr, 4, 25, 3, kLo2);
-    VLine(fr, 3, 4, 28, kLo2);
-    VLine(fr, 26, 4, 28, kHi2);
-    VLine(fr, 28, 2, 28, kLo2);
-    FrameRect(fr, 0, 0, 30, 30, kEdge);
-    FillRect(fr, 1, 29, 28, 1, 0);
+    for (int i = 0; i < 6; ++i) {
+      // Lit from the top left: the outer light step is the shade on the right side, and
+      // the inner shade step is light there.
+      uint8_t c = kRim[i];
+      uint8_t right = i == 1 ? kLo : i == 4 ? kHi2 : c;
+      HLine(fr, i, 29 - i, i, c);
+      VLine(fr, i, i, 29, c);
+      VLine(fr, 29 - i, i, 29, right);
+    }
+    // Rivets along the top.
+    for (int x : {5, 15, 25}) {
+      fr.Set(x, 2, col::kPanel + 7);
+      fr.Set(x + 1, 3, kLo2);
+    }
     Piece(sheet, 178, fr, 0, 0);
     Piece(sheet, 179, fr, 10, 0);
     Piece(sheet, 183, fr, 20, 0);
@@ -200,28 +204,26 @@ Image DrawInterfaceSheet(const FontShapes& f) {
     Piece(sheet, 215, fr, 20, 10);
   }
   {
-    // Bottom edge: the rim closes in the middle of the row, over the status line.
+    // Bottom edge: the rim closes over the status line, its top step the inner shade.
     Image fr(30, 10, 0);
-    FillRect(fr, 0, 0, 30, 6, col::kPanel + 4);
-    FillRect(fr, 4, 0, 22, 2, 0);
-    VLine(fr, 1, 0, 5, kHi);
-    VLine(fr, 3, 0, 2, kLo2);
-    VLine(fr, 26, 0, 2, kHi2);
-    VLine(fr, 28, 0, 5, kLo2);
-    HLine(fr, 4, 26, 2, kHi);
-    HLine(fr, 1, 28, 5, kLo2);
-    HLine(fr, 0, 29, 6, kEdge);
-    VLine(fr, 0, 0, 6, kEdge);
-    VLine(fr, 29, 0, 6, kEdge);
+    for (int i = 0; i < 6; ++i) {
+      uint8_t c = kRim[i];
+      uint8_t right = i == 1 ? kLo : i == 4 ? kHi2 : c;
+      HLine(fr, i, 29 - i, 9 - i, i == 1 ? kLo : i == 4 ? kHi2 : c);
+      VLine(fr, i, 0, 9 - i, c);
+      VLine(fr, 29 - i, 0, 9 - i, right);
+    }
     Piece(sheet, 172, fr, 0, 0);
     Piece(sheet, 173, fr, 10, 0);
     Piece(sheet, 177, fr, 20, 0);
     // A button rising out of the rim, and its lower half on the status line.
     Image bt(30, 20, 0);
-    FillRect(bt, 0, 0, 30, 6, col::kPanel + 4);
-    HLine(bt, 0, 29, 2, kHi);
-    HLine(bt, 0, 29, 0, kEdge);
-    Bevel(bt, 1, 4, 28, 16, true, kButtonFace, 1);
+    for (int i = 0; i < 6; ++i) {
+      uint8_t c = kRim[i];
+      HLine(bt, 0, 29, 9 - i, i == 1 ? kLo : i == 4 ? kHi2 : c);
+    }
+    VLine(bt, 29, 4, 9, kLo2);
+    Bevel(bt, 2, 3, 26, 17, true, kButtonFace, 1);
     Piece(sheet, 174, bt, 0, 0);
     Piece(sheet, 175, bt, 10, 0);
     Piece(sheet, 176, bt, 20, 0);
