@@ -157,38 +157,108 @@ void DrawLabel(Image& im, const ShapeSet& shapes, int x, int y, const std::strin
 }
 
 void DrawTankSide(Image& im, int x, int y, int s, uint8_t livery, bool flip) {
-  // Drawn facing right in units of s/4 pixels, mirrored when `flip`.
+  // Drawn facing right in units of s/4 pixels, mirrored when `flip`. The parts are laid down
+  // as materials first, then shaded together: each part lit on its top and left edges and
+  // shaded on its bottom and right ones, a dark outline around the whole tank.
+  enum Part : uint8_t { kNo, kBelt, kTread, kWheel, kHub, kLower, kFender, kTurret, kGun, kMast };
+  Image mask(im.w, im.h, kNo);
   auto P = [&](double u, double v) { return Pt{x + (flip ? -u : u) * s / 4.0, y - v * s / 4.0}; };
   auto poly = [&](std::initializer_list<std::pair<double, double>> pts, uint8_t c) {
     std::vector<Pt> v;
     for (auto& p : pts) v.push_back(P(p.first, p.second));
-    FillPolygon(im, v, c);
+    FillPolygon(mask, v, c);
   };
-  // Tracks: a long rounded band with road wheels.
-  poly({{-26, 0}, {22, 0}, {28, 6}, {24, 12}, {-28, 12}, {-32, 6}}, Shade(col::kSteel, 1));
-  poly({{-25, 2}, {21, 2}, {25, 6}, {22, 10}, {-26, 10}, {-29, 6}}, Shade(col::kSteel, 3));
+  const double k = s / 4.0;
+  // Tracks: a long rounded band with its tread, and road wheels inside it.
+  poly({{-26, 0}, {22, 0}, {28, 6}, {24, 12}, {-28, 12}, {-32, 6}}, kBelt);
+  poly({{-25, 2}, {21, 2}, {25, 6}, {22, 10}, {-26, 10}, {-29, 6}}, kTread);
   for (int i = 0; i < 6; ++i) {
     Pt c = P(-21 + i * 8.4, 5.5);
-    FillCircle(im, c.x, c.y, 3.6 * s / 4.0, Shade(col::kSteel, 0));
-    FillCircle(im, c.x, c.y, 2.9 * s / 4.0, Shade(col::kSteel, 4));
-    FillCircle(im, c.x - 0.3 * s / 4.0, c.y - 0.3 * s / 4.0, 1.2 * s / 4.0, Shade(col::kSteel, 6));
+    FillCircle(mask, c.x, c.y, 3.4 * k, kWheel);
+    FillCircle(mask, c.x, c.y, 1.3 * k, kHub);
   }
   // Hull with its fender and sloped front.
-  poly({{-31, 12}, {25, 12}, {33, 18}, {30, 21}, {-30, 21}, {-33, 16}}, Shade(livery, 3));
-  poly({{-30, 17}, {29, 17}, {31, 19}, {-30, 19}}, Shade(livery, 5));
-  poly({{-33, 12}, {33, 12}, {33, 13.5}, {-33, 13.5}}, Shade(livery, 1));
-  // Turret.
-  poly({{-14, 21}, {12, 21}, {16, 26}, {12, 31}, {-12, 31}, {-17, 26}}, Shade(livery, 4));
-  poly({{-13, 28}, {12, 28}, {12, 31}, {-12, 31}}, Shade(livery, 6));
-  poly({{-17, 21}, {16, 21}, {16, 22.5}, {-17, 22.5}}, Shade(livery, 1));
-  // Barrel with its muzzle brake.
-  poly({{14, 25}, {50, 25}, {50, 27.5}, {14, 27.5}}, Shade(col::kSteel, 4));
-  poly({{14, 26.8}, {50, 26.8}, {50, 27.5}, {14, 27.5}}, Shade(col::kSteel, 6));
-  poly({{47, 24}, {53, 24}, {53, 28.5}, {47, 28.5}}, Shade(col::kSteel, 2));
-  // Hatch and radar mast.
-  poly({{-6, 31}, {2, 31}, {1, 33}, {-5, 33}}, Shade(livery, 2));
-  poly({{-11, 31}, {-10, 31}, {-10, 38}, {-11, 38}}, Shade(col::kSteel, 5));
-  poly({{-15, 38}, {-6, 38}, {-7, 39.5}, {-14, 39.5}}, Shade(col::kSteel, 6));
+  poly({{-31, 12}, {25, 12}, {33, 18}, {30, 21}, {-30, 21}, {-33, 16}}, kLower);
+  poly({{-33, 17}, {30, 17}, {33, 18.5}, {31, 21}, {-31, 21}, {-33, 19}}, kFender);
+  // Turret, barrel with its muzzle brake, hatch and radar mast.
+  poly({{-14, 21}, {12, 21}, {16, 26}, {12, 31}, {-12, 31}, {-17, 26}}, kTurret);
+  poly({{-6, 31}, {2, 31}, {1, 33}, {-5, 33}}, kTurret);
+  poly({{14, 25}, {50, 25}, {50, 27.5}, {14, 27.5}}, kGun);
+  poly({{47, 24}, {53, 24}, {53, 28.5}, {47, 28.5}}, kGun);
+  poly({{-11, 31}, {-10, 31}, {-10, 38}, {-11, 38}}, kMast);
+  poly({{-15, 38}, {-6, 38}, {-7, 39.5}, {-14, 39.5}}, kMast);
+
+  int x0 = im.w, y0 = im.h, x1 = -1, y1 = -1;
+  for (int j = 0; j < im.h; ++j)
+    for (int i = 0; i < im.w; ++i)
+      if (mask.Get(i, j)) {
+        x0 = std::min(x0, i), x1 = std::max(x1, i), y0 = std::min(y0, j), y1 = std::max(y1, j);
+      }
+  if (x1 < 0) return;
+  auto ramp = [&](uint8_t part) { return part <= kHub || part >= kGun ? col::kSteel : livery; };
+  for (int j = y0; j <= y1; ++j)
+    for (int i = x0; i <= x1; ++i) {
+      uint8_t m = mask.Get(i, j);
+      if (!m) continue;
+      int lv = 0;
+      switch (m) {
+        case kBelt:
+          lv = 1;
+          break;
+        case kTread:
+          // Tread links along the band.
+          lv = ((i + (flip ? 0 : 1)) / std::max(1, s / 2)) % 2 ? 2 : 3;
+          break;
+        case kWheel:
+          lv = 4;
+          break;
+        case kHub:
+          lv = 6;
+          break;
+        case kLower:
+          lv = 3;
+          break;
+        case kFender:
+          lv = 5;
+          break;
+        case kTurret:
+          lv = 4;
+          break;
+        case kGun:
+          lv = 4;
+          break;
+        case kMast:
+          lv = 5;
+          break;
+      }
+      // Edges of a part catch the light from the top left or fall into shade.
+      if (mask.Get(i, j - 1) != m)
+        lv += 2;
+      else if (mask.Get(i - 1, j) != m)
+        lv += 1;
+      if (mask.Get(i, j + 1) != m)
+        lv -= 2;
+      else if (mask.Get(i + 1, j) != m)
+        lv -= 1;
+      if (m == kWheel) {
+        // Road wheels: a dark rim, the face lit from the top left.
+        bool rim = false;
+        for (int d = 0; d < 4; ++d) {
+          static const int kD[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+          uint8_t n = mask.Get(i + kD[d][0], j + kD[d][1]);
+          rim = rim || (n != kWheel && n != kHub);
+        }
+        lv = rim ? 0 : lv;
+      }
+      im.Set(i, j, Shade(ramp(m), lv));
+    }
+  for (int j = y0 - 1; j <= y1 + 1; ++j)
+    for (int i = x0 - 1; i <= x1 + 1; ++i) {
+      if (mask.Get(i, j)) continue;
+      // The outline is of the scene's own colours (below 160), so it fades in with it.
+      if (mask.Get(i - 1, j) || mask.Get(i + 1, j) || mask.Get(i, j - 1) || mask.Get(i, j + 1))
+        im.Set(i, j, Shade(col::kSteel, 0));
+    }
 }
 
 }  // namespace mkdata
