@@ -75,6 +75,42 @@ void Small(Image& im, int x, int y, const std::string& s, uint8_t ink, uint8_t s
   DrawLabel(im, *gNarrow, x, y, s, ink, shadow, 1);
 }
 
+// A flag waving on its pole: columns ride a sine wave and are lit where the cloth turns
+// toward the light. `lower` 0 gives a one-colour flag.
+void Flag(Image& im, int poleX, int bottom, int top, int w, int h, uint8_t upper, uint8_t lower) {
+  for (int y = top - 1; y <= bottom; ++y) {
+    im.Set(poleX, y, Shade(col::kWood, 5));
+    im.Set(poleX + 1, y, Shade(col::kWood, 2));
+  }
+  FillCircle(im, poleX + 1, top - 2, 1.6, Shade(col::kGold, 6));
+  for (int i = 0; i < w; ++i) {
+    double phase = i * 0.45;
+    int dy = static_cast<int>(std::lround(1.6 * std::sin(phase) * i / w * 1.5));
+    double slope = std::cos(phase);
+    for (int j = 0; j < h; ++j) {
+      uint8_t base = lower && j >= h / 2 ? lower : upper;
+      int lv = slope > 0.4 ? 1 : slope < -0.4 ? -1 : 0;
+      uint8_t c = static_cast<uint8_t>(base + lv);
+      im.Set(poleX + 2 + i, top + j + dy, c);
+    }
+    im.Set(poleX + 2 + i, top + h + dy, Shade(col::kSteel, 0));
+  }
+}
+
+// Low storm clouds: lumpy bands lit from above.
+void Clouds(Image& im, int y, int salt) {
+  for (int i = 0; i < 9; ++i) {
+    double cx = 20 + (Hash(i, 1, salt) % 280), cy = y + (Hash(i, 2, salt) % 10);
+    double rx = 14 + Hash(i, 3, salt) % 16, ry = 4 + Hash(i, 4, salt) % 3;
+    for (int yy = static_cast<int>(cy - ry); yy <= cy + ry; ++yy)
+      for (int xx = static_cast<int>(cx - rx); xx <= cx + rx; ++xx) {
+        double u = (xx + 0.5 - cx) / rx, v = (yy + 0.5 - cy) / ry;
+        if (u * u + v * v > 1) continue;
+        im.Set(xx, yy, Shade(col::kSmoke, v < -0.4 ? 4 : v < 0.3 ? 3 : 2));
+      }
+  }
+}
+
 void Landscape(Image& im, int horizon) {
   DuskSky(im, 0, horizon);
   Hills(im, horizon - 12, 10, horizon + 4, Shade(col::kHill, 2), 1);
@@ -110,6 +146,13 @@ struct MenuItem {
 static MenuItem ItemBox(int item) {
   int col = (item - 1) / 5, row = (item - 1) % 5;
   return {8 + col * 154, 44 + row * 31, 150, 28};
+}
+
+// "F1".."F10", built by appending (GCC 12 warns falsely on "F" + std::string).
+static std::string KeyName(int item) {
+  std::string key(1, 'F');
+  key.append(std::to_string(item));
+  return key;
 }
 
 static void DrawIcon(Image& im, int item, int x, int y) {
@@ -206,7 +249,7 @@ Image DrawMenu(const FontShapes& f) {
     MenuItem b = ItemBox(item);
     Plate(im, b.x, b.y, b.w, b.h, true, col::kPanel + 3);
     DrawIcon(im, item, b.x + 3, b.y + 2);
-    std::string key = "F" + std::to_string(item);
+    std::string key = KeyName(item);
     BigWord(im, f.narrow, b.x + 42, b.y + 3, key, 2, 0);
   }
   // Short names beside the keys, so the choices read even before the pointer moves.
@@ -215,7 +258,7 @@ Image DrawMenu(const FontShapes& f) {
                                          "DANE CZOŁGU", "KONIEC"};
   for (int item = 1; item <= 10; ++item) {
     MenuItem b = ItemBox(item);
-    int kx = b.x + 42 + BigWordWidth(f.narrow, "F" + std::to_string(item), 2) + 2;
+    int kx = b.x + 42 + BigWordWidth(f.narrow, KeyName(item), 2) + 2;
     Small(im, kx, b.y + 9, kNames[item - 1], col::kInkWhite, col::kInkShadow);
   }
   return im;
@@ -249,25 +292,28 @@ Image DrawBanner(int kind, const FontShapes& f) {
     }
     FillCircle(im, 160, 50, 10, Shade(col::kFire, 6));
   }
-  if (kind == 4) Smoke(im, 80, 44, 8, 3), Smoke(im, 250, 40, 7, 5);
+  if (kind == 4) Clouds(im, 24, 5);
   // The bottom scene: tanks.
   if (kind == 1) {
-    DrawTankSide(im, 70, 178, 4, col::kBlue, false);
-    DrawTankSide(im, 250, 178, 4, col::kRed, true);
+    // Face to face, barrels crossed by a spark in the middle.
+    DrawTankSide(im, 78, 178, 4, col::kBlue, false);
+    DrawTankSide(im, 242, 178, 4, col::kRed, true);
+    Flash(im, 160, 155, 6);
   } else if (kind == 2) {
-    DrawTankSide(im, 160, 180, 4, col::kBlue, false);
-    VLine(im, 149, 126, 149, Shade(col::kSteel, 5));
-    FillRect(im, 150, 126, 14, 9, col::kInkRed);
-    FillRect(im, 150, 126, 14, 4, col::kInkWhite);
+    // The winner under its flag.
+    Flag(im, 224, 178, 151, 22, 12, Shade(col::kGrey, 14, 16), Shade(col::kRed, 5));
+    DrawTankSide(im, 150, 180, 4, col::kBlue, false);
   } else if (kind == 3) {
+    // Both still standing, both smoking.
     DrawTankSide(im, 90, 178, 4, col::kBlue, false);
     DrawTankSide(im, 230, 178, 4, col::kRed, true);
-    Smoke(im, 160, 166, 6, 1);
+    Smoke(im, 84, 160, 4, 1);
+    Smoke(im, 236, 160, 4, 2);
   } else {
-    DrawTankSide(im, 110, 180, 4, col::kBlue, false);
+    // Broken off: the guns lowered, a white flag between them.
+    DrawTankSide(im, 100, 180, 4, col::kBlue, false);
     DrawTankSide(im, 220, 180, 4, col::kRed, true);
-    VLine(im, 160, 146, 178, Shade(col::kWood, 5));
-    FillRect(im, 161, 146, 12, 8, col::kInkWhite);
+    Flag(im, 158, 178, 152, 16, 10, Shade(col::kGrey, 14, 16), 0);
   }
   // The calm centre band for the three lines of the big font.
   Gradient(im, 0, 54, 320, 92, col::kNavy, 3);
