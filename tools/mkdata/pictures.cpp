@@ -1,6 +1,7 @@
 // The full-screen pictures: title, main menu and its hit map, the four banners, the tank's
 // technical data, the program editor's two backgrounds, the two text pages and the credits.
 // Each is composed for the text the game writes on it: those areas stay calm.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -445,18 +446,41 @@ Image DrawCreditsPicture() {
   Image im(320, 200, 0);
   DuskSky(im, 0, 140);
   Stars(im, 0, 70, 3);
-  FillCircle(im, 262, 34, 13, Shade(col::kPaper, 7));
-  FillCircle(im, 268, 30, 11, Shade(col::kSky, 3, 16));
+  // A crescent moon: the disc less a second, offset one.
+  for (int y = 20; y < 48; ++y)
+    for (int x = 248; x < 276; ++x) {
+      double ax = x + 0.5 - 262, ay = y + 0.5 - 34, bx = x + 0.5 - 268, by = y + 0.5 - 30;
+      if (ax * ax + ay * ay <= 13 * 13 && bx * bx + by * by > 11 * 11)
+        im.Set(x, y, Shade(col::kPaper, ax + ay < -6 ? 7 : 6));
+    }
   Hills(im, 132, 12, 150, Shade(col::kHill, 2), 2);
   Hills(im, 142, 6, 156, Shade(col::kHill, 0), 6);
   Field(im, 0, 150, 320, 50);
-  DrawTankSide(im, 40, 190, 3, col::kBlue, false);
-  DrawTankSide(im, 284, 190, 3, col::kRed, true);
-  // The window the text scrolls through: a dark glass plate in the middle.
-  for (int y = 82; y < 182; ++y)
-    for (int x = 52; x < 268; ++x) {
-      bool edge = y == 82 || y == 181 || x == 52 || x == 267;
-      im.Set(x, y, edge ? Shade(col::kSteel, 4) : Shade(col::kSteel, (y / 2) % 8 == 0 ? 1 : 0));
+  DrawTankSide(im, 24, 186, 2, col::kBlue, false);
+  DrawTankSide(im, 296, 186, 2, col::kRed, true);
+  // The window the text scrolls through: dark glass in a riveted steel frame, the text rows
+  // inside it calm; a faint sheen runs across the glass from the top left.
+  const int gx0 = 56, gy0 = 82, gx1 = 263, gy1 = 181;
+  for (int y = gy0 - 4; y <= gy1 + 4; ++y)
+    for (int x = gx0 - 4; x <= gx1 + 4; ++x) {
+      int d = std::min({x - (gx0 - 4), y - (gy0 - 4), gx1 + 4 - x, gy1 + 4 - y});
+      if (d >= 4) continue;
+      bool lit = (x - (gx0 - 4)) == d || (y - (gy0 - 4)) == d;
+      int lv = d == 0 ? 0 : d == 3 ? 1 : lit ? 6 : 3;
+      im.Set(x, y, Shade(col::kSteel, lv));
+    }
+  for (int y = gy0; y <= gy1; ++y)
+    for (int x = gx0; x <= gx1; ++x) {
+      // The sheen: a soft diagonal band, dithered at its edges; the inner rim in shade.
+      int band = (x - gx0) + 2 * (y - gy0);
+      bool sheen = band > 40 && band < 70 && ((band < 46 || band > 64) ? (x + y) % 2 == 0 : true);
+      bool rim = (y - gy0) < 2 || (x - gx0) < 2;
+      im.Set(x, y, rim ? Shade(col::kSteel, 0) : Shade(col::kHill, sheen ? 1 : 0));
+    }
+  for (int x : {gx0 + 6, gx1 - 6})
+    for (int y : {gy0 - 2, gy1 + 2}) {
+      im.Set(x, y, Shade(col::kSteel, 7));
+      im.Set(x + 1, y + 1, Shade(col::kSteel, 1));
     }
   return im;
 }
