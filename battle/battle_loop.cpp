@@ -30,6 +30,9 @@ constexpr Box kModeButtons[3] = {{215, 237, 178, 187}, {249, 271, 178, 187}, {28
 
 // The tick last seen by the frame pacing.
 int8_t lastTick = 0;
+// A click made while a turn was being shown, carried out at the end of the turn: a click is
+// shorter than a turn and would otherwise be lost.
+BattleCommand clickDuringTurn = BattleCommand::kNone;
 
 bool AnyButton() { return (mouseButtons & (kLeftButton | kRightButton)) != 0; }
 
@@ -54,6 +57,12 @@ void PollInputHook(BattleState& s) {
   // A fast turn waits for nothing; once a turn the machine goes on with its time, its
   // interrupts and the user's keys, or a key could never come in to end fast mode.
   if (s.displayMode == kFastMode) pc::TheMachine().Idle();
+  if (clickDuringTurn != BattleCommand::kNone) {
+    const BattleCommand command = clickDuringTurn;
+    clickDuringTurn = BattleCommand::kNone;
+    WaitButtonsUp();
+    CarryOutCommand(s, command);
+  }
   while (KeyWaiting() || AnyButton()) HandleBattleInput(s);
 }
 
@@ -75,6 +84,9 @@ void BeginFrameHook(BattleState& s, int frame) {
     pc::Machine& m = pc::TheMachine();
     while (tickCount == lastTick) m.Idle();
     lastTick = tickCount;
+    if (clickDuringTurn == BattleCommand::kNone) {
+      clickDuringTurn = MouseCommand(mouseButtons, mouseX, mouseY);
+    }
   }
   ComposeTurnFrame(s, frame);
 }
@@ -202,6 +214,7 @@ void HandleBattleInput(BattleState& s) {
 }
 
 void RunDuel(BattleState& s) {
+  clickDuringTurn = BattleCommand::kNone;
   RunDuelTurns(s, 0);
   if (s.displayMode == kFastMode) {
     s.displayMode = kNormalMode;
