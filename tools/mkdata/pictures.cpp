@@ -375,16 +375,22 @@ Image DrawTankData(const FontShapes& f) {
 
 Image DrawEditorPicture(bool listVariant) {
   Image im(320, 200, 0);
-  // The text area: a deep blue screen with faint lines under each text row, the line
-  // numbers on a darker strip.
+  // The text area: a deep blue screen, a shade lighter toward its top where the light
+  // falls, faint lines under each text row, the line numbers on a darker sunken strip.
   FillRect(im, 0, 0, 320, 200, Shade(col::kNavy, 2));
-  for (int r = 1; r <= 17; ++r) HLine(im, 50, 309, 10 * r + 9, Shade(col::kNavy, 3));
+  for (int y = 10; y < 100; ++y)
+    for (int x = 50; x < 310; ++x)
+      if (y < 60 || (x + y) % 2 == 0) im.Set(x, y, Shade(col::kNavy, 3));
+  for (int r = 1; r <= 17; ++r)
+    for (int x = 50; x < 310; x += 2) im.Set(x, 10 * r + 9, Shade(col::kNavy, 4));
   FillRect(im, 10, 10, 30, 170, Shade(col::kNavy, 1));
-  VLine(im, 40, 10, 179, Shade(col::kNavy, 3));
+  VLine(im, 10, 10, 179, Shade(col::kNavy, 0));
+  VLine(im, 40, 10, 179, Shade(col::kNavy, 4));
   // Tab stops as faint marks under the first row.
   for (int c : {1, 11, 17, 26}) VLine(im, 40 + 10 * c, 10, 12, Shade(col::kNavy, 4));
-  // The status line below the frame.
-  FillRect(im, 0, 190, 320, 10, Shade(col::kNavy, 1));
+  // The status line below the frame: a dark steel strip with a lit top edge.
+  FillRect(im, 0, 190, 320, 10, col::kPanel + 1);
+  HLine(im, 0, 319, 190, col::kPanel + 3);
   if (listVariant) {
     // The chooser box: darker rows, so the entry drawn over the editor picture stands out.
     FillRect(im, 100, 20, 120, 150, Shade(col::kNavy, 0));
