@@ -1,13 +1,258 @@
-// The interim main menu.
+// The main menu: ten items chosen with the mouse or F1..F10, the label line that names the
+// item under the pointer, and the two demo battles it starts when nobody touches it.
 #include "shell/main_menu.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "battle/run_battle.h"
 #include "pc/machine.h"
+#include "screen/data_file.h"
+#include "screen/fonts.h"
+#include "screen/palette.h"
+#include "screen/pictures.h"
+#include "screen/waits.h"
+#include "settings/config.h"
+#include "shell/startup.h"
 #include "sys/keyboard.h"
+#include "sys/mouse.h"
+#include "sys/timer.h"
+
+bool demoToggle = false;
+uint8_t shownItem = 0;
+const uint8_t* menuHitMap = nullptr;
+MenuBattleRoutine menuBattle = &RunBattle;
+
+namespace {
+
+constexpr uint8_t kDuelCommand = 64;
+constexpr uint8_t kTankDataCommand = 67;
+constexpr uint8_t kLeaveCommand = 68;
+constexpr int kItemCount = 10;
+// Function keys F1..F10 have scan codes 59..68: 58 + the item number.
+constexpr uint8_t kItemScanBase = 58;
+
+// Labels as stored, in menu-font codes: "d" is the space (and the filler of the label line),
+// "`" and "^" are Polish letters.
+constexpr std::string_view kItemLabels[kItemCount] = {
+    "EDYTORdPROGRAM`W",        "PIERWSZYdCZO^G", "DRUGIdCZO^G", "EDYTORdPOLAdWALKI",
+    "WYB`RdSCENARIUSZA",       "POJEDYNEK",      "USTAWIENIA",  "EDYTORdSCENARIUSZY",
+    "DANEdTECHNICZNEdCZO^G`W", "POWR`TdDOdDOSU",
+};
+constexpr char kFiller = 'd';
+constexpr size_t kLabelLineLength = 30;
+constexpr int kLabelRight = 300;
+constexpr int kLabelTop = 15;
+
+// Items whose screens are in the game. The others are taken like keys that are no command
+// until their screens are there: the menu stays as it is.
+constexpr bool kItemWired[kItemCount] = {false, false, false, false, false,
+                                         true,  false, false, true,  true};
+
+struct DemoBattle {
+  std::string_view tankProgramA, tankProgramB, fieldName;
+  int16_t arguments[7];
+};
+constexpr DemoBattle kDemos[2] = {
+    {"DEMOFOE", "DEMO", "DEMO", {2, 9, 2, 3, 1, 8, 0}},
+    {"DEMO2FOE", "DEMO2", "DEMO2", {0, 1, 1, 1, 4, 4, 2}},
+};
+
+// Everything the menu loads, held for one pass of the menu.
+struct MenuScreen {
+  ScreenImage picture;
+  ScreenImage hitMap;
+  Palette palette;
+  std::array<uint8_t, kMenuFontStripSize> fontStrip;
+};
+
+std::string_view NameText(const NameString& name) {
+  return {reinterpret_cast<const char*>(name.chars),
+          std::min<size_t>(name.length, sizeof name.chars)};
+}
+
+void SetName(NameString& name, std::string_view text) {
+  name = {};
+  name.length = uint8_t(std::min(text.size(), sizeof name.chars));
+  std::copy_n(text.begin(), name.length, name.chars);
+}
+
+const NameString* ItemName(int item) {
+  switch (item) {
+    case 1:
+      return &config.editorProgram;
+    case 2:
+      return &config.tankProgramA;
+    case 3:
+      return &config.tankProgramB;
+    case 4:
+      return &config.fieldName;
+    default:
+      return nullptr;
+  }
+}
+
+bool IsWiredCommand(uint8_t c) {
+  if (c == kMenuIdleCommand) return true;
+  if (c < kMenuFirstCommand || c > kMenuLastCommand) return false;
+  return kItemWired[c - kMenuFirstCommand];
+}
+
+// The item drawn at the mouse position; 8 and 10 are stored swapped in the map.
+uint8_t ItemAtMouse() {
+  if (!menuHitMap) return 0;
+  const uint32_t at = uint32_t(mouseY) * 320 + mouseX;
+  if (at >= sizeof(ScreenImage)) return 0;
+  uint8_t item = menuHitMap[at];
+  if (item == 8) {
+    item = 10;
+  } else if (item == 10) {
+    item = 8;
+  }
+  return item >= 1 && item <= kItemCount ? item : 0;
+}
+
+// Menu text drawn with the cursor taken off, so that the cursor does not keep the old
+// pixels under it and put them back when it moves on.
+void DrawMenuTextUnderCursor(int x, int y, std::string_view text) {
+  const bool shown = cursorShown;
+  if (shown) HideCursor();
+  DrawMenuText(x, y, text);
+  if (shown) ShowCursor();
+}
+
+void RunDemo(const DemoBattle& demo) {
+  SetName(config.tankProgramA, demo.tankProgramA);
+  SetName(config.tankProgramB, demo.tankProgramB);
+  SetName(config.fieldName, demo.fieldName);
+  const int16_t* a = demo.arguments;
+  menuBattle(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+}
+
+}  // namespace
+
+std::string ItemLabel(int item) {
+  if (item < 1 || item > kItemCount) return {};
+  std::string label(kItemLabels[item - 1]);
+  if (const NameString* name = ItemName(item)) {
+    label += "d;";
+    label += NameText(*name);
+    label += '<';
+  }
+  return label;
+}
+
+void ShowItemLabel(uint8_t item) {
+  std::string text = ItemLabel(item);
+  if (text.size() < kLabelLineLength) text.insert(0, kLabelLineLength - text.size(), kFiller);
+  DrawMenuTextUnderCursor(kLabelRight - 6 * int(text.size()), kLabelTop, text);
+}
+
+void ShowKeyList() {
+  for (int i = 1; i <= kItemCount; ++i) {
+    const int y = 14 * i + 20;
+    DrawMenuTextUnderCursor(116, y, "F" + std::to_string(i));
+    const std::string label = ItemLabel(i);
+    DrawMenuTextUnderCursor(kLabelRight - 6 * int(label.size()), y, label);
+  }
+}
+
+uint8_t MenuInput() {
+  pc::Machine& m = pc::TheMachine();
+  const int8_t t0 = tickCount;
+  uint8_t idle = 0;
+  for (;;) {
+    // t0 stays: the count grows each time the tick comes round to it, every 2.4 s.
+    if (tickCount == t0) {
+      ++idle;
+      while (tickCount == t0 && !m.CloseRequested()) m.Idle();
+    }
+    const uint8_t item = ItemAtMouse();
+    if (item != shownItem) {
+      ShowItemLabel(item);
+      shownItem = item;
+    }
+    if (m.CloseRequested()) {
+      // The window's close button leaves the game; its Escape is no command here.
+      DiscardKeys();
+      return kLeaveCommand;
+    }
+    if (idle == idleLimit) return kMenuIdleCommand;
+    if (KeyWaiting()) {
+      GetKey();
+      return extendedScan;
+    }
+    if (mouseButtons & kLeftButton) return uint8_t(item + kItemScanBase);
+    m.Idle();
+  }
+}
 
 void RunMainMenu() {
   pc::Machine& m = pc::TheMachine();
-  // The close request is left standing, so that a second close during the way out ends
-  // at once.
-  while (!KeyWaiting() && !m.CloseRequested()) m.Idle();
-  if (KeyWaiting()) GetKey();
+  demoToggle = false;
+  for (;;) {
+    const Palette black = UniformPalette(0);
+    SetPalette(black);
+    auto screen = std::make_unique<MenuScreen>();
+    ReadDataFile(
+        {{SlotPosition(kMenuSlot), screen->picture.data(), uint32_t(sizeof(ScreenImage))},
+         {SlotPalettePosition(kMenuSlot), screen->palette.data(), uint32_t(sizeof(Palette))},
+         {SlotPosition(kMenuMapSlot), screen->hitMap.data(), uint32_t(sizeof(ScreenImage))},
+         {SlotPosition(kMenuFontSlot), screen->fontStrip.data(), kMenuFontStripSize}});
+    glyphBackground = screen->picture.data();
+    menuFontStrip = screen->fontStrip.data();
+    menuHitMap = screen->hitMap.data();
+
+    std::copy(screen->picture.begin(), screen->picture.end(), m.Vram());
+    if (!mousePresent) ShowKeyList();
+    FadeIn(screen->palette, black, false, false);
+    ShowCursor();
+    shownItem = 0;
+
+    uint8_t c;
+    do {
+      c = MenuInput();
+    } while (!IsWiredCommand(c));
+
+    HideCursor();
+    FadeOut(screen->palette, false);
+    // A click is acted on only once the button is up: the next screen would take the held
+    // button as its own input (a duel broken off at once, the same item chosen twice).
+    WaitButtonsUp();
+    std::fill_n(m.Vram(), sizeof(ScreenImage), 0);
+    glyphBackground = nullptr;
+    menuFontStrip = nullptr;
+    menuHitMap = nullptr;
+    screen.reset();
+
+    // A demo (and later a scenario) borrows the names; the user's choices come back after it.
+    // The size of the user's field comes back too, so that a new field keeps it.
+    const NameString savedA = config.tankProgramA;
+    const NameString savedB = config.tankProgramB;
+    const NameString savedField = config.fieldName;
+    const uint8_t savedLastIndex = config.fieldLastIndex;
+
+    switch (c) {
+      case kDuelCommand:
+        menuBattle(-1, -1, -1, -1, -1, -1, -1);
+        break;
+      case kTankDataCommand:
+        ShowTankData();
+        break;
+      case kLeaveCommand:
+        return;
+      case kMenuIdleCommand:
+        RunDemo(kDemos[demoToggle ? 1 : 0]);
+        demoToggle = !demoToggle;
+        config.tankProgramA = savedA;
+        config.tankProgramB = savedB;
+        config.fieldName = savedField;
+        config.fieldLastIndex = savedLastIndex;
+        break;
+      default:
+        break;
+    }
+  }
 }

@@ -101,9 +101,11 @@ class GameTest : public testing::Test {
   std::unique_ptr<pc::Machine> machine_;
 };
 
-TEST_F(GameTest, KeyOnTheMenuEndsNormallyWithConfigurationAndNotice) {
+TEST_F(GameTest, LeavingTheMenuEndsNormallyWithConfigurationAndNotice) {
   pc::Machine& m = Start();
-  PressEverySecond(27, 0x01);
+  // F10 once the menu is up: it leaves the game.
+  host_.actionTime = 10 * uint64_t(pc::kPitHz);
+  host_.action = [](pc::Machine& mm) { mm.PushKeystroke(0, 0x44); };
   EXPECT_EQ(Run(), 0);
 
   EXPECT_EQ(ConfigFile(), AsBytes(DefaultConfig()));
@@ -120,10 +122,10 @@ TEST_F(GameTest, KeyOnTheMenuEndsNormallyWithConfigurationAndNotice) {
   EXPECT_EQ(m.GetVector(0x1C), nullptr);
 }
 
-TEST_F(GameTest, MenuWaitsOnTheClockUntilAKeyComesAfterTheTitle) {
+TEST_F(GameTest, MenuWaitsOnTheClockUntilF10ComesAfterTheTitle) {
   pc::Machine& m = Start();
   host_.actionTime = 20 * uint64_t(pc::kPitHz);
-  host_.action = [](pc::Machine& mm) { mm.PushKeystroke('x', 0x2D); };
+  host_.action = [](pc::Machine& mm) { mm.PushKeystroke(0, 0x44); };  // F10
   EXPECT_EQ(Run(), 0);
   EXPECT_GE(m.Now(), 20 * uint64_t(pc::kPitHz));
   EXPECT_EQ(ConfigFile().size(), 52u);
@@ -164,7 +166,7 @@ TEST_F(GameTest, ExistingConfigurationAndArgumentsAreTaken) {
     out.write(reinterpret_cast<const char*>(&stored), sizeof stored);
   }
   Start();
-  PressEverySecond(13, 0x1C);
+  PressEverySecond(0, 0x44);
   EXPECT_EQ(Run({"20", "3", "10", "60"}), 0);
   EXPECT_EQ(ConfigFile(), AsBytes(stored));
   EXPECT_EQ(idleLimit, 20);

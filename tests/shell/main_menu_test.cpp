@@ -1,0 +1,431 @@
+// The main menu on a headless machine: its commands, the idle time-out and the demos, the
+// label line and the key list, with a small data file whose hit map and font are known.
+#include "shell/main_menu.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "screen/data_file.h"
+#include "screen/fonts.h"
+#include "settings/config.h"
+#include "shell/startup.h"
+#include "sys/mouse.h"
+#include "sys/timer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+uint64_t Cycles(double seconds) { return uint64_t(seconds * pc::kPitHz + 0.5); }
+double Seconds(uint64_t cycles) { return double(cycles) / pc::kPitHz; }
+
+// Known contents: the menu picture is colour 40, the tank data picture colour 77; menu-font
+// glyph c is colour c with its top-left pixel 0 (so that the picture shows through there).
+constexpr uint8_t kMenuColour = 40;
+constexpr uint8_t kTankDataColour = 77;
+// Hit-map bands of 10 rows: band k (rows 10k..10k+9, x 0..99) holds the value k + 1, so
+// bands 0..9 are the values 1..10; band 10 holds 11, a value that names no item. The rest
+// of the map is 0.
+constexpr int kBandRight = 99;
+int BandY(int value) { return 10 * (value - 1) + 5; }
+// Emulated time after which a run is cut off, so that a menu that never leaves fails the test
+// instead of hanging it.
+constexpr double kTimeCap = 900;
+
+std::vector<uint8_t> MakeDataFile() {
+  std::vector<uint8_t> data(kCursorImagePosition + kCursorImageSize, 0);
+  std::fill_n(data.begin() + SlotPosition(kMenuSlot), 64000, kMenuColour);
+  std::fill_n(data.begin() + SlotPosition(kTankDataSlot), 64000, kTankDataColour);
+  for (int slot : {kMenuSlot, kTankDataSlot}) {
+    for (int i = 0; i < 768; ++i) data[SlotPalettePosition(slot) + i] = uint8_t(i % 64);
+  }
+  uint8_t* strip = data.data() + SlotPosition(kMenuFontSlot);
+  for (int c = 48; c <= 100; ++c) {
+    for (int r = 0; r < 14; ++r) {
+      for (int k = 0; k < 6; ++k) strip[r * 320 + 6 * (c - 48) + k] = (r == 0 && k == 0) ? 0 : c;
+    }
+  }
+  uint8_t* map = data.data() + SlotPosition(kMenuMapSlot);
+  for (int value = 1; value <= 11; ++value) {
+    for (int y = 10 * (value - 1); y < 10 * value; ++y) {
+      std::fill_n(map + y * 320, kBandRight + 1, uint8_t(value));
+    }
+  }
+  return data;
+}
+
+// Jumps from event to event and runs the scheduled input on the way.
+class MenuHost : public pc::Host {
+ public:
+  void At(double seconds, std::function<void(pc::Machine&)> action) {
+    actions_.emplace(Cycles(seconds), std::move(action));
+  }
+  void Idle(pc::Machine& m) override {
+    uint64_t next = m.NextEventTime();
+    if (!actions_.empty() && actions_.begin()->first < next) {
+      next = std::max(actions_.begin()->first, m.Now());
+    }
+    m.AdvanceTo(next);
+    while (!actions_.empty() && actions_.begin()->first <= m.Now()) {
+      auto action = std::move(actions_.begin()->second);
+      actions_.erase(actions_.begin());
+      action(m);
+    }
+    if (m.Now() > Cycles(kTimeCap)) throw pc::ProgramHalt{99};
+  }
+
+ private:
+  std::multimap<uint64_t, std::function<void(pc::Machine&)>> actions_;
+};
+
+std::string Name(const NameString& n) {
+  return std::string(reinterpret_cast<const char*>(n.chars), n.length);
+}
+NameString MakeName(const std::string& s) {
+  NameString n{};
+  n.length = uint8_t(s.size());
+  std::copy(s.begin(), s.end(), n.chars);
+  return n;
+}
+
+// What the stand-in for the battle saw.
+struct BattleCall {
+  std::array<int16_t, 7> arguments;
+  std::string tankA, tankB, field;
+  double at;
+};
+
+class MainMenuTest : public testing::Test {
+ public:
+  static MainMenuTest* current;
+
+  void SetUp() override { Start({}); }
+  void TearDown() override {
+    pc::SetTheMachine(nullptr);
+    machine_.reset();
+    menuBattle = nullptr;
+    menuHitMap = nullptr;
+    glyphBackground = nullptr;
+    menuFontStrip = nullptr;
+    current = nullptr;
+    fs::remove_all(dir_);
+  }
+
+  void Start(pc::MachineSettings settings) {
+    pc::SetTheMachine(nullptr);
+    machine_.reset();
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& ch : name) {
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    }
+    dir_ = fs::temp_directory_path() / ("korvanta-menu-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    {
+      static const std::vector<uint8_t> data = MakeDataFile();
+      std::ofstream out(dir_ / "korvanta.dat", std::ios::binary);
+      out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    }
+    settings.directory = dir_.string();
+    machine_ = std::make_unique<pc::Machine>(settings);
+    host_ = MenuHost{};
+    machine_->SetHost(&host_);
+    pc::SetTheMachine(machine_.get());
+    config = DefaultConfig();
+    config.smoothFades = 0;  // fades are single palette writes: the timing is the menu's own
+    idleLimit = 100;
+    calls_.clear();
+    current = this;
+    menuBattle = [](int16_t a, int16_t x1, int16_t y1, int16_t d1, int16_t x2, int16_t y2,
+                    int16_t d2) {
+      MainMenuTest& t = *current;
+      t.calls_.push_back({{a, x1, y1, d1, x2, y2, d2},
+                          Name(config.tankProgramA),
+                          Name(config.tankProgramB),
+                          Name(config.fieldName),
+                          t.Now()});
+      // A battle reads its field, which sets the current size.
+      config.fieldLastIndex = 9;
+      if (t.onBattle) t.onBattle();
+    };
+    InitTimerUnit();
+  }
+
+  double Now() { return Seconds(machine_->Now()); }
+  void KeyAt(double seconds, uint8_t character, uint8_t scan) {
+    host_.At(seconds, [=](pc::Machine& m) { m.PushKeystroke(character, scan); });
+  }
+  void ClickAt(double seconds, int x, int y) {
+    host_.At(seconds, [=](pc::Machine& m) {
+      m.SetPointer(x, y);
+      m.SetButtons(1);
+    });
+    host_.At(seconds + 0.1, [](pc::Machine& m) { m.SetButtons(0); });
+  }
+  void LeaveAt(double seconds) { KeyAt(seconds, 0, 68); }
+  // Runs the menu; false when it was cut off.
+  bool RunMenu() {
+    try {
+      RunMainMenu();
+      return true;
+    } catch (const pc::ProgramHalt&) {
+      return false;
+    }
+  }
+  // The menu's own data, as RunMainMenu holds it, for calling its parts alone.
+  void LoadMenuData() {
+    static const std::vector<uint8_t> data = MakeDataFile();
+    picture_.assign(data.begin() + SlotPosition(kMenuSlot),
+                    data.begin() + SlotPosition(kMenuSlot) + 64000);
+    map_.assign(data.begin() + SlotPosition(kMenuMapSlot),
+                data.begin() + SlotPosition(kMenuMapSlot) + 64000);
+    strip_.assign(data.begin() + SlotPosition(kMenuFontSlot),
+                  data.begin() + SlotPosition(kMenuFontSlot) + kMenuFontStripSize);
+    std::copy(picture_.begin(), picture_.end(), machine_->Vram());
+    glyphBackground = picture_.data();
+    menuFontStrip = strip_.data();
+    menuHitMap = map_.data();
+  }
+  uint8_t Pixel(int x, int y) { return machine_->Vram()[y * 320 + x]; }
+  // The menu-font text at x, y as the fixture's font shows it: every glyph's second pixel
+  // has its code, its first the picture's colour.
+  void ExpectText(int x, int y, const std::string& text) {
+    for (size_t k = 0; k < text.size(); ++k) {
+      SCOPED_TRACE("glyph " + std::to_string(k) + " of " + text);
+      EXPECT_EQ(Pixel(x + 6 * int(k), y), kMenuColour);
+      EXPECT_EQ(Pixel(x + 6 * int(k) + 1, y), uint8_t(text[k]));
+      EXPECT_EQ(Pixel(x + 6 * int(k) + 5, y + 13), uint8_t(text[k]));
+    }
+  }
+
+  fs::path dir_;
+  std::unique_ptr<pc::Machine> machine_;
+  MenuHost host_;
+  std::vector<BattleCall> calls_;
+  std::function<void()> onBattle;
+  std::vector<uint8_t> picture_, map_, strip_;
+};
+MainMenuTest* MainMenuTest::current = nullptr;
+
+TEST_F(MainMenuTest, IdleTimeOutComesAfterAllButOneOfItsCycles) {
+  struct Case {
+    uint8_t limit;
+    double seconds;  // (limit - 1) x 2.4
+  };
+  for (const Case& c : {Case{3, 4.8}, Case{10, 21.6}, Case{100, 237.6}}) {
+    SCOPED_TRACE(int(c.limit));
+    LoadMenuData();
+    idleLimit = c.limit;
+    const double start = Now();
+    EXPECT_EQ(MenuInput(), kMenuIdleCommand);
+    // The count starts at once, on the tick that was running at the call, and the last
+    // count is taken when the tick comes round to it again, one tick before the return.
+    // The tick is the timer's nearest to 50 Hz, within 0.01 %.
+    EXPECT_GE(Now() - start, c.seconds * 0.9999 - 0.001);
+    EXPECT_LE(Now() - start, c.seconds * 1.0001 + 0.021);
+  }
+}
+
+TEST_F(MainMenuTest, MenuInputGivesTheScanCodeOrTheItemUnderAClick) {
+  struct Case {
+    const char* what;
+    std::function<void(MainMenuTest&, double)> input;
+    uint8_t result;
+  };
+  const Case cases[] = {
+      {"F6", [](MainMenuTest& t, double at) { t.KeyAt(at, 0, 64); }, 64},
+      {"F10", [](MainMenuTest& t, double at) { t.KeyAt(at, 0, 68); }, 68},
+      {"letter", [](MainMenuTest& t, double at) { t.KeyAt(at, 'a', 0x1E); }, 0},
+      {"Enter", [](MainMenuTest& t, double at) { t.KeyAt(at, 13, 0x1C); }, 0},
+      {"Escape", [](MainMenuTest& t, double at) { t.KeyAt(at, 27, 0x01); }, 0},
+      {"click on item 3", [](MainMenuTest& t, double at) { t.ClickAt(at, 50, BandY(3)); }, 61},
+      {"click on a map 8", [](MainMenuTest& t, double at) { t.ClickAt(at, 50, BandY(8)); }, 68},
+      {"click on a map 10", [](MainMenuTest& t, double at) { t.ClickAt(at, 0, BandY(10)); }, 66},
+      {"click on a map 11", [](MainMenuTest& t, double at) { t.ClickAt(at, 50, BandY(11)); }, 58},
+      {"click beside the items",
+       [](MainMenuTest& t, double at) { t.ClickAt(at, kBandRight + 1, BandY(1)); }, 58},
+  };
+  LoadMenuData();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.input(*this, Now() + 1);
+    EXPECT_EQ(MenuInput(), c.result);
+    machine_->SetButtons(0);
+    host_.At(Now() + 0.2, [](pc::Machine&) {});
+    while (mouseButtons) machine_->Idle();
+  }
+}
+
+TEST_F(MainMenuTest, LabelLineIsRightAlignedAndFilledOnTheLeft) {
+  LoadMenuData();
+  config.editorProgram = MakeName("ABC");
+  config.tankProgramA = MakeName("TANK1");
+  config.fieldName = MakeName("");
+  struct Case {
+    uint8_t item;
+    std::string label;  // the filler "d" goes in front, up to 30 codes
+  };
+  const Case cases[] = {
+      {0, ""},
+      {6, "POJEDYNEK"},
+      {1, "EDYTORdPROGRAM`Wd;ABC<"},
+      {2, "PIERWSZYdCZO^Gd;TANK1<"},
+      {4, "EDYTORdPOLAdWALKId;<"},
+      {9, "DANEdTECHNICZNEdCZO^G`W"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.item));
+    ShowItemLabel(c.item);
+    const int x = 120;
+    ExpectText(x, 15, std::string(30 - c.label.size(), 'd') + c.label);
+    EXPECT_EQ(Pixel(x - 1, 16), kMenuColour);  // nothing left of the line
+    EXPECT_EQ(Pixel(300, 16), kMenuColour);
+  }
+  // Items 1..4 carry their names; the others and anything outside 1..10 do not.
+  EXPECT_EQ(ItemLabel(3), "DRUGIdCZO^Gd;<");
+  EXPECT_EQ(ItemLabel(10), "POWR`TdDOdDOSU");
+  EXPECT_EQ(ItemLabel(11), "");
+}
+
+TEST_F(MainMenuTest, PointerOverAnItemShowsItsLabel) {
+  onBattle = nullptr;
+  host_.At(1, [](pc::Machine& m) { m.SetPointer(10, BandY(6)); });
+  host_.At(2, [this](pc::Machine&) {
+    EXPECT_EQ(shownItem, 6);
+    ExpectText(300 - 6 * 30, 15, std::string(21, 'd') + "POJEDYNEK");
+  });
+  host_.At(3, [](pc::Machine& m) { m.SetPointer(10, BandY(10)); });  // map value 10: item 8
+  host_.At(4, [this](pc::Machine&) {
+    EXPECT_EQ(shownItem, 8);
+    ExpectText(300 - 6 * 30, 15, "ddddddddddddEDYTORdSCENARIUSZY");
+  });
+  LeaveAt(5);
+  ASSERT_TRUE(RunMenu());
+}
+
+TEST_F(MainMenuTest, UntouchedMenuAlternatesTheDemosAndGivesTheNamesBack) {
+  idleLimit = 3;
+  config.tankProgramA = MakeName("MINE1");
+  config.tankProgramB = MakeName("YOURS");
+  config.fieldName = MakeName("ARENA");
+  config.fieldLastIndex = 19;
+  onBattle = [this] {
+    if (calls_.size() == 2) LeaveAt(Now() + 1);
+  };
+  ASSERT_TRUE(RunMenu());
+
+  ASSERT_EQ(calls_.size(), 2u);
+  EXPECT_EQ(calls_[0].arguments, (std::array<int16_t, 7>{2, 9, 2, 3, 1, 8, 0}));
+  EXPECT_EQ(calls_[0].tankA, "DEMOFOE");
+  EXPECT_EQ(calls_[0].tankB, "DEMO");
+  EXPECT_EQ(calls_[0].field, "DEMO");
+  EXPECT_EQ(calls_[1].arguments, (std::array<int16_t, 7>{0, 1, 1, 1, 4, 4, 2}));
+  EXPECT_EQ(calls_[1].tankA, "DEMO2FOE");
+  EXPECT_EQ(calls_[1].tankB, "DEMO2");
+  EXPECT_EQ(calls_[1].field, "DEMO2");
+  // 4.8 s of idling after the fade-in, which takes up to a frame here.
+  EXPECT_NEAR(calls_[0].at, 4.8, 0.05);
+  EXPECT_NEAR(calls_[1].at - calls_[0].at, 4.8, 0.05);
+
+  EXPECT_EQ(Name(config.tankProgramA), "MINE1");
+  EXPECT_EQ(Name(config.tankProgramB), "YOURS");
+  EXPECT_EQ(Name(config.fieldName), "ARENA");
+  EXPECT_EQ(config.fieldLastIndex, 19);
+}
+
+TEST_F(MainMenuTest, IgnoredKeysAndClicksDoNothingButRestartTheIdleCount) {
+  idleLimit = 3;
+  // Each comes before the 4.8 s of the time-out are up, so no demo starts.
+  KeyAt(3, 'a', 0x1E);
+  KeyAt(6, 13, 0x1C);
+  KeyAt(9, 27, 0x01);
+  ClickAt(12, 50, BandY(11));
+  ClickAt(15, 200, 150);
+  KeyAt(18, 0, 59);  // F1: its screen is not in the game yet
+  LeaveAt(21);
+  ASSERT_TRUE(RunMenu());
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_NEAR(Now(), 21, 0.1);
+  // The menu left the screen black and its memory released.
+  EXPECT_EQ(menuHitMap, nullptr);
+  EXPECT_EQ(machine_->Vram()[32000], 0);
+}
+
+TEST_F(MainMenuTest, DuelItemStartsTheBattleWithEveryValueOpen) {
+  config.tankProgramA = MakeName("ALPHA");
+  config.tankProgramB = MakeName("BETA");
+  config.fieldName = MakeName("HILLS");
+  ClickAt(1, 50, BandY(6));
+  onBattle = [this] { LeaveAt(Now() + 1); };
+  ASSERT_TRUE(RunMenu());
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].arguments, (std::array<int16_t, 7>{-1, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(calls_[0].tankA, "ALPHA");
+  EXPECT_EQ(calls_[0].tankB, "BETA");
+  EXPECT_EQ(calls_[0].field, "HILLS");
+}
+
+TEST_F(MainMenuTest, TankDataItemShowsItsPictureAndComesBack) {
+  KeyAt(1, 0, 67);
+  host_.At(4, [this](pc::Machine&) { EXPECT_EQ(Pixel(160, 100), kTankDataColour); });
+  KeyAt(5, ' ', 0x39);  // ends the picture
+  host_.At(8, [this](pc::Machine&) { EXPECT_EQ(Pixel(160, 100), kMenuColour); });
+  LeaveAt(9);
+  ASSERT_TRUE(RunMenu());
+  EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(MainMenuTest, LeavingItemAndWindowCloseEndTheMenu) {
+  struct Case {
+    const char* what;
+    std::function<void(MainMenuTest&)> input;
+  };
+  const Case cases[] = {
+      {"F10", [](MainMenuTest& t) { t.LeaveAt(2); }},
+      {"click on item 10 (map value 8)", [](MainMenuTest& t) { t.ClickAt(2, 50, BandY(8)); }},
+      {"window close",
+       [](MainMenuTest& t) { t.host_.At(2, [](pc::Machine& m) { m.RequestClose(); }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.input(*this);
+    ASSERT_TRUE(RunMenu());
+    EXPECT_NEAR(Now(), 2, 0.2);
+    EXPECT_TRUE(calls_.empty());
+    // Nothing is left waiting for the next screen.
+    EXPECT_EQ(machine_->Peek16(0x40, pc::kKbdHead), machine_->Peek16(0x40, pc::kKbdTail));
+  }
+}
+
+TEST_F(MainMenuTest, WithoutAMouseTheKeyListIsShown) {
+  pc::MachineSettings settings;
+  settings.mouse = false;
+  Start(settings);
+  ASSERT_FALSE(mousePresent);
+  host_.At(1, [this](pc::Machine&) {
+    for (int i = 1; i <= 10; ++i) {
+      SCOPED_TRACE(i);
+      const int y = 14 * i + 20;
+      ExpectText(116, y, "F" + std::to_string(i));
+      const std::string label = ItemLabel(i);
+      ExpectText(300 - 6 * int(label.size()), y, label);
+    }
+  });
+  LeaveAt(2);
+  ASSERT_TRUE(RunMenu());
+}
+
+}  // namespace
