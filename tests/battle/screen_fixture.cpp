@@ -90,6 +90,7 @@ void BattleScreenTest::SetUp() {
   testing_screen::WriteFile(dir_ / "korvanta.dat", coded);
   pc::MachineSettings settings;
   settings.directory = dir_.string();
+  host_ = BattleHost{};
   machine_ = std::make_unique<pc::Machine>(settings);
   pc::SetTheMachine(machine_.get());
   machine_->SetHost(&host_);
@@ -172,7 +173,9 @@ uint8_t BattleScreenTest::CellCodeAt(int column, int row) {
 bool BattleScreenTest::BannerLineIs(int y, const std::string& text) {
   const int x0 = 160 - 10 * int(text.size());
   for (size_t k = 0; k < text.size(); ++k) {
-    if (Vram()[(y + 1) * 320 + x0 + 20 * int(k) + 1] != uint8_t(text[k])) return false;
+    const uint8_t c = uint8_t(text[k]);
+    const uint8_t drawn = (c < 48 || c > 110) ? 64 : c;  // the big font's blank
+    if (Vram()[(y + 1) * 320 + x0 + 20 * int(k) + 1] != drawn) return false;
   }
   // Nothing more of the line on either side: the frame's own glyphs are there.
   auto frame = [this, y](int x) {
