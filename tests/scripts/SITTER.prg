@@ -1,0 +1,4 @@
+; SITTER: sweeps its radar
+; and stays where it is.
+SWEEP    RADAR
+         JMP SWEEP

@@ -1,0 +1,91 @@
+// The demo files the build writes: both idle demos, fought by the rules with the menu's
+// start values, end with a destroyed tank in a time worth watching.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "battle/arena.h"
+#include "field/field_file.h"
+#include "lang/code_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDemoDir = fs::path(KORVANTA_BINARY_DIR) / "demo";
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+ArenaProgram LoadProgram(const std::string& name) {
+  const std::vector<uint8_t> bytes = ReadBytes(kDemoDir / (name + ".cod"));
+  EXPECT_FALSE(bytes.empty()) << name;
+  std::array<CodeRecord, kMaxCodeRecords> area{};
+  const int count = DecodeCodeFile(bytes, area);
+  EXPECT_GT(count, 0) << name;
+  return {name, std::vector<CodeRecord>(area.begin(), area.begin() + std::max(count, 0))};
+}
+
+TEST(DemoFiles, BothDemosEndWithADestroyedTank) {
+  struct Case {
+    const char* tankA;
+    const char* tankB;
+    const char* field;
+    int atoms;
+    int16_t start1[3], start2[3];
+  };
+  const Case cases[] = {
+      {"DEMOFOE", "DEMO", "DEMO", 2, {9, 2, 3}, {1, 8, 0}},
+      {"DEMO2FOE", "DEMO2", "DEMO2", 0, {1, 1, 1}, {4, 4, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    ArenaField field;
+    field.side = DecodeFieldFile(ReadBytes(kDemoDir / (std::string(c.field) + ".fld")), field.grid);
+    // The battle view shows 10 x 10 cells.
+    ASSERT_EQ(field.side, 10);
+    ArenaOptions options;
+    options.atoms = c.atoms;
+    std::copy(c.start1, c.start1 + 3, options.start1);
+    std::copy(c.start2, c.start2 + 3, options.start2);
+    options.maxTurns = 300;
+    const ArenaSeries series =
+        RunArenaSeries(field, LoadProgram(c.tankA), LoadProgram(c.tankB), options);
+    ASSERT_EQ(series.duels.size(), 1u);
+    EXPECT_TRUE(series.duels[0].end == DuelEnd::kTank1Won ||
+                series.duels[0].end == DuelEnd::kTank2Won)
+        << DuelEndName(series.duels[0].end);
+    // Long enough to show the programs at work, short enough to watch: 6 to 60 seconds.
+    EXPECT_GE(series.duels[0].turns, 15);
+    EXPECT_LE(series.duels[0].turns, 150);
+  }
+}
+
+TEST(DemoFiles, EveryTerrainIsOnTheDemoFields) {
+  std::vector<bool> seen(kCellCodeCount, false);
+  for (const char* name : {"DEMO", "DEMO2"}) {
+    FieldGrid grid{};
+    const int side = DecodeFieldFile(ReadBytes(kDemoDir / (std::string(name) + ".fld")), grid);
+    ASSERT_GT(side, 0) << name;
+    for (int x = 0; x < side; ++x)
+      for (int y = 0; y < side; ++y) seen[grid.cell[x][y]] = true;
+  }
+  // Grass, water, gravel, sand, and rock, barrel, tree and branch on some ground.
+  for (int ground : {kCellGrass, kCellWater, kCellGravel, kCellSand}) EXPECT_TRUE(seen[ground]);
+  for (int obstacle = 0; obstacle < 4; ++obstacle) {
+    bool any = false;
+    for (int base : {kCellOnGrass, kCellOnSand, kCellOnGravel, kCellInWater}) {
+      any = any || seen[base + obstacle];
+    }
+    EXPECT_TRUE(any) << "obstacle " << obstacle;
+  }
+}
+
+}  // namespace
