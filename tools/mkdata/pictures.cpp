@@ -351,7 +351,7 @@ Image DrawTankData(const FontShapes& f) {
   lead(tx + 60, ty - 40, 234, 44, "LUFA 120 MM", true);
   lead(tx - 16, ty - 58, 62, 40, "RADAR", false);
   lead(tx, ty - 44, 92, 58, "WIEŻA", false);
-  lead(tx + 36, ty - 24, 234, 68, "KADŁUB", true);
+  lead(tx + 30, ty - 24, 240, 100, "KADŁUB", true);
   lead(tx - 30, ty - 8, 86, 124, "GĄSIENICE", false);
   // Size line under the drawing.
   HLine(im, tx - 48, tx + 80, ty + 8, Shade(col::kBlue, 6));
@@ -366,7 +366,7 @@ Image DrawTankData(const FontShapes& f) {
       {"ZASIĘG STRZAŁU", "1 DO 9 PÓL"}, {"RADAR", "7 X 7 PÓL"},
   };
   for (int i = 0; i < 6; ++i) {
-    int x = i % 2 ? 164 : 22, y = 135 + (i / 2) * 18;
+    int x = i % 2 ? 164 : 22, y = 137 + (i / 2) * 18;
     Small(im, x, y, kRows[i][0], col::kInkLight);
     Small(im, x + 10, y + 8, kRows[i][1], col::kInkYellow);
   }
