@@ -1,40 +1,12 @@
-// libpng output for the review dump.
+// PNG output for the review dump.
 #include "tools/mkdata/png_out.h"
 
-#include <png.h>
-
-#include <cstdio>
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "host/common/png.h"
+
 namespace mkdata {
-namespace {
-
-// Kept apart so that nothing of the caller lives across libpng's longjmp.
-bool WriteRgb(FILE* f, const uint8_t* rgb, int w, int h) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < h; ++y)
-    png_write_row(png, const_cast<png_bytep>(rgb + static_cast<size_t>(y) * w * 3));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-}  // namespace
 
 void WritePng(const std::string& path, const Image& im, const Palette& pal, int scale, int gridW,
               int gridH) {
@@ -62,8 +34,7 @@ void WritePng(const std::string& path, const Image& im, const Palette& pal, int 
         }
     }
 
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!f || !WriteRgb(f.get(), rgb.data(), outW, outH))
+  if (!host::WritePng(path, outW, outH, rgb.data()))
     throw std::runtime_error("cannot write " + path);
 }
 
