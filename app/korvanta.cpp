@@ -196,6 +196,9 @@ int RunGameMode(int argc, char** argv) {
     run.options.snapDir = snapDir;
     run.options.maxSeconds = maxSeconds;
     run.settings.readOnlyDirs = ReadOnlyFolders(argv[0]);
+    // Every headless run powers on at the same moment, so runs repeat exactly (the game
+    // seeds its random draws from the clock).
+    run.settings.startTime = 771681600;  // 15 June 1994, noon UTC
     return host::RunHeadless(run, game, std::cout, std::cerr);
   }
   host::SdlRun run;

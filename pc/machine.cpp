@@ -22,12 +22,13 @@ namespace pc {
 
 namespace {
 
-std::tm LocalNow() {
-  std::time_t t = std::time(nullptr);
+std::tm LocalTime(std::time_t t) {
   std::tm tm{};
   localtime_r(&t, &tm);
   return tm;
 }
+
+std::tm LocalNow() { return LocalTime(std::time(nullptr)); }
 
 constexpr uint16_t kLpt1 = 0x378;
 constexpr uint16_t kEquipment = 0x10;
@@ -41,8 +42,12 @@ struct Machine::Impl {
         keyboard(memory),
         mouse(s.mouse),
         files(s.directory, s.readOnlyDirs),
-        clock(memory, LocalNow()),
+        clock(memory, s.startTime >= 0 ? LocalTime(std::time_t(s.startTime)) : LocalNow()),
         opl([this](uint8_t reg, uint8_t value) { audio.WriteOpl(reg, value); }) {
+    if (s.startTime >= 0) {
+      rtc = Rtc(
+          [this] { return LocalTime(std::time_t(settings.startTime + int64_t(now / kPitHz))); });
+    }
     memory.SetBda16(kLptBase1, s.lpt1 ? kLpt1 : 0);
     memory.SetBda16(kLptBase2, 0);
     // Equipment word: 80x25 colour display, and the printer count.

@@ -37,7 +37,11 @@ struct MachineSettings {
   bool soundBlaster = true;      // a DSP answers at 220h
   bool lpt1 = true;              // LPT1 at 378h (BIOS data area); LPT2 is never present
   uint32_t freeMemory = 600000;  // largest free heap block
-  std::string directory = ".";   // the DOS current directory (a host folder)
+  // Power-on time of the clocks (seconds since the epoch, read as local time); -1 takes the
+  // host's time. A fixed value makes the real-time clock follow emulated time from it, so
+  // headless runs (and the random draws seeded from the clock) are the same every time.
+  int64_t startTime = -1;
+  std::string directory = ".";  // the DOS current directory (a host folder)
   // Folders searched, in order, for a file opened for reading that the current directory
   // lacks: where the installed data file and demo files live. Never written to.
   std::vector<std::string> readOnlyDirs;

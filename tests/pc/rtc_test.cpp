@@ -39,3 +39,31 @@ TEST(Rtc, MachinePortsReachTheHostClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fixed power-on time: the real-time clock and the DOS clock start from it and the
+// real-time clock follows emulated time, whatever the host's clock says.
+TEST(Rtc, FixedStartFollowsEmulatedTime) {
+  pc::MachineSettings s;
+  s.startTime = 771681600;
+  std::tm start{};
+  std::time_t t = 771681600;
+  localtime_r(&t, &start);
+  pc::Machine m(s);
+  auto read = [&](uint8_t reg) {
+    m.Out(0x70, reg);
+    uint8_t v = m.In(0x71);
+    return (v >> 4) * 10 + (v & 15);
+  };
+  EXPECT_EQ(read(9), start.tm_year % 100);
+  EXPECT_EQ(read(0), start.tm_sec);
+  EXPECT_EQ(m.DosGetDate().year, start.tm_year + 1900);
+  EXPECT_EQ(m.DosGetTime().hour, start.tm_hour);
+  m.AdvanceTo(uint64_t(pc::kPitHz) * 61);
+  const int minutes = start.tm_min + 1 + (start.tm_sec + 1) / 60;
+  EXPECT_EQ(read(2), minutes % 60);
+  EXPECT_EQ(read(0), (start.tm_sec + 1) % 60);
+}
+
+}  // namespace
