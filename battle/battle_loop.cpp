@@ -64,6 +64,8 @@ void PollInputHook(BattleState& s) {
     CarryOutCommand(s, command);
   }
   while (KeyWaiting() || AnyButton()) HandleBattleInput(s);
+  // The window is being closed: its Escape may have gone to an earlier wait.
+  if (pc::TheMachine().CloseRequested()) CarryOutCommand(s, BattleCommand::kEndSeries);
 }
 
 void SeedHook(BattleState& s) {

@@ -29,6 +29,7 @@ bool EffectsOn() { return config.soundDevice != kSoundNone && config.effectsEnab
 }  // namespace
 
 void PrepareDuel(BattleState& s, const Palette& palette) {
+  HideCursor();
   const Palette white = UniformPalette(63);
   SetPalette(white);
   LoadBattleField(s);
