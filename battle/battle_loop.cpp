@@ -57,13 +57,9 @@ void PollInputHook(BattleState& s) {
   // A fast turn waits for nothing; once a turn the machine goes on with its time, its
   // interrupts and the user's keys, or a key could never come in to end fast mode.
   if (s.displayMode == kFastMode) pc::TheMachine().Idle();
-  if (clickDuringTurn != BattleCommand::kNone) {
-    const BattleCommand command = clickDuringTurn;
-    clickDuringTurn = BattleCommand::kNone;
-    WaitButtonsUp();
-    CarryOutCommand(s, command);
+  while (clickDuringTurn != BattleCommand::kNone || KeyWaiting() || AnyButton()) {
+    HandleBattleInput(s);
   }
-  while (KeyWaiting() || AnyButton()) HandleBattleInput(s);
   // The window is being closed: its Escape may have gone to an earlier wait.
   if (pc::TheMachine().CloseRequested()) CarryOutCommand(s, BattleCommand::kEndSeries);
 }
@@ -200,8 +196,10 @@ void CarryOutCommand(BattleState& s, BattleCommand command) {
 
 void HandleBattleInput(BattleState& s) {
   pc::Machine& m = pc::TheMachine();
-  BattleCommand command = BattleCommand::kNone;
-  while (!KeyWaiting()) {
+  // A click made during the turn's frames is the command, as if the button were still held.
+  BattleCommand command = clickDuringTurn;
+  clickDuringTurn = BattleCommand::kNone;
+  while (command == BattleCommand::kNone && !KeyWaiting()) {
     command = MouseCommand(mouseButtons, mouseX, mouseY);
     if (command != BattleCommand::kNone) break;
     m.Idle();
