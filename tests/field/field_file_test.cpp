@@ -2,6 +2,7 @@
 #include "field/field_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -98,7 +99,10 @@ TEST(FieldFile, EncodeDecodeRoundTrip) {
 class FieldFiles : public testing::Test {
  protected:
   FieldFiles() {
-    dir_ = std::filesystem::path(KORVANTA_BINARY_DIR) / "test-scratch" / "fields";
+    // One folder per test and process: ctest runs the tests of a fixture side by side.
+    dir_ = std::filesystem::path(KORVANTA_BINARY_DIR) / "test-scratch" /
+           (std::string("fields-") + testing::UnitTest::GetInstance()->current_test_info()->name() +
+            "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     pc::MachineSettings s;
