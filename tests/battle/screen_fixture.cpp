@@ -10,12 +10,12 @@
 #include "battle/run_battle.h"
 #include "battle/setup.h"
 #include "field/field_file.h"
+#include "host/common/png.h"
 #include "lang/code_file.h"
 #include "settings/config.h"
 #include "sys/timer.h"
 #include "tests/battle/duel_fixture.h"
 #include "tests/screen/machine_fixture.h"
-#include "tests/screen/png_snapshot.h"
 
 namespace battle_screen {
 
@@ -190,7 +190,7 @@ void BattleScreenTest::Snapshot(const std::string& name) {
   const fs::path dir = fs::path(KORVANTA_BINARY_DIR) / "snapshots";
   std::error_code ec;
   fs::create_directories(dir, ec);
-  EXPECT_TRUE(testing_screen::WriteVgaSnapshot((dir / name).string(), Vram(), M().Dac()));
+  EXPECT_TRUE(host::WriteVgaPng((dir / name).string(), Vram(), M().Dac()));
 }
 
 ScreenBattle::ScreenBattle()

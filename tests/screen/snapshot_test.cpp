@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "host/common/png.h"
 #include "machine_fixture.h"
-#include "png_snapshot.h"
 #include "screen/pictures.h"
 
 namespace {
@@ -27,7 +27,7 @@ class SnapshotTest : public MachineTest {
   void SnapAt(double seconds, const std::string& name) {
     const std::string path = (out_ / name).string();
     host_.At(seconds, [path](pc::Machine& m) {
-      EXPECT_TRUE(testing_screen::WriteVgaSnapshot(path, m.Vram(), m.Dac())) << path;
+      EXPECT_TRUE(host::WriteVgaPng(path, m.Vram(), m.Dac())) << path;
     });
     host_.At(seconds + 0.1, [](pc::Machine& m) { m.PushKeystroke(13, 0x1C); });
   }
