@@ -398,6 +398,10 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
       err_ << "korvanta: cannot save the screenshot " << options_.screenshotPath << '\n';
     }
     screenshotDone_ = true;
+    if (options_.closeAfterScreenshot) {
+      m.RequestClose();
+      m.RequestClose();
+    }
   }
   SDL_RenderPresent(renderer_);
   redraw_ = false;

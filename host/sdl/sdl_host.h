@@ -24,6 +24,9 @@ struct SdlOptions {
   // Test aid: save what the window shows once emulated time reaches this many seconds.
   double screenshotAt = -1;
   std::string screenshotPath;
+  // Test aid: once the screenshot is saved, close the window twice (the game saves its
+  // settings and ends at once).
+  bool closeAfterScreenshot = false;
 };
 
 // Where a 4:3 picture sits, letterboxed, in an output of this size.

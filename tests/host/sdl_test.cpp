@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "host/common/session.h"
+#include "host/headless/headless_host.h"
 #include "host/sdl/keymap.h"
 #include "host/sdl/sdl_host.h"
+#include "shell/game.h"
 #include "test_util.h"
 
 // Libraries SDL loads for a real display keep a few allocations until exit; they are not ours.
@@ -218,6 +222,69 @@ TEST(SdlWindow, ShowsVramTakesInputAndPlaysTheFmChip) {
     peak = std::max(peak, std::abs(int(int16_t(testing::Le16(&wav[i])))));
   }
   EXPECT_GT(peak, 1000);
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+// The real game in a real window: left alone with the idle limit 3, the menu starts its first
+// demo, and the window shows the battle as the headless host's snapshot of the same moment
+// does (both machines power on at the same fixed time, so the demo draws the same).
+TEST(SdlWindow, ShowsTheIdleDemoBattleAsTheHeadlessHostDoes) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+  const std::filesystem::path build(KORVANTA_BINARY_DIR);
+  if (!std::filesystem::exists(build / "korvanta.dat")) GTEST_SKIP() << "no korvanta.dat built";
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const auto dir = testing::ScratchDir("demo");
+  constexpr double kAt = 30;  // the first demo's battle is under way
+  const auto game = [] { RunGame({"3"}); };
+  auto settingsIn = [&](const std::string& folder) {
+    pc::MachineSettings s;
+    std::filesystem::create_directories(dir / folder);
+    s.directory = (dir / folder).string();
+    s.readOnlyDirs = {build.string(), (build / "demo").string()};
+    s.startTime = 771681600;
+    return s;
+  };
+  std::ostringstream out, err;
+
+  HeadlessRun headless;
+  headless.settings = settingsIn("headless");
+  headless.scriptPath = (dir / "script.txt").string();
+  std::ofstream(headless.scriptPath) << "wait " << kAt << "\nsnap reference.png\nquit\nquit\n";
+  headless.options.snapDir = dir.string();
+  headless.options.maxSeconds = 120;
+  ASSERT_EQ(RunHeadless(headless, game, out, err), 0) << err.str();
+
+  SdlRun window;
+  window.settings = settingsIn("window");
+  window.options.scale = 2;
+  window.options.mute = true;
+  window.options.screenshotAt = kAt;
+  window.options.screenshotPath = (dir / "window.png").string();
+  window.options.closeAfterScreenshot = true;
+  ASSERT_EQ(RunSdl(window, game, out, err), 0) << err.str();
+
+  testing::Picture reference, shot;
+  ASSERT_TRUE(testing::ReadPng(dir / "reference.png", reference));
+  ASSERT_TRUE(testing::ReadPng(dir / "window.png", shot));
+  ASSERT_EQ(reference.width, 320);
+  // Each screen pixel, sampled at its centre in the smoothed 4:3 window picture. The two
+  // pictures may be a frame apart, and smoothing blurs the edges, so most, not all, agree.
+  int same = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t* a = reference.At(x, y);
+      const uint8_t* b = shot.At((2 * x + 1) * shot.width / 640, (2 * y + 1) * shot.height / 400);
+      bool close = true;
+      for (int c = 0; c < 3; ++c) close = close && std::abs(a[c] - b[c]) <= 40;
+      same += close;
+    }
+  }
+  EXPECT_GT(same, 320 * 200 * 85 / 100) << "window and headless pictures differ";
 }
 
 }  // namespace
