@@ -11,8 +11,11 @@
 
 #include "pc/machine.h"
 #include "settings/config.h"
+#include "tests/common/halt_code.h"
 
 namespace {
+
+using testing_common::HaltCode;
 
 std::vector<uint8_t> Pattern(size_t n) {
   std::vector<uint8_t> b(n);
@@ -123,15 +126,6 @@ class FieldFiles : public testing::Test {
     std::ifstream in(dir_ / name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
   }
-  template <typename F>
-  int FatalCode(F&& f) {
-    try {
-      f();
-    } catch (const pc::ProgramHalt& h) {
-      return h.code;
-    }
-    return -1;
-  }
   std::filesystem::path dir_;
   std::unique_ptr<pc::Machine> machine_;
 };
@@ -158,7 +152,7 @@ TEST_F(FieldFiles, UnreadableFieldsEndTheGame) {
   FieldGrid grid{};
   for (size_t length : {size_t(0), size_t(99), size_t(2551)}) {
     Put("BAD.fld", Pattern(length));
-    EXPECT_EQ(FatalCode([&] { ReadFieldFile("BAD", grid); }), 6) << length;
+    EXPECT_EQ(HaltCode([&] { ReadFieldFile("BAD", grid); }), 6) << length;
   }
 }
 
@@ -173,7 +167,7 @@ TEST_F(FieldFiles, WriteThenReadGivesTheSameField) {
   EXPECT_TRUE(ReadFieldFile("SAVED", back));
   EXPECT_EQ(config.fieldLastIndex, 11);
   EXPECT_EQ(EncodeFieldFile(back, 12), EncodeFieldFile(grid, 12));
-  EXPECT_EQ(FatalCode([&] { WriteFieldFile("", grid, 12); }), 6);
+  EXPECT_EQ(HaltCode([&] { WriteFieldFile("", grid, 12); }), 6);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(CodeFile, PartialRecordEndsTheGame) {
   ScratchMachine m("code-partial");
   CodeRecord area[kMaxCodeRecords];
   m.Put("BAD.cod", std::vector<uint8_t>{33, 0, 0, 44});
-  EXPECT_EQ(FatalCode([&] { ReadCodeFile("BAD", area); }), 6);
+  EXPECT_EQ(HaltCode([&] { ReadCodeFile("BAD", area); }), 6);
 }
 
 TEST(CodeFile, WriteReplacesAndRefusesImpossibleNames) {
@@ -84,8 +84,8 @@ TEST(CodeFile, WriteReplacesAndRefusesImpossibleNames) {
   std::vector<CodeRecord> records{{33, 0, 0}};
   WriteCodeFile("PROG", records);
   EXPECT_EQ(m.Get("PROG.cod"), (std::vector<uint8_t>{33, 0, 0}));
-  EXPECT_EQ(FatalCode([&] { WriteCodeFile("", records); }), 6);
-  EXPECT_EQ(FatalCode([&] { WriteCodeFile("A/B", records); }), 6);
+  EXPECT_EQ(HaltCode([&] { WriteCodeFile("", records); }), 6);
+  EXPECT_EQ(HaltCode([&] { WriteCodeFile("A/B", records); }), 6);
 }
 
 // --- source files ---

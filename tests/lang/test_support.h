@@ -16,6 +16,7 @@
 
 #include "lang/source_file.h"
 #include "pc/machine.h"
+#include "tests/common/halt_code.h"
 
 inline ProgramText MakeText(const std::vector<std::string>& lines) {
   ProgramText text;
@@ -64,13 +65,4 @@ class ScratchMachine {
   std::unique_ptr<pc::Machine> machine_;
 };
 
-// Runs `f`, expecting the game to end with FatalExit(code).
-template <typename F>
-int FatalCode(F&& f) {
-  try {
-    f();
-  } catch (const pc::ProgramHalt& h) {
-    return h.code;
-  }
-  return -1;
-}
+using testing_common::HaltCode;

@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "tests/common/halt_code.h"
 
 namespace {
+
+using testing_common::HaltCode;
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -62,17 +65,6 @@ class ConfigTest : public testing::Test {
   Bytes ReadFile() {
     std::ifstream in(dir_ / "korvanta.cfg", std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
-  // Runs f, which must end the program; returns the exit status.
-  template <typename F>
-  int HaltCode(F f) {
-    try {
-      f();
-    } catch (const pc::ProgramHalt& halt) {
-      return halt.code;
-    }
-    ADD_FAILURE() << "the program went on";
-    return -1;
   }
 
   fs::path dir_;

@@ -10,8 +10,11 @@
 
 #include "pc/machine.h"
 #include "sys/timer.h"
+#include "tests/common/halt_code.h"
 
 namespace {
+
+using testing_common::HaltCode;
 
 class StartupTest : public testing::Test {
  protected:
@@ -24,16 +27,6 @@ class StartupTest : public testing::Test {
   void TearDown() override {
     pc::SetTheMachine(nullptr);
     machine_.reset();
-  }
-  template <typename F>
-  int HaltCode(F f) {
-    try {
-      f();
-    } catch (const pc::ProgramHalt& halt) {
-      return halt.code;
-    }
-    ADD_FAILURE() << "the program went on";
-    return -1;
   }
 
   std::unique_ptr<pc::Machine> machine_;
