@@ -8,18 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "battle/commands.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
-#include "shell/game.h"
-
-#if __has_include("lang/commands.h")
 #include "lang/commands.h"
-#define KORVANTA_HAS_LANG_COMMANDS 1
-#endif
-#if __has_include("battle/commands.h")
-#include "battle/commands.h"
-#define KORVANTA_HAS_BATTLE_COMMANDS 1
-#endif
+#include "shell/game.h"
 
 namespace {
 
@@ -35,14 +28,10 @@ struct Subcommand {
 
 const std::vector<Subcommand>& Subcommands() {
   static const std::vector<Subcommand> list = {
-#ifdef KORVANTA_HAS_LANG_COMMANDS
       {"compile", "compile a program (.prg) into a code file (.cod)", &CompileCommand},
       {"disasm", "list a code file (.cod) as program text", &DisasmCommand},
-#endif
-#ifdef KORVANTA_HAS_BATTLE_COMMANDS
       {"duel", "fight two code files headless, show the result", &DuelCommand},
       {"tournament", "fight code files against each other", &TournamentCommand},
-#endif
   };
   return list;
 }
