@@ -66,7 +66,8 @@ LevelTile GroundLevels(Ground g) {
           break;
         }
         case kGravelGround:
-          lv = h < 30 ? 1 : 2;
+          // Packed grit: a calm middle tone with sparse darker and lighter grains.
+          lv = h < 7 ? 2 : h < 11 ? 4 : 3;
           break;
         case kWaterGround: {
           int wave = static_cast<int>(std::lround(1.2 * std::sin(2 * kPi * (x + 3) / 10.0)));
@@ -81,21 +82,23 @@ LevelTile GroundLevels(Ground g) {
       t.level[y][x] = lv;
     }
   if (g == kGravelGround) {
-    // Pebbles, each lit from the top left; placed by hash, wrapping at the tile edge.
-    for (int i = 0; i < 22; ++i) {
-      int px = Hash(i, 1, 77) % 20, py = Hash(i, 2, 77) % 20;
-      int w = 2 + Hash(i, 3, 77) % 2, hgt = 2;
-      int base = 3 + Hash(i, 4, 77) % 3;
+    // Pebbles on a jittered 3 x 3 grid, so they spread evenly without lining up when the
+    // tile repeats; each is lit from the top left and casts a one-pixel shadow.
+    for (int i = 0; i < 9; ++i) {
+      int px = (i % 3) * 7 + Hash(i, 1, 78) % 4;
+      int py = (i / 3) * 7 + Hash(i, 2, 78) % 4;
+      int w = 2 + Hash(i, 3, 78) % 2, hgt = 2 + (Hash(i, 5, 78) % 3 == 0);
+      int base = 4 + Hash(i, 4, 78) % 2;
+      auto at = [&](int dx, int dy) -> int& { return t.level[(py + dy) % 20][(px + dx) % 20]; };
+      for (int dy = 0; dy <= hgt; ++dy)
+        for (int dx = 0; dx <= w; ++dx)
+          if ((dx == w || dy == hgt) && !(dx == 0 && dy == hgt) && !(dx == w && dy == 0))
+            at(dx, dy) = 1;  // its shadow, below and to the right
       for (int dy = 0; dy < hgt; ++dy)
         for (int dx = 0; dx < w; ++dx) {
-          int lv = base;
-          if (dx == 0 && dy == 0)
-            lv = base + 2;
-          else if (dy == hgt - 1 && dx == w - 1)
-            lv = base - 1;
-          t.level[(py + dy) % 20][(px + dx) % 20] = lv;
+          bool lit = dx + dy == 0, dark = dx == w - 1 && dy == hgt - 1;
+          at(dx, dy) = lit ? base + 2 : dark ? base - 1 : base;
         }
-      t.level[(py + hgt) % 20][(px + 1) % 20] = 0;  // its shadow
     }
   }
   if (g == kWaterGround) {
@@ -196,32 +199,61 @@ void DrawBarrel(Image& tile, Ground g, double cx, double cy) {
   tile.Set(static_cast<int>(cx) - 4, static_cast<int>(cy) - 3, Shade(col::kRust, 7));
 }
 
-// A tree crown of leaf clusters, each lit from the top left, over its shadow.
+// A tree crown of leaf clusters seen from above, over its shadow. Each cluster is shaded as a
+// dome lit from the top left; where one cluster lies over another a dark seam parts them, and
+// small leaf tufts break up the surface so the crown reads as foliage, not a ball.
 void DrawTree(Image& tile, Ground g, double cx, double cy) {
   struct Blob {
     double x, y, r;
   };
-  const Blob blobs[] = {
-      {-3.2, -2.0, 4.3}, {2.8, -2.6, 4.1}, {-2.6, 3.0, 4.0}, {3.0, 2.6, 4.2}, {0.0, 0.0, 4.6}};
+  // Back clusters first; the last ones lie on top.
+  const Blob blobs[] = {{3.4, 3.2, 3.9},   {-3.4, 3.0, 3.8}, {3.6, -2.4, 3.8},
+                        {-3.0, -2.8, 4.0}, {0.4, 1.2, 4.1},  {-0.8, -1.6, 3.3}};
+  constexpr int kBlobs = sizeof(blobs) / sizeof(blobs[0]);
   Image mask(20, 20, 0);
   for (const Blob& b : blobs) FillCircle(mask, cx + b.x, cy + b.y, b.r, 1);
   CastShadow(tile, mask, 3, 3, g);
   CastShadow(tile, mask, 2, 2, g);
+  const double lx = -0.55, ly = -0.62, lz = 0.56;
+  int top[20][20];
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
-      if (!mask.Get(x, y)) continue;
-      // The topmost cluster under this pixel decides its shade (later blobs lie on top).
-      int level = 2;
-      for (const Blob& b : blobs) {
+      top[y][x] = -1;
+      for (int i = 0; i < kBlobs; ++i) {
+        double dx = x + 0.5 - cx - blobs[i].x, dy = y + 0.5 - cy - blobs[i].y;
+        if (dx * dx + dy * dy <= blobs[i].r * blobs[i].r) top[y][x] = i;
+      }
+    }
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      int i = top[y][x];
+      if (i < 0) continue;
+      const Blob& b = blobs[i];
+      double u = (x + 0.5 - cx - b.x) / b.r, v = (y + 0.5 - cy - b.y) / b.r;
+      double nz = std::sqrt(std::max(0.0, 1 - u * u - v * v));
+      double lit = u * lx + v * ly + nz * lz;  // -0.8 .. 1
+      // A little lumpiness so the light breaks into tufts of leaves.
+      lit += ((Hash(x / 2, y / 2, 23 + i) % 3) - 1) * 0.12;
+      int level = 1 + static_cast<int>(std::lround((lit + 0.2) * 4.2));
+      // The seam where this cluster's edge lies over another one.
+      for (int j = 0; j < i; ++j) {
         double dx = x + 0.5 - cx - b.x, dy = y + 0.5 - cy - b.y;
         double d = std::sqrt(dx * dx + dy * dy);
-        if (d > b.r) continue;
-        double lit = (-dx - dy) / (b.r * 1.41);
-        level = d > b.r - 1.0 && lit < 0 ? 1 : 3 + static_cast<int>(std::lround(lit * 3));
+        double jx = x + 0.5 - cx - blobs[j].x, jy = y + 0.5 - cy - blobs[j].y;
+        if (d > b.r - 1.0 && jx * jx + jy * jy <= blobs[j].r * blobs[j].r && dx + dy > -1)
+          level = 1;
       }
-      if (Hash(x, y, 5) % 9 == 0) level += 1;  // leaf glints
-      tile.Set(x, y, Shade(col::kLeaf, level));
+      tile.Set(x, y, Shade(col::kLeaf, std::clamp(level, 1, 6)));
     }
+  // Sunlit leaf tips on the top left of each cluster.
+  for (int i = 0; i < kBlobs; ++i) {
+    int hx = static_cast<int>(std::floor(cx + blobs[i].x - blobs[i].r * 0.42));
+    int hy = static_cast<int>(std::floor(cy + blobs[i].y - blobs[i].r * 0.42));
+    if (top[hy][hx] != i) continue;
+    tile.Set(hx, hy, Shade(col::kLeaf, 7));
+    if (top[hy][hx + 1] == i) tile.Set(hx + 1, hy, Shade(col::kLeaf, 6));
+    if (top[hy + 1][hx] == i) tile.Set(hx, hy + 1, Shade(col::kLeaf, 6));
+  }
   Image edge = mask;
   Outline(edge, 2);
   for (int y = 0; y < 20; ++y)
@@ -287,27 +319,67 @@ void Ripples(Image& tile, double cx, double cy, double r) {
     }
 }
 
+// An anti-tank mine half dug in: a ring of turned earth, the steel case with its rim and bolt
+// ring, the raised pressure plate and the red-capped fuze in the middle.
 void DrawMine(Image& tile, Ground g) {
-  uint8_t ramp = GroundRamp(g);
-  // The churned soil around the buried mine.
+  (void)g;
+  const double cx = 10, cy = 10;
+  auto dist = [&](int x, int y) { return std::hypot(x + 0.5 - cx, y + 0.5 - cy); };
+  auto light = [&](int x, int y) {
+    double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+    return (-dx - dy) / (std::hypot(dx, dy) * 1.41 + 0.01);  // -1 .. 1, toward the light
+  };
+  // Turned earth: a lumpy ring, its far side catching the light, with crumbs thrown out.
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
-      double dx = x + 0.5 - 10, dy = y + 0.5 - 10, d = std::sqrt(dx * dx + dy * dy);
-      if (d < 6.5 && d > 4.6) tile.Set(x, y, Shade(ramp, (Hash(x, y, 3) % 2) ? 1 : 2));
+      double d = dist(x, y), a = std::atan2(y + 0.5 - cy, x + 0.5 - cx);
+      double edge = 7.0 + 0.6 * std::sin(5 * a + 1.3) + 0.4 * std::sin(3 * a);
+      if (d >= edge || d < 4.6) continue;
+      int lv = d > edge - 1.0 ? 2 : light(x, y) < -0.2 ? 4 : 3;  // the hole's lit far wall
+      if (Hash(x, y, 31) % 5 == 0) lv += 1;
+      tile.Set(x, y, Shade(col::kMud, lv));
     }
+  for (int i = 0; i < 6; ++i) {
+    double a = i * 1.05 + 0.4, d = 8.0 + Hash(i, 0, 32) % 2;
+    int x = static_cast<int>(std::floor(cx + std::cos(a) * d));
+    int y = static_cast<int>(std::floor(cy + std::sin(a) * d));
+    tile.Set(x, y, Shade(col::kMud, 4));
+    tile.Set(x + 1, y + 1, Shade(col::kMud, 1));
+  }
+  // The case.
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
-      double dx = x + 0.5 - 10, dy = y + 0.5 - 10, d = std::sqrt(dx * dx + dy * dy);
-      if (d >= 4.6) continue;
-      double lit = (-dx - dy) / (d + 0.01);
-      int lv = d > 3.6 ? (lit > 0.2 ? 4 : 1) : (d < 1.6 ? 5 : 3);
+      double d = dist(x, y), lit = light(x, y);
+      if (d >= 4.7) continue;
+      int lv;
+      if (d > 3.8)
+        lv = lit > 0.35 ? 5 : lit > -0.35 ? 3 : 2;  // rounded rim
+      else if (d > 3.0)
+        lv = lit > 0 ? 2 : 3;  // the groove inside the rim, its shadow on the lit side
+      else if (d > 1.9)
+        lv = 4;  // top of the case
+      else
+        lv = d > 1.2 ? (lit > 0 ? 6 : 2) : 4;  // pressure plate
       tile.Set(x, y, Shade(col::kSteel, lv));
     }
-  // Pressure studs and the red marker.
-  const int studs[][2] = {{10, 7}, {13, 10}, {10, 13}, {7, 10}};
-  for (const auto& s : studs) tile.Set(s[0], s[1], Shade(col::kSteel, 6));
-  tile.Set(10, 10, Shade(col::kRed, 6));
-  tile.Set(9, 10, Shade(col::kRed, 4));
+  // Bolts round the plate.
+  for (int i = 0; i < 6; ++i) {
+    double a = i * kPi / 3 + kPi / 6;
+    int x = static_cast<int>(std::floor(cx + std::cos(a) * 2.5));
+    int y = static_cast<int>(std::floor(cy + std::sin(a) * 2.5));
+    tile.Set(x, y, Shade(col::kSteel, 7));
+  }
+  // The fuze cap.
+  tile.Set(9, 9, Shade(col::kRed, 7));
+  tile.Set(10, 9, Shade(col::kRed, 5));
+  tile.Set(9, 10, Shade(col::kRed, 5));
+  tile.Set(10, 10, Shade(col::kRed, 2));
+  // Outline the case against the earth.
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      double d = dist(x, y);
+      if (d >= 4.7 && d < 5.5) tile.Set(x, y, Shade(col::kSteel, 0));
+    }
 }
 
 void DrawBlock(Image& tile, Ground g) {
@@ -696,39 +768,44 @@ void DrawWisp(Image& sheet, int ox, int oy) {
   for (const auto& d : dots) sheet.Set(ox + d[0], oy + d[1], Shade(col::kSmoke, d[2]));
 }
 
-// Radar: a sweeping beam that leaves a fading trail, and the dish on its mast turning with it.
+// Radar: a sweeping beam with a wedge of afterglow behind it, and the dish on its mast turning
+// with it. The beam is taken along its exact line and the afterglow in bands of angle, so its
+// edges stay straight at every step of the sweep.
 void DrawRadar(Image& sheet, int ox, int oy, int step) {
   const double a = step * 36.0 * kPi / 180;  // clockwise from north
-  const double cx = 10, cy = 9.4;
+  const double cx = 10, cy = 10;
+  const double fx = std::sin(a), fy = -std::cos(a);
   Image cell(20, 20, 0);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
-      double dx = x + 0.5 - cx, dy = y + 0.5 - cy, d = std::sqrt(dx * dx + dy * dy);
-      if (d < 3.4 || d > 9.9) continue;
-      double pa = std::atan2(dx, -dy);
-      double behind = std::fmod(a - pa + 4 * kPi, 2 * kPi);  // how far the beam has passed
-      double across = behind * d;                            // in pixels along the arc
-      if (across < 1.1)
-        cell.Set(x, y, d > 7.5 ? col::kInkWhite : col::kInkGreen);
-      else if (behind < 0.35)
+      double dx = x + 0.5 - cx, dy = y + 0.5 - cy, d = std::hypot(dx, dy);
+      if (d < 3.2 || d > 9.6) continue;
+      double along = dx * fx + dy * fy, across = dx * fy - dy * fx;  // across > 0: behind
+      double behind = std::fmod(a - std::atan2(dx, -dy) + 4 * kPi, 2 * kPi);
+      if (along > 0 && std::abs(across) < 0.62)
+        cell.Set(x, y, d > 7.4 ? col::kInkWhite : col::kInkGreen);
+      else if (behind < 0.3)
         cell.Set(x, y, Shade(col::kGrass, 7));
-      else if (behind < 0.7 && (x + y) % 2 == 0)
-        cell.Set(x, y, Shade(col::kGrass, 6));
+      else if (behind < 0.6 && d > 4.2)
+        cell.Set(x, y, Shade(col::kGrass, 5));
     }
-  // The dish: a bar across the beam with a bright face toward it.
-  for (double t = -2.4; t <= 2.4; t += 0.3) {
-    double bx = cx + std::sin(a) * 1.2 + std::cos(a) * t;
-    double by = cy - std::cos(a) * 1.2 + std::sin(a) * t;
-    cell.Set(static_cast<int>(std::floor(bx)), static_cast<int>(std::floor(by)),
-             std::abs(t) < 1.2 ? col::kInkWhite : col::kInkLight);
-  }
+  Outline(cell, Shade(col::kGrass, 0));
+  // The dish: a shallow curve facing the beam, bright on its inside, on a dark mast.
   Image dish(20, 20, 0);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+      double along = dx * fx + dy * fy, across = dx * fy - dy * fx;
+      double curve = -0.6 + across * across * 0.16;  // the dish bows back at its ends
+      if (std::abs(across) <= 3.0 && along >= curve - 0.3 && along <= curve + 0.95)
+        dish.Set(x, y, along > curve + 0.35 ? 1 : 2);
+    }
   for (int i = 0; i < 400; ++i)
-    if (cell.px[i] == col::kInkWhite || cell.px[i] == col::kInkLight) dish.px[i] = 1;
-  Outline(dish, 2);
+    if (dish.px[i]) cell.px[i] = dish.px[i] == 1 ? col::kInkWhite : col::kInkLight;
+  Outline(dish, 3);
   for (int i = 0; i < 400; ++i)
-    if (dish.px[i] == 2 && !cell.px[i]) cell.px[i] = Shade(col::kSteel, 0);
-  cell.Set(static_cast<int>(cx), static_cast<int>(cy), Shade(col::kSteel, 1));
+    if (dish.px[i] == 3) cell.px[i] = Shade(col::kSteel, 0);
+  cell.Set(static_cast<int>(cx - fx * 1.5), static_cast<int>(cy - fy * 1.5), Shade(col::kSteel, 2));
   Blit(sheet, ox, oy, cell, 0, 0, 20, 20, true);
 }
 
