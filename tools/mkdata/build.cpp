@@ -179,6 +179,38 @@ void WriteScreens(const Assets& a, const std::string& dir) {
     im.Set(0, 0, im.Get(0, 0));
     FillRect(im, 10 * 9, 10 * 3 + 6, 10, 4, col::kEditorCursor);
     WritePng(dir + "/screen-editor.png", im, pal, 2);
+
+    // The program chooser box over it: entries over the list picture, the selected one over
+    // the editor's own picture, arrow buttons with their marks.
+    const Image& list = a.editorList;
+    auto boxCell = [&](int c, int col, int row, const Image& under) {
+      Glyph(im, under, a.interfaceSheet, Sheet::kCells, c, 10 * col, 10 * row, true);
+    };
+    boxCell(178, 10, 2, list);
+    for (int i = 11; i <= 20; ++i) boxCell(179, i, 2, list);
+    boxCell(183, 21, 2, list);
+    const char* names[] = {"BOMBER", "KAMIKAZE", "SNAJPER", "ZWIAD"};
+    for (int r = 3; r <= 15; ++r) {
+      boxCell(210, 10, r, list);
+      boxCell(215, 21, r, list);
+      std::string n = r - 3 < 4 ? names[r - 3] : "";
+      n = " " + n;
+      n.resize(10, ' ');
+      const Image& under = r == 5 ? a.editor : list;
+      for (int i = 0; i < 10; ++i) boxCell(static_cast<unsigned char>(n[i]), 11 + i, r, under);
+    }
+    boxCell(172, 10, 16, list);
+    for (int i = 11; i <= 20; ++i) boxCell(173, i, 16, list);
+    boxCell(177, 21, 16, list);
+    for (int row : {3, 14}) {
+      boxCell(152, 9, row, list);
+      boxCell(153, 10, row, list);
+      boxCell(216, 9, row + 1, list);
+      boxCell(217, 10, row + 1, list);
+    }
+    Glyph(im, list, a.interfaceSheet, Sheet::kSmallEditor, '<', 96, 36, true);
+    Glyph(im, list, a.interfaceSheet, Sheet::kSmallEditor, '=', 96, 146, true);
+    WritePng(dir + "/screen-editorlist.png", im, pal, 2);
   }
 }
 

@@ -403,23 +403,31 @@ Image DrawEditorPicture(bool listVariant) {
 
 Image DrawPagePicture(int variant) {
   Image im(320, 200, 0);
-  // Parchment with its darker edges, stains and fibres; text goes from x 20 to 299.
+  // Parchment: a calm middle tone, darker toward the edges in ordered-dither steps, and short
+  // fibres lying along the sheet, the dark ones with a light edge above. Text goes from x 20 to 299.
+  static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
       double dx = (x - 160) / 160.0, dy = (y - 100) / 100.0;
       double edge = std::max(std::abs(dx), std::abs(dy));
-      int lv = 6;
-      if (edge > 0.93)
-        lv = 4;
-      else if (edge > 0.86)
-        lv = ((x + y) % 2) ? 5 : 4;
-      else if (edge > 0.8)
-        lv = ((x + y) % 2) ? 6 : 5;
-      uint32_t h = Hash(x, y, variant) % 100;
-      if (h < 3) lv -= 1;
-      if (h > 97 && lv < 7) lv += 1;
+      double dark = std::clamp((edge - 0.8) / 0.16, 0.0, 1.0) * 2.0;  // 0..2 steps
+      int lv = 6 - static_cast<int>(dark);
+      if ((dark - std::floor(dark)) * 16 > kBayer[y % 4][x % 4]) lv -= 1;
       im.Set(x, y, Shade(col::kPaper, lv));
     }
+  for (int i = 0; i < 150; ++i) {
+    int x = 12 + static_cast<int>(Hash(i, 1, 60 + variant) % 296);
+    int y = 17 + static_cast<int>(Hash(i, 2, 60 + variant) % 166);
+    int len = 3 + static_cast<int>(Hash(i, 3, 60 + variant) % 4);
+    bool light = Hash(i, 4, 60 + variant) % 3 == 0;
+    for (int k = 0; k < len; ++k) {
+      int fy = y + (k == len - 1 && len > 4 ? 1 : 0);  // a fibre bends at its end
+      if (im.Get(x + k, fy) != Shade(col::kPaper, 6)) continue;
+      im.Set(x + k, fy, Shade(col::kPaper, light ? 7 : 5));
+      if (!light && k > 0 && k < len - 1 && im.Get(x + k, fy - 1) == Shade(col::kPaper, 6))
+        im.Set(x + k, fy - 1, Shade(col::kPaper, 7));
+    }
+  }
   // A faint watermark in the lower right: a tank (page 1) or a compass (page 2).
   Image mark(320, 200, 0);
   if (variant == 1) {
@@ -435,15 +443,24 @@ Image DrawPagePicture(int variant) {
                    {250 + std::cos(a - 0.2) * 5, 150 + std::sin(a - 0.2) * 5}},
                   1);
     }
-    for (int a = 0; a < 360; a += 3) {
-      double t = a * 3.14159 / 180;
-      mark.Set(static_cast<int>(250 + std::cos(t) * 30), static_cast<int>(150 + std::sin(t) * 30),
-               1);
-    }
+    // A double ring round the rose.
+    for (int y = 110; y < 190; ++y)
+      for (int x = 210; x < 290; ++x) {
+        double r = std::hypot(x + 0.5 - 250.5, y + 0.5 - 150.5);
+        if (std::abs(r - 30) < 0.6 || std::abs(r - 27) < 0.5) mark.Set(x, y, 1);
+      }
   }
+  // Pressed into the paper: a dotted face, a dark edge below and right, a light one above
+  // and left.
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x)
-      if (mark.Get(x, y) && (x + y) % 2 == 0) im.Set(x, y, Shade(col::kPaper, 5));
+    for (int x = 0; x < 320; ++x) {
+      if (mark.Get(x, y)) {
+        if ((x + y) % 2 == 0) im.Set(x, y, Shade(col::kPaper, 5));
+        if (!mark.Get(x + 1, y + 1)) im.Set(x, y, Shade(col::kPaper, 5));
+      } else if (mark.Get(x + 1, y + 1)) {
+        im.Set(x, y, Shade(col::kPaper, 7));
+      }
+    }
   return im;
 }
 
