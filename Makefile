@@ -3,7 +3,8 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 15
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan build-fuzz run test test-unit test-asan test-fuzz bench install clean
+.PHONY: all deps build build-asan build-fuzz run test test-unit test-asan test-fuzz bench install clean \
+	update-expected
 
 all: build
 
@@ -39,6 +40,10 @@ test-unit: build
 
 # Fuzzing and the sanitizer run first, so the plain suite's summary closes the output.
 test: test-fuzz test-asan test-unit
+
+# Rewrites the golden runs' expected digests in tests/golden/ from fresh runs of this build.
+update-expected: build
+	cmake --build build --target update-expected
 
 bench: build
 	@for b in build/bench_*; do [ -x "$$b" ] && "$$b"; done
