@@ -114,8 +114,7 @@ BattleHooks MakeScreenHooks() {
 }
 
 std::string_view ProgramName(int number) {
-  const NameString& n = number == 2 ? config.tankProgramB : config.tankProgramA;
-  return {reinterpret_cast<const char*>(n.chars), std::min<size_t>(n.length, sizeof n.chars)};
+  return NameText(number == 2 ? config.tankProgramB : config.tankProgramA);
 }
 
 // The field view with the tank placed already, if any: the user should not aim at its cell.

@@ -40,10 +40,6 @@ int Wrap(int v, int period) {
   return v < 0 ? v + period : v;
 }
 
-std::string_view NameOf(const NameString& n) {
-  return {reinterpret_cast<const char*>(n.chars), std::min<size_t>(n.length, sizeof n.chars)};
-}
-
 // Decimal, with "=" for the minus sign as the small font writes it.
 std::string Number(int v) {
   std::string out = std::to_string(v < 0 ? -v : v);
@@ -220,8 +216,8 @@ std::string PanelNameLine(int number, std::string_view name, int wins) {
 
 void DrawPanel(const BattleState& s) {
   for (int row = 0; row < 20; ++row) DrawCellText(kPanelColumn, row, kPanelRows[row]);
-  TextLine(1, kNameDx, PanelNameLine(1, NameOf(config.tankProgramA), s.wins1));
-  TextLine(2, kNameDx, PanelNameLine(2, NameOf(config.tankProgramB), s.wins2));
+  TextLine(1, kNameDx, PanelNameLine(1, NameText(config.tankProgramA), s.wins1));
+  TextLine(2, kNameDx, PanelNameLine(2, NameText(config.tankProgramB), s.wins2));
 }
 
 std::string TraceInstructionLine(const TankState& t) {

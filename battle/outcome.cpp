@@ -9,16 +9,12 @@
 
 namespace {
 
-std::string NameOf(const NameString& n) {
-  return {reinterpret_cast<const char*>(n.chars), std::min<size_t>(n.length, sizeof n.chars)};
-}
-
 void Show(const OutcomeBanner& b) { ShowBanner(b.line1, b.line2, b.line3, b.kind); }
 
 }  // namespace
 
 OutcomeBanner DuelOutcomeBanner(const BattleState& s) {
-  const std::string a = NameOf(config.tankProgramA), b = NameOf(config.tankProgramB);
+  const std::string a(NameText(config.tankProgramA)), b(NameText(config.tankProgramB));
   switch (DuelOutcome(s)) {
     case DuelEnd::kTank1Won:
       return {a, "POKONAc", b, 2};
@@ -33,8 +29,9 @@ OutcomeBanner DuelOutcomeBanner(const BattleState& s) {
 }
 
 OutcomeBanner SeriesScoreBanner(const BattleState& s) {
-  return {NameOf(config.tankProgramA), std::to_string(s.wins1) + ":" + std::to_string(s.wins2),
-          NameOf(config.tankProgramB), 3};
+  return {std::string(NameText(config.tankProgramA)),
+          std::to_string(s.wins1) + ":" + std::to_string(s.wins2),
+          std::string(NameText(config.tankProgramB)), 3};
 }
 
 void ShowDuelOutcome(const BattleState& s) { Show(DuelOutcomeBanner(s)); }

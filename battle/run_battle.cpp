@@ -20,10 +20,6 @@ namespace {
 // The mouse stays on the strip of the mode buttons during a duel (driver units: x doubled).
 constexpr uint16_t kButtonsXMin = 416, kButtonsXMax = 622, kButtonsYMin = 170, kButtonsYMax = 190;
 
-std::string_view NameOf(const NameString& n) {
-  return {reinterpret_cast<const char*>(n.chars), std::min<size_t>(n.length, sizeof n.chars)};
-}
-
 bool EffectsOn() { return config.soundDevice != kSoundNone && config.effectsEnabled; }
 
 }  // namespace
@@ -37,8 +33,8 @@ void PrepareDuel(BattleState& s, const Palette& palette) {
   DrawPanel(s);
   DrawField(s);
   FadeFromWhite(palette, white, true);
-  LoadTank(s, NameOf(config.tankProgramB), s.tank2, 2);
-  LoadTank(s, NameOf(config.tankProgramA), s.tank1, 1);
+  LoadTank(s, NameText(config.tankProgramB), s.tank2, 2);
+  LoadTank(s, NameText(config.tankProgramA), s.tank1, 1);
   DrawTank(s, s.tank1, 1);
   DrawTank(s, s.tank2, 2);
   SetMouseRange(kButtonsXMin, kButtonsXMax, kButtonsYMin, kButtonsYMax);
@@ -54,7 +50,7 @@ void LoadBattlePictures(ScreenImage& sheet, Palette& palette) {
 void RunBattle(int16_t atoms, int16_t x1, int16_t y1, int16_t dir1, int16_t x2, int16_t y2,
                int16_t dir2) {
   if (config.battleIntro) {
-    ShowBanner(NameOf(config.tankProgramA), "PRZECIWKO", NameOf(config.tankProgramB), 1);
+    ShowBanner(NameText(config.tankProgramA), "PRZECIWKO", NameText(config.tankProgramB), 1);
   }
   auto state = std::make_unique<BattleState>();
   BattleState& s = *state;

@@ -13,10 +13,6 @@ namespace {
 constexpr int kRandomTries = 10000;
 constexpr int kAskTries = 100;
 
-std::string_view NameOf(const NameString& n) {
-  return {reinterpret_cast<const char*>(n.chars), std::min<size_t>(n.length, sizeof n.chars)};
-}
-
 bool IsStartGround(CellCode c) {
   return c == kCellGrass || c == kCellWater || c == kCellGravel || c == kCellSand || IsBranch(c);
 }
@@ -52,7 +48,7 @@ void UseBattleField(BattleState& s, const FieldGrid& grid, int side) {
 }
 
 void LoadBattleField(BattleState& s) {
-  if (!ReadFieldFile(NameOf(config.fieldName), s.grid)) std::memset(&s.grid, 0, sizeof s.grid);
+  if (!ReadFieldFile(NameText(config.fieldName), s.grid)) std::memset(&s.grid, 0, sizeof s.grid);
   // A damaged configuration must not take the field past its grid.
   s.side = std::min<int>(config.fieldLastIndex, kFieldMaxSide - 1) + 1;
 }

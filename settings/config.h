@@ -1,7 +1,9 @@
 // The settings record kept in korvanta.cfg, held as one global by the game.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #pragma pack(push, 1)
 // A length byte and eight characters; only the first `length` characters count.
@@ -9,6 +11,18 @@ struct NameString {
   uint8_t length;
   uint8_t chars[8];
 };
+
+// The characters of a name; a length above 8 is held to the field.
+inline std::string_view NameText(const NameString& name) {
+  return {reinterpret_cast<const char*>(name.chars),
+          std::min<size_t>(name.length, sizeof name.chars)};
+}
+// Sets a name, cut to 8 characters.
+inline void SetName(NameString& name, std::string_view text) {
+  name = {};
+  name.length = uint8_t(std::min(text.size(), sizeof name.chars));
+  std::copy_n(text.begin(), name.length, name.chars);
+}
 
 enum SoundDeviceCode : uint8_t { kSoundNone = 0, kSoundCovox = 1, kSoundBlaster = 2 };
 

@@ -68,17 +68,6 @@ struct MenuScreen {
   std::array<uint8_t, kMenuFontStripSize> fontStrip;
 };
 
-std::string_view NameText(const NameString& name) {
-  return {reinterpret_cast<const char*>(name.chars),
-          std::min<size_t>(name.length, sizeof name.chars)};
-}
-
-void SetName(NameString& name, std::string_view text) {
-  name = {};
-  name.length = uint8_t(std::min(text.size(), sizeof name.chars));
-  std::copy_n(text.begin(), name.length, name.chars);
-}
-
 const NameString* ItemName(int item) {
   switch (item) {
     case 1:
