@@ -212,6 +212,70 @@ void WriteScreens(const Assets& a, const std::string& dir) {
     Glyph(im, list, a.interfaceSheet, Sheet::kSmallEditor, '=', 96, 146, true);
     WritePng(dir + "/screen-editorlist.png", im, pal, 2);
   }
+  // The field editor: the tile panel on the left, a stretch of field with the cursor.
+  {
+    Image im(320, 200, 0);
+    const Image blank(320, 200, 0);
+    auto cell = [&](int c, int col, int row) {
+      Glyph(im, blank, a.interfaceSheet, Sheet::kCells, c, 10 * col, 10 * row, false);
+    };
+    auto row = [&](int r, std::initializer_list<int> codes) {
+      int col = 0;
+      for (int c : codes) cell(c, col++, r);
+    };
+    auto small = [&](int x, int y, const std::string& s) {
+      for (size_t k = 0; k < s.size(); ++k)
+        Glyph(im, blank, a.interfaceSheet, Sheet::kSmall, static_cast<unsigned char>(s[k]),
+              x + 6 * static_cast<int>(k), y, false);
+    };
+    row(0, {154, 155, 155, 155, 155, 155, 155, 155, 155, 155, 155, 156});
+    for (int k = 0; k < 4; ++k) {
+      bool on = k == 1;  // tile 1 chosen
+      row(4 * k + 1, {186, 204, 205, 157, on ? 212 : 211, 187, 187, 211, 204, 205, 157, 188});
+      row(4 * k + 2, {186, 209, 151, 189, on ? 214 : 213, 187, 187, 213, 209, 151, 189, 188});
+      row(4 * k + 3, {186, 146, 147, 221, 187, 187, 187, 187, 146, 147, 221, 188});
+      row(4 * k + 4, {186, 187, 187, 187, 187, 187, 187, 187, 187, 187, 187, 188});
+    }
+    row(17, {186, 187, 187, 187, 187, 154, 155, 155, 155, 155, 156, 188});
+    row(18, {186, 187, 187, 187, 187, 218, 219, 219, 219, 219, 220, 188});
+    row(19, {218, 219, 219, 219, 219, 219, 219, 219, 219, 219, 219, 220});
+    for (int k = 0; k < 4; ++k) {
+      Blit(im, 15, 40 * k + 15, DrawTerrainTile(k), 0, 0, 20, 20, false);
+      Blit(im, 85, 40 * k + 15, DrawTerrainTile(4 + k), 0, 0, 20, 20, false);
+    }
+    small(7, 37, "1:TRAWA");
+    small(7, 77, "2:SKA^A");
+    small(7, 117, "3:BECZKA");
+    small(7, 157, "4:DRZEWO");
+    small(71, 37, "5:GA^[b");
+    small(77, 77, "6:WODA");
+    small(77, 117, "7:cWIR");
+    small(71, 157, "8:PIACH");
+    small(59, 175, "F1:MENU");
+    small(7, 187, "03:04");
+    static const char* const kField[10] = {"GGGGGFFSSS", "GLGGGFFSSS", "GGGWWWGSSS", "GGWWWWGGSM",
+                                           "GGWRWWGGSS", "GLGGGGBGGS", "FFFGGGGGGS", "FFOFGGTGSS",
+                                           "FFFFGGGGSS", "GGGGGGGGSS"};
+    for (int j = 0; j < 10; ++j)
+      for (int i = 0; i < 10; ++i) {
+        int code = 0;
+        switch (kField[j][i]) {
+          case 'L': code = 13; break;
+          case 'F': code = 6; break;
+          case 'S': code = 7; break;
+          case 'W': code = 5; break;
+          case 'R': code = 23; break;
+          case 'M': code = 29; break;
+          case 'B': code = 14; break;
+          case 'O': code = 19; break;
+          case 'T': code = 30; break;
+          default: break;
+        }
+        Blit(im, 120 + 20 * i, 20 * j, DrawTerrainTile(code), 0, 0, 20, 20, true);
+      }
+    Blit(im, 120 + 60, 80, a.battleSprites, 20, 180, 20, 20, true);
+    WritePng(dir + "/screen-fieldeditor.png", im, pal, 2);
+  }
 }
 
 }  // namespace

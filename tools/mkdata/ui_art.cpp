@@ -69,15 +69,29 @@ void Arrow(Image& im, int cx, int top, bool up, uint8_t c, uint8_t shade) {
   }
 }
 
+// A round indicator lamp behind glass. Lit, it glows from a hot core out to a rim that is
+// darker on the side away from the light, and throws a faint halo on the face around it.
 void Lamp(Image& im, double cx, double cy, double r, bool on, bool green) {
-  FillCircle(im, cx, cy, r + 1, kEdge);
   uint8_t ramp = green ? col::kGrass : col::kGold;
+  if (on)
+    for (int y = static_cast<int>(cy - r - 3); y <= static_cast<int>(cy + r + 3); ++y)
+      for (int x = static_cast<int>(cx - r - 3); x <= static_cast<int>(cx + r + 3); ++x) {
+        double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+        if (d > r + 1 && d <= r + 2.2 && (x + y) % 2 == 0) im.Set(x, y, Shade(ramp, 3));
+      }
+  FillCircle(im, cx, cy, r + 1, kEdge);
   for (int y = static_cast<int>(cy - r); y <= static_cast<int>(cy + r); ++y)
     for (int x = static_cast<int>(cx - r); x <= static_cast<int>(cx + r); ++x) {
       double dx = x + 0.5 - cx, dy = y + 0.5 - cy, d = std::sqrt(dx * dx + dy * dy);
       if (d > r) continue;
-      int lv = on ? (d < r * 0.5 ? 7 : 5) : (d < r * 0.5 ? 1 : 0);
-      im.Set(x, y, on ? Shade(ramp, lv) : Shade(col::kSteel, lv + 1));
+      bool far = dx + dy > r * 0.5;  // the side away from the light
+      if (on) {
+        int top = green ? 7 : 6;  // the gold ramp is a step shorter
+        int lv = d < r * 0.4 ? top : d < r * 0.75 ? top - 1 : far ? top - 3 : top - 2;
+        im.Set(x, y, Shade(ramp, lv));
+      } else {
+        im.Set(x, y, Shade(col::kSteel, d < r * 0.6 && !far ? 2 : 1));
+      }
     }
   im.Set(static_cast<int>(cx - r * 0.45), static_cast<int>(cy - r * 0.45),
          on ? col::kInkWhite : Shade(col::kSteel, 4));
@@ -172,7 +186,7 @@ Image DrawInterfaceSheet(const FontShapes& f) {
   // Marks beside the tile wells: a lamp that lights for the chosen tile.
   for (int on = 0; on < 2; ++on) {
     Image b(10, 20, kFace);
-    Lamp(b, 5, 10, 3.0, on == 1, false);
+    Lamp(b, 5, 10, 3.2, on == 1, false);
     Piece(sheet, on ? 212 : 211, b, 0, 0);
     Piece(sheet, on ? 214 : 213, b, 0, 10);
   }
@@ -430,9 +444,9 @@ void DrawPageFrame(Image& sheet) {
     if (x > 0) VLine(g, x - 1, 0, 15, col::kInkDark);
   };
   auto stud = [](Image& g, int x, int y) {
-    FillRect(g, x, y, 6, 6, Shade(col::kGold, 5));
-    HLine(g, x, x + 5, y, Shade(col::kGold, 7));
-    VLine(g, x, y, y + 5, Shade(col::kGold, 7));
+    FillRect(g, x, y, 6, 6, Shade(col::kGold, 4));
+    HLine(g, x, x + 5, y, Shade(col::kGold, 6, 7));
+    VLine(g, x, y, y + 5, Shade(col::kGold, 6, 7));
     HLine(g, x + 1, x + 5, y + 5, Shade(col::kGold, 2));
     VLine(g, x + 5, y + 1, y + 5, Shade(col::kGold, 2));
   };
