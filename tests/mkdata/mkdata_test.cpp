@@ -132,6 +132,30 @@ TEST(DataFileLayout, EveryPaletteComponentIsSixBits) {
   EXPECT_EQ(pal[255].r, 42);
 }
 
+// Every ramp the art shades with runs dark to light over all its steps; a ramp that runs
+// into its neighbour's entries shows up as a step that turns darker.
+TEST(DataFileLayout, ColourRampsBrightenOverAllTheirSteps) {
+  struct RampUse {
+    const char* name;
+    uint8_t first;
+    int steps;
+  };
+  const RampUse ramps[] = {
+      {"grey", col::kGrey, 16},   {"grass", col::kGrass, 8}, {"sand", col::kSand, 8},
+      {"gravel", col::kGravel, 8}, {"water", col::kWater, 8}, {"leaf", col::kLeaf, 8},
+      {"wood", col::kWood, 8},    {"blue", col::kBlue, 8},   {"red", col::kRed, 8},
+      {"steel", col::kSteel, 8},  {"fire", col::kFire, 8},   {"smoke", col::kSmoke, 8},
+      {"rust", col::kRust, 8},    {"ui", col::kUi, 8},       {"gold", col::kGold, 7},
+      {"sky", col::kSky, 16},     {"paper", col::kPaper, 8}, {"hill", col::kHill, 8},
+      {"olive", col::kOlive, 8},  {"mud", col::kMud, 8},     {"navy", col::kNavy, 8},
+      {"panel", col::kPanel, 8}};
+  const Palette& pal = GamePalette();
+  auto luma = [&](int i) { return 3 * pal[i].r + 6 * pal[i].g + pal[i].b; };
+  for (const RampUse& r : ramps)
+    for (int k = 1; k < r.steps; ++k)
+      EXPECT_GT(luma(r.first + k), luma(r.first + k - 1)) << r.name << " step " << k;
+}
+
 TEST(DataFileBuild, TwoBuildsGiveTheSameBytes) {
   std::vector<uint8_t> again = AssembleDataFile(BuildAll(kFonts));
   EXPECT_TRUE(again == File());
