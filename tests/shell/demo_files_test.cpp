@@ -62,9 +62,9 @@ TEST(DemoFiles, BothDemosEndWithADestroyedTank) {
     EXPECT_TRUE(series.duels[0].end == DuelEnd::kTank1Won ||
                 series.duels[0].end == DuelEnd::kTank2Won)
         << DuelEndName(series.duels[0].end);
-    // Long enough to show the programs at work, short enough to watch: 6 to 60 seconds.
-    EXPECT_GE(series.duels[0].turns, 15);
-    EXPECT_LE(series.duels[0].turns, 150);
+    // Long enough to show the programs at work, short enough to watch: 8 to 32 seconds.
+    EXPECT_GE(series.duels[0].turns, 20);
+    EXPECT_LE(series.duels[0].turns, 80);
   }
 }
 
