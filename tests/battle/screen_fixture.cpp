@@ -21,18 +21,7 @@ namespace battle_screen {
 
 namespace fs = std::filesystem;
 
-void BattleHost::Idle(pc::Machine& m) {
-  uint64_t next = m.NextEventTime();
-  if (!actions_.empty() && actions_.begin()->first < next) {
-    next = std::max(actions_.begin()->first, m.Now());
-  }
-  if (next > Cycles(capSeconds)) throw EmulatedTimeCap{};
-  m.AdvanceTo(next);
-  while (!actions_.empty() && actions_.begin()->first <= m.Now()) {
-    auto action = std::move(actions_.begin()->second);
-    actions_.erase(actions_.begin());
-    action(m);
-  }
+void BattleHost::AfterStep(pc::Machine& m) {
   const uint8_t* dac = m.Dac();
   const bool white = std::all_of(dac, dac + 768, [](uint8_t v) { return v == 63; });
   if (white && !white_) ++whiteScreens;

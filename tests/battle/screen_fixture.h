@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,29 +15,25 @@
 #include "battle/battle_state.h"
 #include "pc/machine.h"
 #include "screen/data_file.h"
+#include "tests/common/scripted_host.h"
 
 namespace battle_screen {
 
 inline constexpr uint64_t kTickCycles = 23860;  // the timer's divisor at 50 Hz
 
-inline uint64_t Cycles(double seconds) { return uint64_t(seconds * pc::kPitHz + 0.5); }
+using testing_common::Cycles;
+using testing_common::EmulatedTimeCap;
 
-// Thrown by the host when a run reaches its cap on emulated time.
-struct EmulatedTimeCap {};
-
-class BattleHost : public pc::Host {
+class BattleHost : public testing_common::ScriptedHost {
  public:
-  void At(double seconds, std::function<void(pc::Machine&)> action) {
-    actions_.emplace(Cycles(seconds), std::move(action));
-  }
-  void Idle(pc::Machine& m) override;
-
-  double capSeconds = 300;
+  BattleHost() { capSeconds = 300; }
   // How often the whole DAC turned white: once before the first duel and after each duel.
   int whiteScreens = 0;
 
+ protected:
+  void AfterStep(pc::Machine& m) override;
+
  private:
-  std::multimap<uint64_t, std::function<void(pc::Machine&)>> actions_;
   bool white_ = false;
 };
 

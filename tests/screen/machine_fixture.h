@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,44 +20,33 @@
 #include "screen/data_file.h"
 #include "settings/config.h"
 #include "sys/timer.h"
+#include "tests/common/scripted_host.h"
 
 namespace testing_screen {
 
-inline uint64_t Cycles(double seconds) { return uint64_t(seconds * pc::kPitHz + 0.5); }
-inline double Seconds(uint64_t cycles) { return double(cycles) / pc::kPitHz; }
+using testing_common::Cycles;
+using testing_common::Seconds;
 
-// Jumps to the next machine event or scheduled action, whichever is first, and counts how
-// often the DAC looked different after a step: the palette writes a player could see.
-class TestHost : public pc::Host {
+// Counts how often the DAC looked different after a step: the palette writes a player
+// could see.
+class TestHost : public testing_common::ScriptedHost {
  public:
-  void At(double seconds, std::function<void(pc::Machine&)> action) {
-    actions_.emplace(Cycles(seconds), std::move(action));
-  }
-  void Idle(pc::Machine& m) override {
-    uint64_t next = m.NextEventTime();
-    if (!actions_.empty() && actions_.begin()->first < next) {
-      next = std::max(actions_.begin()->first, m.Now());
-    }
-    m.AdvanceTo(next);
-    while (!actions_.empty() && actions_.begin()->first <= m.Now()) {
-      auto action = std::move(actions_.begin()->second);
-      actions_.erase(actions_.begin());
-      action(m);
-    }
-    const uint8_t* dac = m.Dac();
-    if (!std::equal(dac, dac + 768, lastDac_.begin())) {
-      std::copy(dac, dac + 768, lastDac_.begin());
-      ++dacChanges;
-    }
-  }
   void ResetDacCount(pc::Machine& m) {
     std::copy(m.Dac(), m.Dac() + 768, lastDac_.begin());
     dacChanges = 0;
   }
   int dacChanges = 0;
 
+ protected:
+  void AfterStep(pc::Machine& m) override {
+    const uint8_t* dac = m.Dac();
+    if (!std::equal(dac, dac + 768, lastDac_.begin())) {
+      std::copy(dac, dac + 768, lastDac_.begin());
+      ++dacChanges;
+    }
+  }
+
  private:
-  std::multimap<uint64_t, std::function<void(pc::Machine&)>> actions_;
   std::array<uint8_t, 768> lastDac_{};
 };
 

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,13 +21,14 @@
 #include "shell/startup.h"
 #include "sys/mouse.h"
 #include "sys/timer.h"
+#include "tests/common/scripted_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-uint64_t Cycles(double seconds) { return uint64_t(seconds * pc::kPitHz + 0.5); }
-double Seconds(uint64_t cycles) { return double(cycles) / pc::kPitHz; }
+using testing_common::Cycles;
+using testing_common::Seconds;
 
 // Known contents: the menu picture is colour 40, the tank data picture colour 77; menu-font
 // glyph c is colour c with its top-left pixel 0 (so that the picture shows through there).
@@ -64,30 +64,6 @@ std::vector<uint8_t> MakeDataFile() {
   }
   return data;
 }
-
-// Jumps from event to event and runs the scheduled input on the way.
-class MenuHost : public pc::Host {
- public:
-  void At(double seconds, std::function<void(pc::Machine&)> action) {
-    actions_.emplace(Cycles(seconds), std::move(action));
-  }
-  void Idle(pc::Machine& m) override {
-    uint64_t next = m.NextEventTime();
-    if (!actions_.empty() && actions_.begin()->first < next) {
-      next = std::max(actions_.begin()->first, m.Now());
-    }
-    m.AdvanceTo(next);
-    while (!actions_.empty() && actions_.begin()->first <= m.Now()) {
-      auto action = std::move(actions_.begin()->second);
-      actions_.erase(actions_.begin());
-      action(m);
-    }
-    if (m.Now() > Cycles(kTimeCap)) throw pc::ProgramHalt{99};
-  }
-
- private:
-  std::multimap<uint64_t, std::function<void(pc::Machine&)>> actions_;
-};
 
 std::string Name(const NameString& n) {
   return std::string(reinterpret_cast<const char*>(n.chars), n.length);
@@ -139,7 +115,8 @@ class MainMenuTest : public testing::Test {
     }
     settings.directory = dir_.string();
     machine_ = std::make_unique<pc::Machine>(settings);
-    host_ = MenuHost{};
+    host_ = testing_common::ScriptedHost{};
+    host_.capSeconds = kTimeCap;
     machine_->SetHost(&host_);
     pc::SetTheMachine(machine_.get());
     config = DefaultConfig();
@@ -179,7 +156,7 @@ class MainMenuTest : public testing::Test {
     try {
       RunMainMenu();
       return true;
-    } catch (const pc::ProgramHalt&) {
+    } catch (const testing_common::EmulatedTimeCap&) {
       return false;
     }
   }
@@ -211,7 +188,7 @@ class MainMenuTest : public testing::Test {
 
   fs::path dir_;
   std::unique_ptr<pc::Machine> machine_;
-  MenuHost host_;
+  testing_common::ScriptedHost host_;
   std::vector<BattleCall> calls_;
   std::function<void()> onBattle;
   std::vector<uint8_t> picture_, map_, strip_;
