@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,32 @@ ArenaProgram LoadProgram(const std::string& name) {
   return {name, std::vector<CodeRecord>(area.begin(), area.begin() + std::max(count, 0))};
 }
 
+// Shells each tank fired, from the arena's trace: a shell in its first turn has flown 3 cells
+// from the cell of the tank that fired it, which stood still to fire.
+std::array<int, 2> CountShots(const std::vector<std::string>& trace) {
+  static const std::regex tankRe(R"re(\{"x":(\d+),"y":(\d+),)re");
+  static const std::regex shellRe(
+      R"re("curX":(\d+),"curY":(\d+),"farX":\d+,"farY":\d+,"dir":(\d),"kind":\d,"turnNo":1,)re");
+  constexpr int kStepX[4] = {0, 1, 0, -1}, kStepY[4] = {-1, 0, 1, 0};
+  std::array<int, 2> shots{};
+  for (const std::string& line : trace) {
+    std::vector<std::pair<int, int>> tanks;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), tankRe);
+         it != std::sregex_iterator() && tanks.size() < 2; ++it) {
+      tanks.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+    }
+    if (tanks.size() != 2) continue;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), shellRe);
+         it != std::sregex_iterator(); ++it) {
+      const int dir = std::stoi((*it)[3]);
+      const std::pair<int, int> from{(std::stoi((*it)[1]) - 3 * kStepX[dir] + 30) % 10,
+                                     (std::stoi((*it)[2]) - 3 * kStepY[dir] + 30) % 10};
+      for (int t = 0; t < 2; ++t) shots[t] += tanks[t] == from;
+    }
+  }
+  return shots;
+}
+
 TEST(DemoFiles, BothDemosEndWithADestroyedTank) {
   struct Case {
     const char* tankA;
@@ -40,10 +67,12 @@ TEST(DemoFiles, BothDemosEndWithADestroyedTank) {
     const char* field;
     int atoms;
     int16_t start1[3], start2[3];
+    // Both tanks of the second demo trade shots; in the first, the patrol fires at least.
+    int minShots1, minShots2;
   };
   const Case cases[] = {
-      {"DEMOFOE", "DEMO", "DEMO", 2, {9, 2, 3}, {1, 8, 0}},
-      {"DEMO2FOE", "DEMO2", "DEMO2", 0, {1, 1, 1}, {4, 4, 2}},
+      {"DEMOFOE", "DEMO", "DEMO", 2, {9, 2, 3}, {1, 8, 0}, 1, 0},
+      {"DEMO2FOE", "DEMO2", "DEMO2", 0, {1, 1, 1}, {4, 4, 2}, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -56,8 +85,10 @@ TEST(DemoFiles, BothDemosEndWithADestroyedTank) {
     std::copy(c.start1, c.start1 + 3, options.start1);
     std::copy(c.start2, c.start2 + 3, options.start2);
     options.maxTurns = 300;
+    std::vector<std::string> trace;
+    const TraceSink sink = [&](std::string_view line) { trace.emplace_back(line); };
     const ArenaSeries series =
-        RunArenaSeries(field, LoadProgram(c.tankA), LoadProgram(c.tankB), options);
+        RunArenaSeries(field, LoadProgram(c.tankA), LoadProgram(c.tankB), options, &sink);
     ASSERT_EQ(series.duels.size(), 1u);
     EXPECT_TRUE(series.duels[0].end == DuelEnd::kTank1Won ||
                 series.duels[0].end == DuelEnd::kTank2Won)
@@ -65,6 +96,9 @@ TEST(DemoFiles, BothDemosEndWithADestroyedTank) {
     // Long enough to show the programs at work, short enough to watch: 8 to 32 seconds.
     EXPECT_GE(series.duels[0].turns, 20);
     EXPECT_LE(series.duels[0].turns, 80);
+    const std::array<int, 2> shots = CountShots(trace);
+    EXPECT_GE(shots[0], c.minShots1) << c.tankA;
+    EXPECT_GE(shots[1], c.minShots2) << c.tankB;
   }
 }
 
