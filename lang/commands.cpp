@@ -19,26 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The editor's messages as a terminal shows them.
-const char* CompileErrorUtf8(int error) {
-  switch (error) {
-    case kUnknownInstruction:
-      return "Nieznany rozkaz";
-    case kMissingOperand:
-      return "Brak parametru";
-    case kBadOperand:
-      return "Z\u0142y parametr";
-    case kInstructionRequired:
-      return "Wymagany rozkaz";
-    case kUnknownLabel:
-      return "Nieznana etykieta";
-    case kProgramTooLong:
-      return "Program za d\u0142ugi";
-    default:
-      return "?";
-  }
-}
-
 // A user file named on the command line: the host file, and the program's name (the base
 // name in capitals, cut to 8).
 struct NamedFile {

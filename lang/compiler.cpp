@@ -391,19 +391,31 @@ CompileResult CompileProgram(const ProgramText& text, std::string_view programNa
   return result;
 }
 
-std::string_view CompileErrorText(int error) {
-  switch (error) {
-    case kUnknownInstruction:
-      return "Nieznany rozkaz";
-    case kMissingOperand:
-      return "Brak parametru";
-    case kBadOperand:
-      return "Z\x8Cy parametr";  // 140: the font's code for the Polish l with stroke
-    case kInstructionRequired:
-      return "Wymagany rozkaz";
-    case kUnknownLabel:
-      return "Nieznana etykieta";
-    default:
-      return {};
-  }
+namespace {
+
+// Each error's message in the game's font codes (the editor shows 6 its own way) and as a
+// terminal shows it.
+struct CompileErrorMessage {
+  std::string_view fontCodes;
+  const char* utf8;
+};
+constexpr CompileErrorMessage kCompileErrorMessages[] = {
+    {{}, "?"},
+    {"Nieznany rozkaz", "Nieznany rozkaz"},
+    {"Brak parametru", "Brak parametru"},
+    {"Z\x8Cy parametr", "Z\u0142y parametr"},  // 140: the font's Polish l with stroke
+    {"Wymagany rozkaz", "Wymagany rozkaz"},
+    {"Nieznana etykieta", "Nieznana etykieta"},
+    {{}, "Program za d\u0142ugi"},
+};
+
+const CompileErrorMessage& MessageOf(int error) {
+  const bool known = error >= kUnknownInstruction && error <= kProgramTooLong;
+  return kCompileErrorMessages[known ? error : 0];
 }
+
+}  // namespace
+
+std::string_view CompileErrorText(int error) { return MessageOf(error).fontCodes; }
+
+const char* CompileErrorUtf8(int error) { return MessageOf(error).utf8; }

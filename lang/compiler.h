@@ -42,3 +42,5 @@ CompileResult CompileProgram(const ProgramText& text, std::string_view programNa
 
 // The program editor's message for errors 1..5, in the game's font codes; empty for 6.
 std::string_view CompileErrorText(int error);
+// The same messages, 1..6, as a terminal shows them (UTF-8).
+const char* CompileErrorUtf8(int error);
