@@ -2,16 +2,13 @@
 #include "field/field_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "pc/machine.h"
 #include "settings/config.h"
 #include "tests/common/halt_code.h"
+#include "tests/common/scratch_machine.h"
 
 namespace {
 
@@ -101,33 +98,11 @@ TEST(FieldFile, EncodeDecodeRoundTrip) {
 
 class FieldFiles : public testing::Test {
  protected:
-  FieldFiles() {
-    // One folder per test and process: ctest runs the tests of a fixture side by side.
-    dir_ = std::filesystem::path(KORVANTA_BINARY_DIR) / "test-scratch" /
-           (std::string("fields-") + testing::UnitTest::GetInstance()->current_test_info()->name() +
-            "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    pc::MachineSettings s;
-    s.directory = dir_.string();
-    machine_ = std::make_unique<pc::Machine>(s);
-    pc::SetTheMachine(machine_.get());
-    config.fieldLastIndex = 9;
-  }
-  ~FieldFiles() override {
-    pc::SetTheMachine(nullptr);
-    std::filesystem::remove_all(dir_);
-  }
-  void Put(const std::string& name, const std::vector<uint8_t>& b) {
-    std::ofstream(dir_ / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-  }
-  std::vector<uint8_t> Get(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-  }
-  std::filesystem::path dir_;
-  std::unique_ptr<pc::Machine> machine_;
+  FieldFiles() { config.fieldLastIndex = 9; }
+  void Put(const std::string& name, const std::vector<uint8_t>& b) { scratch_.Put(name, b); }
+  std::vector<uint8_t> Get(const std::string& name) { return scratch_.Get(name); }
+
+  testing_common::ScratchMachine scratch_{"fields"};
 };
 
 TEST_F(FieldFiles, ReadSetsTheSize) {

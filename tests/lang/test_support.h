@@ -1,22 +1,14 @@
-// Helpers shared by the language tests: program texts from lines, and a scratch folder with
-// an emulated PC whose current directory it is.
+// Helpers shared by the language tests: program texts from lines, the scratch machine and
+// the check for code that must end the program.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <initializer_list>
-#include <iterator>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "lang/source_file.h"
 #include "pc/machine.h"
 #include "tests/common/halt_code.h"
+#include "tests/common/scratch_machine.h"
 
 inline ProgramText MakeText(const std::vector<std::string>& lines) {
   ProgramText text;
@@ -25,44 +17,5 @@ inline ProgramText MakeText(const std::vector<std::string>& lines) {
   return text;
 }
 
-// A fresh folder under the build tree and a machine working in it, for the test's lifetime.
-class ScratchMachine {
- public:
-  explicit ScratchMachine(const std::string& tag) {
-    // One folder per test and process: ctest runs the tests of a fixture side by side.
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::path(KORVANTA_BINARY_DIR) / "test-scratch" /
-           (tag + "-" + (test ? test->name() : "none") + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    pc::MachineSettings s;
-    s.directory = dir_.string();
-    machine_ = std::make_unique<pc::Machine>(s);
-    pc::SetTheMachine(machine_.get());
-  }
-  ~ScratchMachine() {
-    pc::SetTheMachine(nullptr);
-    machine_.reset();
-    std::filesystem::remove_all(dir_);
-  }
-  const std::filesystem::path& Dir() const { return dir_; }
-  pc::Machine& Machine() { return *machine_; }
-
-  void Put(const std::string& name, std::string_view bytes) const {
-    std::ofstream(dir_ / name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-  }
-  void Put(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    Put(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  }
-  bool Has(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
-  std::vector<uint8_t> Get(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  std::filesystem::path dir_;
-  std::unique_ptr<pc::Machine> machine_;
-};
-
 using testing_common::HaltCode;
+using testing_common::ScratchMachine;
