@@ -292,16 +292,6 @@ TEST(HeadlessEnd, TextScreenIsPrintedOnlyInTextMode) {
   EXPECT_EQ(r.out, "");
 }
 
-void PlayTone() {
-  auto opl = [](uint8_t reg, uint8_t value) {
-    M().Out(0x388, reg);
-    M().Out(0x389, value);
-  };
-  opl(0x20, 0x01), opl(0x40, 0x10), opl(0x60, 0xF0), opl(0x80, 0x77);
-  opl(0x23, 0x01), opl(0x43, 0x00), opl(0x63, 0xF0), opl(0x83, 0x77);
-  opl(0xA0, 0x98), opl(0xB0, 0x31);
-}
-
 TEST(HeadlessRun, ScriptFilesAndTheRecording) {
   auto dir = testing::ScratchDir("run");
   { std::ofstream(dir / "bad.txt") << "wait 1\nkey Nope\n"; }
@@ -326,7 +316,7 @@ TEST(HeadlessRun, ScriptFilesAndTheRecording) {
   ASSERT_EQ(RunHeadless(
                 run,
                 [] {
-                  PlayTone();
+                  testing::PlayTone();
                   IdleUntil(kSecond);
                 },
                 out, err),

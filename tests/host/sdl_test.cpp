@@ -159,13 +159,7 @@ TEST(SdlWindow, ShowsVramTakesInputAndPlaysTheFmChip) {
         e.button.y = h / 2;
         SDL_PushEvent(&e);
 
-        auto opl = [](uint8_t reg, uint8_t value) {
-          M().Out(0x388, reg);
-          M().Out(0x389, value);
-        };
-        opl(0x20, 0x01), opl(0x40, 0x10), opl(0x60, 0xF0), opl(0x80, 0x77);
-        opl(0x23, 0x01), opl(0x43, 0x00), opl(0x63, 0xF0), opl(0x83, 0x77);
-        opl(0xA0, 0x98), opl(0xB0, 0x31);
+        testing::PlayTone();
 
         IdleUntil(pc::kPitHz * 2 / 5);
         uint16_t head = M().Peek16(0x40, pc::kKbdHead);

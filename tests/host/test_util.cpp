@@ -3,7 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/machine.h"
+
 namespace host::testing {
+
+void PlayTone() {
+  auto opl = [](uint8_t reg, uint8_t value) {
+    pc::TheMachine().Out(0x388, reg);
+    pc::TheMachine().Out(0x389, value);
+  };
+  opl(0x20, 0x01), opl(0x40, 0x10), opl(0x60, 0xF0), opl(0x80, 0x77);
+  opl(0x23, 0x01), opl(0x43, 0x00), opl(0x63, 0xF0), opl(0x83, 0x77);
+  opl(0xA0, 0x98), opl(0xB0, 0x31);
+}
 
 std::filesystem::path ScratchDir(const std::string& name) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

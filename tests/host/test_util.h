@@ -25,6 +25,9 @@ bool ReadPng(const std::filesystem::path& path, Picture& picture);
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 
+// Keys on one sustained FM voice (about 310 Hz) on the current machine.
+void PlayTone();
+
 inline uint32_t Le32(const uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
 }
