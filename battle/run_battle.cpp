@@ -4,11 +4,11 @@
 #include <memory>
 #include <string_view>
 
+#include "base/data_file.h"
 #include "battle/battle_loop.h"
 #include "battle/display.h"
 #include "battle/outcome.h"
 #include "battle/setup.h"
-#include "screen/data_file.h"
 #include "screen/palette.h"
 #include "screen/pictures.h"
 #include "settings/config.h"

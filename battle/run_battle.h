@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "base/data_file.h"
 #include "battle/battle_state.h"
-#include "screen/data_file.h"
 
 // Atoms of each tank, then column, row and direction of tank 1 and of tank 2; a value whose
 // low byte is 255 is left open.

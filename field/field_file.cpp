@@ -4,8 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "base/fatal_exit.h"
 #include "pc/machine.h"
-#include "screen/fatal_exit.h"
 #include "settings/config.h"
 
 int FieldSideForLength(uint64_t length) {

@@ -1,7 +1,7 @@
 #include "lang/code_file.h"
 
+#include "base/fatal_exit.h"
 #include "lang/user_file.h"
-#include "screen/fatal_exit.h"
 
 std::vector<uint8_t> EncodeCodeFile(std::span<const CodeRecord> records) {
   std::vector<uint8_t> bytes;

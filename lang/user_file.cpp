@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/fatal_exit.h"
 #include "pc/machine.h"
-#include "screen/fatal_exit.h"
 
 std::string UserFileName(std::string_view name, std::string_view extension) {
   name = name.substr(0, 8);

@@ -2,8 +2,8 @@
 // sheet straight into video memory. One drawing rule serves all six fonts.
 #include "screen/fonts.h"
 
+#include "base/data_file.h"
 #include "pc/machine.h"
-#include "screen/data_file.h"
 
 const uint8_t* glyphBackground = nullptr;
 const uint8_t* menuFontStrip = nullptr;

@@ -2,7 +2,7 @@
 // the four fades every screen enters and leaves by.
 #pragma once
 
-#include "screen/data_file.h"
+#include "base/data_file.h"
 
 // Waits for the start of the next vertical retrace.
 void WaitRetrace();

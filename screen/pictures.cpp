@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "base/data_file.h"
 #include "pc/machine.h"
-#include "screen/data_file.h"
 #include "screen/fonts.h"
 #include "screen/palette.h"
 #include "screen/waits.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "base/fatal_exit.h"
 #include "pc/machine.h"
-#include "screen/fatal_exit.h"
 
 ConfigRecord config = DefaultConfig();
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string_view>
 
+#include "base/data_file.h"
 #include "battle/run_battle.h"
 #include "pc/machine.h"
-#include "screen/data_file.h"
 #include "screen/fonts.h"
 #include "screen/palette.h"
 #include "screen/pictures.h"

@@ -6,9 +6,9 @@
 #include <charconv>
 #include <utility>
 
+#include "base/console.h"
+#include "base/fatal_exit.h"
 #include "pc/machine.h"
-#include "screen/console.h"
-#include "screen/fatal_exit.h"
 #include "sys/timer.h"
 
 uint8_t idleLimit = 100;

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "base/data_file.h"
+#include "base/fatal_exit.h"
 #include "pc/machine.h"
-#include "screen/data_file.h"
-#include "screen/fatal_exit.h"
 
 bool mousePresent = false;
 bool cursorShown = false;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/data_file.h"
 #include "battle/battle_state.h"
 #include "pc/machine.h"
-#include "screen/data_file.h"
 #include "tests/common/scripted_host.h"
 
 namespace battle_screen {

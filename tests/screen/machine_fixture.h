@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "base/data_file.h"
 #include "pc/machine.h"
-#include "screen/data_file.h"
 #include "settings/config.h"
 #include "sys/timer.h"
 #include "tests/common/scripted_host.h"

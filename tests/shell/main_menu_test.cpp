@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/data_file.h"
 #include "pc/machine.h"
-#include "screen/data_file.h"
 #include "screen/fonts.h"
 #include "settings/config.h"
 #include "shell/startup.h"

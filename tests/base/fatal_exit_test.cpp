@@ -1,5 +1,5 @@
 // The fatal ends: the message on a fresh text screen, the timer put back, the exit status.
-#include "screen/fatal_exit.h"
+#include "base/fatal_exit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The game's ways out on a failure it cannot recover from.
-#include "screen/fatal_exit.h"
+#include "base/fatal_exit.h"
 
 #include <array>
 #include <string_view>
 
+#include "base/console.h"
 #include "pc/machine.h"
-#include "screen/console.h"
 #include "sys/timer.h"
 
 namespace {

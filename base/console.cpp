@@ -1,5 +1,5 @@
 // Standard output of the program.
-#include "screen/console.h"
+#include "base/console.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 // The data file: positioned reads, the failure codes, and the shared sheet buffer.
-#include "screen/data_file.h"
+#include "base/data_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "machine_fixture.h"
+#include "tests/screen/machine_fixture.h"
 
 namespace {
 

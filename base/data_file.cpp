@@ -1,8 +1,8 @@
 // The data file korvanta.dat: the one loading pattern every screen follows.
-#include "screen/data_file.h"
+#include "base/data_file.h"
 
+#include "base/fatal_exit.h"
 #include "pc/machine.h"
-#include "screen/fatal_exit.h"
 
 uint8_t SheetBuffer[kSheetBufferSize];
 
