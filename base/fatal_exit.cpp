@@ -6,7 +6,6 @@
 
 #include "base/console.h"
 #include "pc/machine.h"
-#include "sys/timer.h"
 
 namespace {
 
@@ -23,6 +22,12 @@ constexpr std::array<std::string_view, 6> kFatalMessages = {
 constexpr int kSoundFileExitStatus = 7;
 constexpr int kUnknownFatalStatus = 255;
 
+void (*exitRestore)() = nullptr;
+
+void Restore() {
+  if (exitRestore) exitRestore();
+}
+
 void SwitchToTextMode() {
   pc::Regs regs;
   regs.ax = 0x0003;
@@ -31,9 +36,11 @@ void SwitchToTextMode() {
 
 }  // namespace
 
+void SetExitRestore(void (*restore)()) { exitRestore = restore; }
+
 void FatalExit(uint8_t code) {
   pc::Machine& m = pc::TheMachine();
-  RestoreTimer();
+  Restore();
   // The mode switch clears the screen to light grey on black; only the characters are
   // written, from the second column of the top row, so they keep that colour.
   SwitchToTextMode();
@@ -52,6 +59,6 @@ void FatalExit(uint8_t code) {
 void SoundFileExit(bool restoreTimer) {
   SwitchToTextMode();
   WriteConsoleLine("Nieudana operacja odczytu pliku.");
-  if (restoreTimer) RestoreTimer();
+  if (restoreTimer) Restore();
   pc::TheMachine().Terminate(kSoundFileExitStatus);
 }

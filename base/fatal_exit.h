@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// What every way out puts back first (the timer and the DOS clock): the timer unit, which
+// lives above this one, registers it when it starts. Null puts nothing back.
+void SetExitRestore(void (*restore)());
+
 // Codes: 1 data file open, 2 data file read or close, 3 no VGA, 6 a user file.
 [[noreturn]] void FatalExit(uint8_t code);
 // The sound unit's own exit when it cannot read the data file.

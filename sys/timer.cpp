@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "base/fatal_exit.h"
 #include "sys/mouse.h"
 
 int8_t tickCount = 0;
@@ -46,6 +47,8 @@ uint8_t ReadCmos(uint8_t index) {
 
 void InitTimerUnit() {
   pc::Machine& m = pc::TheMachine();
+  // From here on a fatal end puts the timer and the clock back too.
+  SetExitRestore(RestoreTimer);
   pc::Regs regs;
   regs.ax = 0x0013;
   m.Interrupt(0x10, regs);

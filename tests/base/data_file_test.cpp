@@ -4,17 +4,33 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
-#include "tests/screen/machine_fixture.h"
+#include "tests/common/known_data_file.h"
+#include "tests/common/scratch_machine.h"
 
 namespace {
 
-using testing_screen::MachineTest;
-using testing_screen::SlotColour;
-using testing_screen::SlotPaletteValue;
+using testing_common::SlotColour;
+using testing_common::SlotPaletteValue;
 
-class DataFileTest : public MachineTest {
+class DataFileTest : public testing::Test {
  protected:
+  void SetUp() override { Start(); }
+
+  // A fresh machine (a program that has ended cannot go on) in a fresh folder with the file.
+  void Start() {
+    scratch_.reset();
+    scratch_ = std::make_unique<testing_common::ScratchMachine>("data-file");
+    scratch_->Put("korvanta.dat", DataFile());
+  }
+  static const std::vector<uint8_t>& DataFile() {
+    static const std::vector<uint8_t> data = testing_common::MakeDataFile();
+    return data;
+  }
+  pc::Machine& M() { return scratch_->Machine(); }
+  const std::filesystem::path& Dir() const { return scratch_->Dir(); }
+
   // The program's end: its status and the top text row.
   std::pair<int, std::string> EndOf(void (*read)()) {
     try {
@@ -25,6 +41,8 @@ class DataFileTest : public MachineTest {
     }
     return {-1, ""};
   }
+
+  std::unique_ptr<testing_common::ScratchMachine> scratch_;
 };
 
 TEST_F(DataFileTest, ReadsEveryPieceFromItsPosition) {
@@ -34,7 +52,7 @@ TEST_F(DataFileTest, ReadsEveryPieceFromItsPosition) {
                 {kCursorImagePosition + 13 * 18, cursor, sizeof cursor}});
   EXPECT_EQ(picture[0], SlotColour(kTankDataSlot));
   EXPECT_EQ(palette[2], SlotPaletteValue(kTankDataSlot, 2));
-  EXPECT_EQ(cursor[6], testing_screen::CursorPixel(13, 6));
+  EXPECT_EQ(cursor[6], testing_common::CursorPixel(13, 6));
   EXPECT_EQ(cursor[9], 0x77);
 }
 
@@ -48,8 +66,9 @@ TEST_F(DataFileTest, EachSheetReplacesTheOneBefore) {
 TEST_F(DataFileTest, FailuresEndWithTheirCodes) {
   // A file that ends inside the banner slots: the title reads, a banner does not.
   const auto& full = DataFile();
-  testing_screen::WriteFile(dir_ / "korvanta.dat",
-                            {full.begin(), full.begin() + SlotPosition(kFirstBannerSlot) + 1000});
+  scratch_->Put(
+      "korvanta.dat",
+      std::vector<uint8_t>(full.begin(), full.begin() + SlotPosition(kFirstBannerSlot) + 1000));
   uint8_t byte;
   EXPECT_EQ(TryReadDataFile({{SlotPosition(kTitleSlot), &byte, 1}}), kDataOk);
   EXPECT_EQ(TryReadDataFile({{SlotPosition(kFirstBannerSlot), SheetBuffer, 2000}}),
@@ -60,10 +79,10 @@ TEST_F(DataFileTest, FailuresEndWithTheirCodes) {
   EXPECT_EQ(status, 2);
   EXPECT_EQ(row, " Blad odczytu z pliku danych KORVANTA.DAT.");
 
-  std::filesystem::remove(dir_ / "korvanta.dat");
+  std::filesystem::remove(Dir() / "korvanta.dat");
   EXPECT_EQ(TryReadDataFile({{0, &byte, 1}}), kDataOpenFailed);
-  Start({});
-  std::filesystem::remove(dir_ / "korvanta.dat");
+  Start();
+  std::filesystem::remove(Dir() / "korvanta.dat");
   std::tie(status, row) = EndOf([] {
     uint8_t b;
     ReadDataFile(0, &b, 1);

@@ -1,4 +1,5 @@
-// The fatal ends: the message on a fresh text screen, the timer put back, the exit status.
+// The fatal ends: the message on a fresh text screen, the registered restoring done, the exit
+// status.
 #include "base/fatal_exit.h"
 
 #include <gtest/gtest.h>
@@ -7,31 +8,35 @@
 #include <string>
 
 #include "pc/machine.h"
-#include "sys/timer.h"
 #include "tests/common/halt_code.h"
 
 namespace {
 
 using testing_common::HaltCode;
 
-void PreviousTickHandler() {}
+// The restoring the timer unit registers, counted; it must come while graphics mode is on.
+int restores = 0;
+int restoreMode = -1;
+void CountRestore() {
+  ++restores;
+  restoreMode = pc::TheMachine().VideoMode();
+}
 
 class FatalExitTest : public testing::Test {
  protected:
   void SetUp() override {
     machine_ = std::make_unique<pc::Machine>();
     pc::SetTheMachine(machine_.get());
-    // As the game runs: graphics mode, the timer at 50 Hz with our hook on INT 1Ch.
+    // As the game runs: graphics mode, the timer unit's restoring registered.
     pc::Regs regs;
     regs.ax = 0x0013;
     machine_->Interrupt(0x10, regs);
-    machine_->Out(0x43, 0x36);
-    machine_->Out(0x40, 0x34);
-    machine_->Out(0x40, 0x5D);
-    savedTickVector = &PreviousTickHandler;
-    machine_->SetVector(0x1C, &TimerTick);
+    restores = 0;
+    restoreMode = -1;
+    SetExitRestore(CountRestore);
   }
   void TearDown() override {
+    SetExitRestore(nullptr);
     pc::SetTheMachine(nullptr);
     machine_.reset();
   }
@@ -63,7 +68,8 @@ TEST_F(FatalExitTest, EachCodeShowsItsMessageInTheTopRowAndEndsWithThatStatus) {
       ASSERT_EQ(cells[2 * cell + 1], 0x07) << "attribute of cell " << cell;
     }
     EXPECT_EQ(machine_->TextScreenLines().at(0), " " + message);
-    EXPECT_EQ(machine_->GetVector(0x1C), &PreviousTickHandler);
+    EXPECT_EQ(restores, 1);
+    EXPECT_EQ(restoreMode, 0x13);  // before the switch to text mode
   }
 }
 
@@ -74,7 +80,14 @@ TEST_F(FatalExitTest, UnknownCodeShowsNothingAndStillFails) {
     EXPECT_EQ(HaltCode([code] { FatalExit(uint8_t(code)); }), 255);
     EXPECT_EQ(machine_->VideoMode(), 3);
     EXPECT_TRUE(machine_->TextScreenLines().empty());
+    EXPECT_EQ(restores, 1);
   }
+}
+
+TEST_F(FatalExitTest, NothingRegisteredPutsNothingBack) {
+  SetExitRestore(nullptr);
+  EXPECT_EQ(HaltCode([] { FatalExit(6); }), 6);
+  EXPECT_EQ(restores, 0);
 }
 
 TEST_F(FatalExitTest, SoundFileExitPrintsItsLineAndRestoresTheTimerOnlyWhenAsked) {
@@ -86,7 +99,7 @@ TEST_F(FatalExitTest, SoundFileExitPrintsItsLineAndRestoresTheTimerOnlyWhenAsked
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Nieudana operacja odczytu pliku.\n");
     EXPECT_EQ(code, 7);
     EXPECT_EQ(machine_->VideoMode(), 3);
-    EXPECT_EQ(machine_->GetVector(0x1C), restore ? &PreviousTickHandler : &TimerTick);
+    EXPECT_EQ(restores, restore ? 1 : 0);
   }
 }
 

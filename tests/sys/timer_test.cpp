@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal_exit.h"
 #include "pc/machine.h"
 #include "sys/mouse.h"
 
@@ -261,29 +262,46 @@ TEST_F(RestoreTimerTest, SetsTheDosClockFromTheRealTimeClock) {
                        << ":" << time.minute << ":" << time.second;
 }
 
-TEST_F(RestoreTimerTest, PutsBackTheBiosRateAndTheVectorFoundAtStartUp) {
-  // A machine whose INT 1Ch was already taken when the game started.
-  pc::SetTheMachine(nullptr);
-  machine_.reset();
-  pc::MachineSettings settings;
-  settings.directory = dir_.string();
-  machine_ = std::make_unique<pc::Machine>(settings);
-  pc::SetTheMachine(machine_.get());
-  machine_->SetVector(0x1C, &CountingHandler);
-  InitTimerUnit();
-  RunInterrupts(5);
+TEST_F(RestoreTimerTest, EveryWayOutPutsBackTheBiosRateAndTheVectorFoundAtStartUp) {
+  struct Case {
+    const char* what;
+    void (*end)();
+  };
+  const Case cases[] = {
+      {"normal end", [] { RestoreTimer(); }},
+      {"fatal exit", [] { FatalExit(6); }},
+      {"sound file exit", [] { SoundFileExit(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A machine whose INT 1Ch was already taken when the game started.
+    pc::SetTheMachine(nullptr);
+    machine_.reset();
+    pc::MachineSettings settings;
+    settings.directory = dir_.string();
+    machine_ = std::make_unique<pc::Machine>(settings);
+    pc::SetTheMachine(machine_.get());
+    machine_->SetVector(0x1C, &CountingHandler);
+    InitTimerUnit();
+    RunInterrupts(5);
 
-  RestoreTimer();
-  EXPECT_EQ(machine_->GetVector(0x1C), &CountingHandler);
-  handlerCalls = 0;
-  const uint64_t restored = machine_->Now();
-  uint64_t last = restored;
-  while (handlerCalls < 2) {
-    const int before = handlerCalls;
-    machine_->AdvanceTo(machine_->NextEventTime());
-    if (handlerCalls != before) last = machine_->Now();
+    testing::internal::CaptureStdout();
+    try {
+      c.end();
+    } catch (const pc::ProgramHalt&) {
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(machine_->GetVector(0x1C), &CountingHandler);
+    handlerCalls = 0;
+    const uint64_t restored = machine_->Now();
+    uint64_t last = restored;
+    while (handlerCalls < 2) {
+      const int before = handlerCalls;
+      machine_->AdvanceTo(machine_->NextEventTime());
+      if (handlerCalls != before) last = machine_->Now();
+    }
+    EXPECT_EQ(last - restored, 2u * 65536);  // 18.2 Hz
   }
-  EXPECT_EQ(last - restored, 2u * 65536);  // 18.2 Hz
 }
 
 }  // namespace
