@@ -11,6 +11,7 @@
 #include "screen/fonts.h"
 #include "screen/palette.h"
 #include "screen/waits.h"
+#include "sys/input.h"
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
 

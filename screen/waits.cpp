@@ -1,8 +1,9 @@
-// The waits and tests every screen shares: a pause that input cuts short, a yes/no answer,
-// the on-screen button hit test, and the sign of a number.
+// The waits every screen shares: a pause that input cuts short, a yes/no answer, and the sign
+// of a number.
 #include "screen/waits.h"
 
 #include "pc/machine.h"
+#include "sys/input.h"
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
 #include "sys/timer.h"
@@ -12,14 +13,6 @@ namespace {
 bool AnyButton() { return (mouseButtons & (kLeftButton | kRightButton)) != 0; }
 
 }  // namespace
-
-void WaitButtonsUp() {
-  while (AnyButton()) pc::TheMachine().Idle();
-}
-
-void DiscardKeys() {
-  while (KeyWaiting()) GetKey();
-}
 
 void PauseUntilInput(uint8_t cycles) {
   pc::Machine& m = pc::TheMachine();
@@ -61,11 +54,6 @@ char WaitAnswerKey() {
   WaitButtonsUp();
   DiscardKeys();
   return answer;
-}
-
-bool ClickInRect(int16_t x1, int16_t x2, int16_t y1, int16_t y2) {
-  const int x = mouseX, y = mouseY;
-  return cursorShown && x1 <= x && x <= x2 && y1 <= y && y <= y2 && (mouseButtons & kLeftButton);
 }
 
 int8_t Sign(int16_t value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }

@@ -8,7 +8,7 @@
 
 #include "machine_fixture.h"
 #include "screen/fonts.h"
-#include "screen/waits.h"
+#include "sys/input.h"
 #include "sys/mouse.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The shared waits and tests: the pause that input cuts short, the yes/no answer, the
-// on-screen button test and the sign.
+// The shared waits and tests: the pause that input cuts short, the yes/no answer and the
+// sign.
 #include "screen/waits.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine_fixture.h"
+#include "sys/input.h"
 #include "sys/mouse.h"
 
 namespace {
@@ -97,40 +98,6 @@ TEST_F(WaitsTest, AButtonHeldWhileAKeyComesInAnswersAndTheKeyIsDropped) {
   host_.At(1.0, [](pc::Machine& m) { m.SetButtons(0); });
   EXPECT_EQ(WaitAnswerKey(), 'n');
   EXPECT_EQ(KeysWaiting(), 0);
-}
-
-TEST_F(WaitsTest, ClickInRect) {
-  M().SetPointer(100, 50);
-  M().SetButtons(kLeftButton);
-  Run(0.1);
-  ShowCursor();
-  struct Case {
-    int16_t x1, x2, y1, y2;
-    bool hit;
-  };
-  const Case cases[] = {
-      {100, 100, 50, 50, true},     // the bounds are included
-      {90, 110, 40, 60, true},      //
-      {101, 110, 40, 60, false},    // left of the rectangle
-      {90, 99, 40, 60, false},      // right of it
-      {90, 110, 51, 60, false},     // above
-      {90, 110, 40, 49, false},     // below
-      {-5, 110, -32768, 60, true},  // negative lower bounds never exclude
-      {-200, -1, -200, -1, false},  // negative upper bounds always do
-      {-32768, -1, 0, 199, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ClickInRect(c.x1, c.x2, c.y1, c.y2), c.hit)
-        << c.x1 << ".." << c.x2 << ", " << c.y1 << ".." << c.y2;
-  }
-  // Only the left button on a shown cursor counts.
-  M().SetButtons(kRightButton);
-  Run(0.1);
-  EXPECT_FALSE(ClickInRect(0, 319, 0, 199));
-  M().SetButtons(kLeftButton);
-  Run(0.1);
-  HideCursor();
-  EXPECT_FALSE(ClickInRect(0, 319, 0, 199));
 }
 
 TEST(SignTest, Values) {

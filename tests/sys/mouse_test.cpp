@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/waits.h"
-#include "tests/screen/machine_fixture.h"
+#include "sys/input.h"
+#include "tests/common/machine_test.h"
 
 namespace {
 
-using testing_screen::CursorPixel;
-using testing_screen::MachineTest;
+using testing_common::CursorPixel;
+using testing_common::MachineTest;
 
 class MouseTest : public MachineTest {
  protected:
