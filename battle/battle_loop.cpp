@@ -4,10 +4,10 @@
 #include <string>
 
 #include "battle/display.h"
-#include "battle/interpreter.h"
-#include "battle/results.h"
-#include "battle/turn.h"
 #include "pc/machine.h"
+#include "rules/interpreter.h"
+#include "rules/results.h"
+#include "rules/turn.h"
 #include "screen/fonts.h"
 #include "screen/palette.h"
 #include "settings/config.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "battle/battle_state.h"
+#include "rules/battle_state.h"
 
 // What the rules call to draw, wait and read the user's commands while a battle is on screen.
 const BattleHooks& ScreenHooks();

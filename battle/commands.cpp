@@ -12,8 +12,8 @@
 #include <optional>
 #include <thread>
 
-#include "battle/arena.h"
 #include "lang/code_file.h"
+#include "rules/arena.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "battle/battle_state.h"
+#include "rules/battle_state.h"
 
 inline constexpr int kViewPixels = 200;  // the view is 200 x 200 pixels at the left
 inline constexpr int kCellPixels = 20;

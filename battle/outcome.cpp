@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "battle/results.h"
+#include "rules/results.h"
 #include "screen/pictures.h"
 #include "settings/config.h"
 

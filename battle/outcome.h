@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "battle/battle_state.h"
+#include "rules/battle_state.h"
 
 struct OutcomeBanner {
   std::string line1, line2, line3;  // big-font codes

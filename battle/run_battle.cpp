@@ -8,7 +8,7 @@
 #include "battle/battle_loop.h"
 #include "battle/display.h"
 #include "battle/outcome.h"
-#include "battle/setup.h"
+#include "rules/setup.h"
 #include "screen/palette.h"
 #include "screen/pictures.h"
 #include "settings/config.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/data_file.h"
-#include "battle/battle_state.h"
+#include "rules/battle_state.h"
 
 // Atoms of each tank, then column, row and direction of tank 1 and of tank 2; a value whose
 // low byte is 255 is left open.

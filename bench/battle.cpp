@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "battle/arena.h"
 #include "lang/compiler.h"
+#include "rules/arena.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/arena.h"
+#include "rules/arena.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 9) return 0;

@@ -1,4 +1,4 @@
-#include "battle/arena.h"
+#include "rules/arena.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "battle/commands.h"
-#include "battle/setup.h"
 #include "lang/code_file.h"
-#include "tests/battle/duel_fixture.h"
+#include "rules/setup.h"
+#include "tests/rules/duel_fixture.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/actions.h"
 #include "battle/run_battle.h"
-#include "battle/setup.h"
+#include "rules/actions.h"
+#include "rules/setup.h"
 #include "settings/config.h"
-#include "tests/battle/duel_fixture.h"
 #include "tests/battle/screen_fixture.h"
+#include "tests/rules/duel_fixture.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 
 #include "battle/battle_loop.h"
 #include "battle/run_battle.h"
-#include "battle/setup.h"
 #include "field/field_file.h"
 #include "host/common/png.h"
 #include "lang/code_file.h"
+#include "rules/setup.h"
 #include "settings/config.h"
 #include "sys/timer.h"
-#include "tests/battle/duel_fixture.h"
+#include "tests/rules/duel_fixture.h"
 #include "tests/screen/machine_fixture.h"
 
 namespace battle_screen {

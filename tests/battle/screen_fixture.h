@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/data_file.h"
-#include "battle/battle_state.h"
 #include "pc/machine.h"
+#include "rules/battle_state.h"
 #include "tests/common/scripted_host.h"
 
 namespace battle_screen {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/arena.h"
 #include "field/field_file.h"
 #include "lang/code_file.h"
+#include "rules/arena.h"
 
 namespace {
 

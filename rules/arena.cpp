@@ -1,10 +1,10 @@
-#include "battle/arena.h"
+#include "rules/arena.h"
 
 #include <charconv>
 #include <memory>
 
-#include "battle/setup.h"
-#include "battle/turn.h"
+#include "rules/setup.h"
+#include "rules/turn.h"
 
 namespace {
 

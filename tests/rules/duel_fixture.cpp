@@ -1,10 +1,10 @@
-#include "tests/battle/duel_fixture.h"
+#include "tests/rules/duel_fixture.h"
 
 #include <algorithm>
 
-#include "battle/setup.h"
-#include "battle/turn.h"
 #include "lang/compiler.h"
+#include "rules/setup.h"
+#include "rules/turn.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "battle/results.h"
+#include "rules/results.h"
 
 DuelEnd DuelOutcome(const BattleState& s) {
   if (s.tank1.alive && s.tank2.alive) return DuelEnd::kBrokenOff;

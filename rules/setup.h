@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "battle/battle_state.h"
+#include "rules/battle_state.h"
 
 // A start value counts as open (-1) when its low byte is 255.
 inline bool IsOpenValue(int16_t v) { return (v & 0xFF) == 0xFF; }

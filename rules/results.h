@@ -1,7 +1,7 @@
 // The score of a series: how a duel ended and who it counts for.
 #pragma once
 
-#include "battle/battle_state.h"
+#include "rules/battle_state.h"
 
 enum class DuelEnd { kTank1Won, kTank2Won, kDraw, kBrokenOff };
 

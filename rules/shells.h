@@ -2,7 +2,7 @@
 // blast that spreads through barrels, mines and tanks, and the explosion animations.
 #pragma once
 
-#include "battle/battle_state.h"
+#include "rules/battle_state.h"
 
 // Computes the frames of every active shell for this turn, after both tanks' actions.
 void FlyShells(BattleState& s);

@@ -3,7 +3,7 @@
 // routines through the hooks; here nothing draws or waits.
 #pragma once
 
-#include "battle/battle_state.h"
+#include "rules/battle_state.h"
 
 // One turn after both programs have run.
 void PlayTurn(BattleState& s);

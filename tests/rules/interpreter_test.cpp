@@ -1,9 +1,9 @@
-#include "battle/interpreter.h"
+#include "rules/interpreter.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/setup.h"
-#include "tests/battle/duel_fixture.h"
+#include "rules/setup.h"
+#include "tests/rules/duel_fixture.h"
 
 namespace {
 

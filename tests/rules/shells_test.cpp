@@ -1,12 +1,12 @@
-#include "battle/shells.h"
+#include "rules/shells.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "battle/results.h"
-#include "battle/turn.h"
-#include "tests/battle/duel_fixture.h"
+#include "rules/results.h"
+#include "rules/turn.h"
+#include "tests/rules/duel_fixture.h"
 
 namespace {
 

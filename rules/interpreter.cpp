@@ -1,4 +1,4 @@
-#include "battle/interpreter.h"
+#include "rules/interpreter.h"
 
 #include "pc/machine.h"
 

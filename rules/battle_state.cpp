@@ -1,4 +1,4 @@
-#include "battle/battle_state.h"
+#include "rules/battle_state.h"
 
 #include <cstring>
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/battle_state.h"
-#include "battle/results.h"
+#include "rules/battle_state.h"
+#include "rules/results.h"
 
 struct ArenaProgram {
   std::string name;

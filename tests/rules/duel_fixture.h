@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/battle_state.h"
+#include "rules/battle_state.h"
 
 // Field rows, top row first, one character a cell:
 //   .  grass      R rock      O barrel    T tree      b branch    (all on grass)

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "battle/battle_state.h"
+#include "rules/battle_state.h"
 
 // Once per turn for each tank, tank 1 first: a waiting handler may start, then at most 50
 // instant instructions run, up to the next action.

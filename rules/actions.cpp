@@ -1,9 +1,9 @@
-#include "battle/actions.h"
+#include "rules/actions.h"
 
 #include <algorithm>
 
-#include "battle/interpreter.h"
-#include "battle/shells.h"
+#include "rules/interpreter.h"
+#include "rules/shells.h"
 
 namespace {
 

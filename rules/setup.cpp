@@ -1,4 +1,4 @@
-#include "battle/setup.h"
+#include "rules/setup.h"
 
 #include <algorithm>
 #include <cstring>

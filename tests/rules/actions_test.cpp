@@ -1,10 +1,10 @@
-#include "battle/actions.h"
+#include "rules/actions.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/interpreter.h"
-#include "battle/results.h"
-#include "tests/battle/duel_fixture.h"
+#include "rules/interpreter.h"
+#include "rules/results.h"
+#include "tests/rules/duel_fixture.h"
 
 namespace {
 

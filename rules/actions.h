@@ -2,7 +2,7 @@
 // and sounds, and the world rules applied at the end of every turn.
 #pragma once
 
-#include "battle/battle_state.h"
+#include "rules/battle_state.h"
 
 // The action step of one tank in a turn: tank 1, then tank 2.
 void PerformAction(BattleState& s, TankState& tank, TankState& enemy, int number);

@@ -1,8 +1,8 @@
-#include "battle/turn.h"
+#include "rules/turn.h"
 
-#include "battle/actions.h"
-#include "battle/interpreter.h"
-#include "battle/shells.h"
+#include "rules/actions.h"
+#include "rules/interpreter.h"
+#include "rules/shells.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "battle/shells.h"
+#include "rules/shells.h"
 
 #include <algorithm>
 #include <cstring>
