@@ -289,3 +289,19 @@ void PlaceTankInteractively(BattleState& s, int number, int16_t& x, int16_t& y) 
   x = static_cast<int16_t>(cx);
   y = static_cast<int16_t>(cy);
 }
+
+bool BiosKeyBufferHit(BattleState&, int16_t value) {
+  pc::Machine& m = pc::TheMachine();
+  uint16_t p = m.Peek16(0x40, pc::kKbdHead);
+  const uint16_t tail = m.Peek16(0x40, pc::kKbdTail);
+  // The ring holds 32 bytes; a damaged head or tail must not make this spin.
+  for (int n = 0; n < pc::kKbdRingEnd - pc::kKbdRingStart && p != tail; ++n) {
+    if (p < pc::kKbdRingStart || p >= pc::kKbdRingEnd) return false;
+    const uint8_t b = m.Peek8(0x40, p);
+    const bool hit = (b >= 'a' && b <= 'z') ? b - 32 == value : b % 100 == value;
+    if (hit) return true;
+    ++p;
+    if (p == pc::kKbdRingEnd) p = pc::kKbdRingStart;
+  }
+  return false;
+}

@@ -30,6 +30,10 @@ BattleCommand MouseCommand(uint16_t buttons, int x, int y);
 // Switches the display mode or ends the duel or the series; the view is redrawn when fast
 // mode is left, since nothing was drawn meanwhile.
 void CarryOutCommand(BattleState& s, BattleCommand command);
+// The ISKEY test on the BIOS keyboard ring of the emulated PC, the game's keyHit hook: does a
+// waiting keystroke's character hit value (a small letter as its capital, any other byte
+// modulo 100)?
+bool BiosKeyBufferHit(BattleState& s, int16_t value);
 // Asks the user for the start cell of tank `number` (prompt, then a cursor moved with the
 // arrow keys or the mouse); the cell chosen is in 0..9 both ways.
 void PlaceTankInteractively(BattleState& s, int number, int16_t& x, int16_t& y);

@@ -1,13 +1,17 @@
 #include "battle/run_battle.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "base/data_file.h"
 #include "battle/battle_loop.h"
 #include "battle/display.h"
 #include "battle/outcome.h"
+#include "field/field_file.h"
+#include "lang/code_file.h"
 #include "rules/setup.h"
 #include "screen/palette.h"
 #include "screen/pictures.h"
@@ -22,7 +26,30 @@ constexpr uint16_t kButtonsXMin = 416, kButtonsXMax = 622, kButtonsYMin = 170, k
 
 bool EffectsOn() { return config.soundDevice != kSoundNone && config.effectsEnabled; }
 
+// Loads fieldName into the grid: an all-grass field, keeping the size, when there is none.
+void LoadBattleField(BattleState& s) {
+  if (!ReadFieldFile(NameText(config.fieldName), s.grid)) std::memset(&s.grid, 0, sizeof s.grid);
+  // A damaged configuration must not take the field past its grid.
+  s.side = std::min<int>(config.fieldLastIndex, kFieldMaxSide - 1) + 1;
+}
+
+// Reads name + ".cod" (an empty program when there is none), then places the tank.
+void LoadTank(BattleState& s, std::string_view name, TankState& t, int number) {
+  CodeRecord area[kMaxCodeRecords];
+  const int count = ReadCodeFile(name.substr(0, 8), std::span<CodeRecord, kMaxCodeRecords>(area));
+  InitTank(t, std::span<const CodeRecord>(area, static_cast<size_t>(std::max(count, 0))));
+  if (s.hooks->seedRandom) s.hooks->seedRandom(s);
+  PlaceTank(s, t, number);
+}
+
 }  // namespace
+
+BattleSettings ConfiguredSettings() {
+  BattleSettings settings;
+  settings.askStartPositions = config.askStartPositions != 0;
+  settings.defaultAtoms = config.defaultAtoms;
+  return settings;
+}
 
 void PrepareDuel(BattleState& s, const Palette& palette) {
   HideCursor();
@@ -64,7 +91,7 @@ void RunBattle(int16_t atoms, int16_t x1, int16_t y1, int16_t dir1, int16_t x2, 
   s.hooks = &ScreenHooks();
 
   const int16_t arguments[7] = {atoms, x1, y1, dir1, x2, y2, dir2};
-  BeginSeries(s, arguments, config.duelCount);
+  BeginSeries(s, ConfiguredSettings(), arguments, config.duelCount);
   if (EffectsOn()) EnterSampleMode(config.qualityEffects != 0);
 
   while (s.duelsLeft > 0) {

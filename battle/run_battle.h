@@ -12,6 +12,8 @@
 void RunBattle(int16_t atoms, int16_t x1, int16_t y1, int16_t dir1, int16_t x2, int16_t y2,
                int16_t dir2);
 
+// The battle settings the configuration gives.
+BattleSettings ConfiguredSettings();
 // The battle's picture sheet, the panel's glyph sheet (into SheetBuffer) and the palette.
 void LoadBattlePictures(ScreenImage& sheet, Palette& palette);
 // Everything before a duel's first turn: the field and the panel faded in from white, the

@@ -213,7 +213,9 @@ ArenaSeries RunArenaSeries(const ArenaField& field, const ArenaProgram& a, const
                                 options.start2[0],
                                 options.start2[1],
                                 options.start2[2]};
-  BeginSeries(s, arguments, options.duels);
+  BattleSettings settings;
+  settings.defaultAtoms = static_cast<uint8_t>(options.atoms);
+  BeginSeries(s, settings, arguments, options.duels);
 
   ArenaSeries series;
   for (int duel = 1; s.duelsLeft > 0; ++duel) {

@@ -91,6 +91,13 @@ struct ShellSlot {
   ShellFrame frames[kFramesPerTurn];
 };
 
+// What a battle takes from the game's settings; the game fills it from its configuration,
+// the arena from its options.
+struct BattleSettings {
+  bool askStartPositions = false;  // the start cells are asked through chooseStartCell
+  uint8_t defaultAtoms = 5;        // FIRE shells of a tank whose start value leaves them open
+};
+
 struct BattleState;
 
 // Where the display, the paced loop, the input and the sound reach in. Every hook may be
@@ -138,6 +145,7 @@ struct BattleState {
   FieldGrid grid = {};
   uint8_t wins2 = 0, wins1 = 0;
   uint8_t duelsLeft = 0;
+  BattleSettings settings;
   uint8_t lastPlacedY = kNonePlaced, lastPlacedX = kNonePlaced;
   // The seven start values: atoms, tank 1 column, row, direction, tank 2 column, row,
   // direction. A value whose low byte is 255 is left open.

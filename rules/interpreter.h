@@ -40,6 +40,3 @@ void ExecuteInstant(BattleState& s, TankState& tank, const TankState& enemy);
 bool CellMatches(const BattleState& s, int x, int y, int kind, const TankState& enemy);
 // The absolute direction of a direction operand (F, R, B, L) for a tank heading hullDir.
 int AbsoluteDirection(uint8_t operand, int hullDir);
-
-// The ISKEY test on the BIOS keyboard ring of the emulated PC, for the game's keyHit hook.
-bool BiosKeyBufferHit(BattleState& s, int16_t value);

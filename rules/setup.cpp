@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lang/code_file.h"
-#include "settings/config.h"
-
 namespace {
 
 // A refused cell is chosen again; these bound the retries, so that a field without room
@@ -35,7 +32,9 @@ void FallbackCell(const BattleState& s, int16_t& x, int16_t& y) {
 
 }  // namespace
 
-void BeginSeries(BattleState& s, const int16_t (&arguments)[7], int duelCount) {
+void BeginSeries(BattleState& s, const BattleSettings& settings, const int16_t (&arguments)[7],
+                 int duelCount) {
+  s.settings = settings;
   std::copy(std::begin(arguments), std::end(arguments), s.arguments);
   s.duelsLeft = static_cast<uint8_t>(std::clamp(duelCount, 1, 255));
   s.wins1 = 0;
@@ -45,12 +44,6 @@ void BeginSeries(BattleState& s, const int16_t (&arguments)[7], int duelCount) {
 void UseBattleField(BattleState& s, const FieldGrid& grid, int side) {
   s.grid = grid;
   s.side = std::clamp(side, 1, kFieldMaxSide);
-}
-
-void LoadBattleField(BattleState& s) {
-  if (!ReadFieldFile(NameText(config.fieldName), s.grid)) std::memset(&s.grid, 0, sizeof s.grid);
-  // A damaged configuration must not take the field past its grid.
-  s.side = std::min<int>(config.fieldLastIndex, kFieldMaxSide - 1) + 1;
 }
 
 void BeginDuel(BattleState& s) {
@@ -76,14 +69,6 @@ void InitTank(TankState& t, std::span<const CodeRecord> code) {
   std::fill(std::begin(t.callStack), std::end(t.callStack), uint16_t{1});
 }
 
-void LoadTank(BattleState& s, std::string_view name, TankState& t, int number) {
-  CodeRecord area[kMaxCodeRecords];
-  const int count = ReadCodeFile(name.substr(0, 8), std::span<CodeRecord, kMaxCodeRecords>(area));
-  InitTank(t, std::span<const CodeRecord>(area, static_cast<size_t>(std::max(count, 0))));
-  if (s.hooks->seedRandom) s.hooks->seedRandom(s);
-  PlaceTank(s, t, number);
-}
-
 bool AcceptsStartCell(const BattleState& s, int x, int y) {
   if (x < 0 || x >= s.side || y < 0 || y >= s.side) return false;
   if (x == s.lastPlacedX && y == s.lastPlacedY) return false;
@@ -100,7 +85,7 @@ void PlaceTank(BattleState& s, TankState& t, int number) {
     if (cellGiven && attempt == 0) {
       x = start[0];
       y = start[1];
-    } else if (config.askStartPositions && s.hooks->chooseStartCell && attempt <= kAskTries) {
+    } else if (s.settings.askStartPositions && s.hooks->chooseStartCell && attempt <= kAskTries) {
       s.hooks->chooseStartCell(s, t, number, x, y);
     } else if (attempt <= kRandomTries) {
       // The draw leaves out the last column and row.
@@ -113,7 +98,7 @@ void PlaceTank(BattleState& s, TankState& t, int number) {
     t.hullDir = IsOpenValue(start[2]) ? static_cast<uint8_t>(RandomBelow(s, 4))
                                       : static_cast<uint8_t>(start[2] & 3);
     t.turretDir = t.hullDir;
-    t.atoms = IsOpenValue(atoms) ? config.defaultAtoms : static_cast<uint8_t>(atoms);
+    t.atoms = IsOpenValue(atoms) ? s.settings.defaultAtoms : static_cast<uint8_t>(atoms);
     if (last || AcceptsStartCell(s, x, y)) break;
   }
   t.x = t.prevX = x;

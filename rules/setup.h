@@ -1,20 +1,19 @@
 // Everything before a duel's first turn: the series' score, the battlefield, the two tanks'
-// programs and machines, and where the tanks start.
+// programs and machines, and where the tanks start. Files are read by the caller.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "rules/battle_state.h"
 
 // A start value counts as open (-1) when its low byte is 255.
 inline bool IsOpenValue(int16_t v) { return (v & 0xFF) == 0xFF; }
 
-// The series of duelCount duels (at least one): no wins yet, and the seven start values.
-void BeginSeries(BattleState& s, const int16_t (&arguments)[7], int duelCount);
-// Loads fieldName into the grid: an all-grass field, keeping the size, when there is none.
-void LoadBattleField(BattleState& s);
+// The series of duelCount duels (at least one) under `settings`: no wins yet, and the seven
+// start values.
+void BeginSeries(BattleState& s, const BattleSettings& settings, const int16_t (&arguments)[7],
+                 int duelCount);
 // Uses a field already in memory, of side 1..50.
 void UseBattleField(BattleState& s, const FieldGrid& grid, int side);
 // Per duel, around the loading of the tanks: nothing placed yet, normal display mode, every
@@ -22,8 +21,6 @@ void UseBattleField(BattleState& s, const FieldGrid& grid, int side);
 void BeginDuel(BattleState& s);
 // Gives the tank `code` (at most 250 records taken) and a fresh machine.
 void InitTank(TankState& tank, std::span<const CodeRecord> code);
-// Reads name + ".cod" (an empty program when there is none), then places the tank.
-void LoadTank(BattleState& s, std::string_view name, TankState& tank, int number);
 // Chooses the start cell and direction of tank `number` and gives it its atoms.
 void PlaceTank(BattleState& s, TankState& tank, int number);
 // May a tank start on (x, y)?

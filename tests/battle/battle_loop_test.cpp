@@ -215,4 +215,25 @@ TEST_F(BattleLoopTest, ClicksOnTheModeButtonsAndElsewhere) {
   EXPECT_TRUE(S().abortDuel);
 }
 
+// ISKEY looks at every byte of the waiting keystrokes, character and scan code alike.
+TEST(BiosKeyBufferHit, EveryWaitingByteCountsASmallLetterAsItsCapital) {
+  pc::Machine m;
+  pc::SetTheMachine(&m);
+  auto s = std::make_unique<BattleState>();
+  EXPECT_FALSE(BiosKeyBufferHit(*s, 0));  // nothing waits
+  m.PushKeystroke('a', 0x1E);
+  m.PushKeystroke(205, 0x2C);
+  struct Case {
+    int16_t value;
+    bool hit;
+  };
+  const Case cases[] = {{'A', true},  {'a', false}, {0x1E, true}, {5, true},
+                        {0x2C, true}, {205, false}, {6, false}};
+  for (const Case& c : cases) EXPECT_EQ(BiosKeyBufferHit(*s, c.value), c.hit) << c.value;
+  // A damaged head must not make it read outside the ring.
+  m.Poke16(0x40, pc::kKbdHead, 0x100);
+  EXPECT_FALSE(BiosKeyBufferHit(*s, 'A'));
+  pc::SetTheMachine(nullptr);
+}
+
 }  // namespace

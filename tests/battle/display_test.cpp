@@ -97,7 +97,7 @@ class DisplayTest : public BattleScreenTest {
     BeginDuel(s_);
     const int16_t args[7] = {
         5, int16_t(x), int16_t(y), int16_t(dir), int16_t(x == 0 ? 1 : 0), int16_t(side - 1), 0};
-    BeginSeries(s_, args, 1);
+    BeginSeries(s_, BattleSettings{}, args, 1);
     InitTank(s_.tank2, {});
     PlaceTank(s_, s_.tank2, 2);
     const std::vector<CodeRecord> code = Compile({line});

@@ -195,7 +195,7 @@ void ScreenBattle::Start(const int16_t (&arguments)[7], int duelCount) {
   s.sheet = sheet->data();
   s.offscreen = offscreen->data();
   s.hooks = &hooks;
-  BeginSeries(s, arguments, duelCount);
+  BeginSeries(s, ConfiguredSettings(), arguments, duelCount);
   PrepareDuel(s, palette);
 }
 

@@ -83,7 +83,7 @@ Duel::Duel(const std::vector<std::string>& prog1, Start start1,
                            static_cast<int16_t>(start1.y),  static_cast<int16_t>(start1.dir),
                            static_cast<int16_t>(start2.x),  static_cast<int16_t>(start2.y),
                            static_cast<int16_t>(start2.dir)};
-  BeginSeries(s, args, 1);
+  BeginSeries(s, BattleSettings{}, args, 1);
   UseBattleField(s, FieldFromRows(rows), rows.empty() ? 10 : static_cast<int>(rows.size()));
   BeginDuel(s);
   const std::vector<CodeRecord> code2 = Compile(prog2);

@@ -1,0 +1,122 @@
+// The arena's command lines: the duel's summary and trace, bad input refused, the tournament
+// table whatever the number of jobs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "battle/commands.h"
+#include "lang/code_file.h"
+#include "tests/rules/duel_fixture.h"
+
+namespace {
+
+const std::vector<std::string> kIdle = {"L WAIT", "JMP L"};
+
+class ArenaCommand : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(KORVANTA_BINARY_DIR) /
+           ("arena-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    WriteCode("shooter.cod", Compile({"FIRE 1"}));
+    WriteCode("IDLE.COD", Compile(kIdle));
+    WriteCode("HUNTER.cod",
+              Compile({"S RADAR", "JNZ F", "RIGHT 1", "FORWD 2", "JMP S", "F FIRE 2", "JMP S"}));
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  static void WriteCode(const std::string& name, const std::vector<CodeRecord>& code) {
+    const std::vector<uint8_t> bytes = EncodeCodeFile(code);
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  static std::pair<int, std::string> Run(int (*command)(const std::vector<std::string>&),
+                                         const std::vector<std::string>& args) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = command(args);
+    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    return {status, out};
+  }
+
+  std::filesystem::path dir_, old_;
+};
+
+TEST_F(ArenaCommand, DuelSummaryLines) {
+  auto [status, out] =
+      Run(DuelCommand, {"SHOOTER", "idle", "--start1", "2,5,1", "--start2", "7,7", "--duels", "2"});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "duel 1: IDLE won in 1 turn\nduel 2: IDLE won in 1 turn\n");
+  std::tie(status, out) = Run(DuelCommand, {"idle", "idle.cod", "--max-turns", "3", "--json"});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out,
+            "{\"tank1\":\"IDLE\",\"tank2\":\"IDLE\",\"field\":null,\"seed\":1,\"duels\":[{\"duel\":"
+            "1,\"end\":\"aborted\",\"turns\":3}],\"wins1\":0,\"wins2\":0,\"draws\":0,"
+            "\"aborted\":1}\n");
+}
+
+TEST_F(ArenaCommand, DuelTraceFile) {
+  auto [status, out] =
+      Run(DuelCommand, {"hunter", "idle", "--seed", "5", "--trace", "t.jsonl", "--max-turns", "4"});
+  EXPECT_EQ(status, 0);
+  std::ifstream in("t.jsonl");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("{\"duel\":1,\"turn\":0,", 0), 0u);
+  EXPECT_EQ(lines.back().rfind("{\"duel\":1,\"end\":", 0), 0u);
+}
+
+TEST_F(ArenaCommand, BadInputIsRefused) {
+  {
+    std::ofstream("HALF.COD", std::ios::binary).write("\x10\x70", 2);
+    std::ofstream("WIDE.FLD", std::ios::binary) << std::string(2601, '\0');
+  }
+  const std::vector<std::vector<std::string>> cases = {
+      {"../IDLE", "IDLE"},
+      {"NOSUCH", "IDLE"},
+      {"IDLE"},
+      {"IDLE", "IDLE", "--start1", "1,2,4"},
+      {"IDLE", "IDLE", "--start2", "a,b"},
+      {"HALF", "IDLE"},
+      {"IDLE", "IDLE", "--field", "WIDE"},
+      {"IDLE", "IDLE", "--field", "NONE"},
+      {"IDLE", "IDLE", "--duels", "0"},
+      {"IDLE", "IDLE", "--unknown"},
+  };
+  for (const auto& args : cases) {
+    EXPECT_EQ(Run(DuelCommand, args).first, 2) << testing::PrintToString(args);
+  }
+  EXPECT_EQ(Run(TournamentCommand, {"IDLE"}).first, 2);
+  EXPECT_EQ(Run(TournamentCommand, {"IDLE", "idle"}).first, 2);
+}
+
+TEST_F(ArenaCommand, TournamentTableDoesNotDependOnJobs) {
+  const std::vector<std::string> base = {"HUNTER", "IDLE",        "SHOOTER", "--duels",
+                                         "3",      "--max-turns", "200",     "--json"};
+  std::vector<std::string> one = base, four = base;
+  one.insert(one.end(), {"--jobs", "1"});
+  four.insert(four.end(), {"--jobs", "4"});
+  const auto [s1, out1] = Run(TournamentCommand, one);
+  const auto [s4, out4] = Run(TournamentCommand, four);
+  EXPECT_EQ(s1, 0);
+  EXPECT_EQ(out1, out4);
+  // SHOOTER destroys itself in every one of its 12 duels.
+  EXPECT_NE(out1.find("{\"name\":\"SHOOTER\",\"duels\":12,\"wins\":0,"), std::string::npos) << out1;
+  const auto [st, table] = Run(TournamentCommand, {"IDLE", "SHOOTER"});
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(table,
+            "program   duels   wins losses  draws  aborted\n"
+            "IDLE          2      2      0      0        0\n"
+            "SHOOTER       2      0      2      0        0\n");
+}
+
+}  // namespace
