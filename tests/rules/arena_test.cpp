@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "rules/setup.h"
 #include "tests/rules/duel_fixture.h"
 
@@ -133,6 +135,42 @@ TEST(Placement, RandomCellsLeaveOutTheLastRowAndColumn) {
     varied |= p.x1 != first.x1 || p.y2 != first.y2 || p.d1 != first.d1;
   }
   EXPECT_TRUE(varied);
+}
+
+// The settings come with the series, never from whatever configuration is loaded.
+TEST(Placement, OpenAtomsAndAskedCellsFollowTheSeriesSettings) {
+  static int asked;
+  static const BattleHooks hooks = [] {
+    BattleHooks h;
+    h.chooseStartCell = [](BattleState&, const TankState&, int number, int16_t& x, int16_t& y) {
+      ++asked;
+      x = static_cast<int16_t>(number);
+      y = 3;
+    };
+    return h;
+  }();
+  auto state = std::make_unique<BattleState>();
+  BattleState& s = *state;
+  s.hooks = &hooks;
+  const int16_t open[7] = {-1, -1, -1, -1, -1, -1, -1};
+  for (const bool ask : {false, true}) {
+    SCOPED_TRACE(ask);
+    asked = 0;
+    BattleSettings settings;
+    settings.askStartPositions = ask;
+    settings.defaultAtoms = 9;
+    BeginSeries(s, settings, open, 1);
+    UseBattleField(s, FieldGrid{}, 10);
+    BeginDuel(s);
+    InitTank(s.tank2, {});
+    PlaceTank(s, s.tank2, 2);
+    EXPECT_EQ(s.tank2.atoms, 9);
+    EXPECT_EQ(asked, ask ? 1 : 0);
+    if (ask) {
+      EXPECT_EQ(s.tank2.x, 2);
+      EXPECT_EQ(s.tank2.y, 3);
+    }
+  }
 }
 
 TEST(Placement, ACellIsGivenOnlyWithBothCoordinates) {
