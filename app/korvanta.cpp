@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/launch.h"
 #include "battle/commands.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
@@ -93,26 +94,6 @@ void PrintHelp(std::ostream& out) {
          "9 when --max-seconds ran out. In text mode at the end the screen is printed.\n";
 }
 
-// Where files the current directory lacks are read from: the data file and the demo files
-// beside the program (a build tree) and in the installed data folder.
-std::vector<std::string> ReadOnlyFolders(const char* argv0) {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::absolute(argv0, ec);
-  std::vector<std::string> folders;
-  // Beside the program (the build folder), then the installed data folder, found both
-  // relative to the program (an install moved to another prefix) and where it was built for.
-  const std::filesystem::path besideExe = exe.parent_path();
-  for (const std::filesystem::path& base :
-       {besideExe, besideExe.parent_path() / "share" / "korvanta",
-        std::filesystem::path(KORVANTA_DATADIR)}) {
-    if (base.empty()) continue;
-    folders.push_back(base.string());
-    folders.push_back((base / "demo").string());
-  }
-  return folders;
-}
-
 bool LooksLikeNumber(const std::string& s) {
   return s.size() >= 2 && s[0] == '-' && std::isdigit(static_cast<unsigned char>(s[1]));
 }
@@ -189,9 +170,7 @@ int RunGameMode(int argc, char** argv) {
     run.options.snapDir = snapDir;
     run.options.maxSeconds = maxSeconds;
     run.settings.readOnlyDirs = ReadOnlyFolders(argv[0]);
-    // Every headless run powers on at the same moment, so runs repeat exactly (the game
-    // seeds its random draws from the clock).
-    run.settings.startTime = 771681600;  // 15 June 1994, noon UTC
+    run.settings.startTime = kHeadlessStartTime;
     return host::RunHeadless(run, game, std::cout, std::cerr);
   }
   host::SdlRun run;

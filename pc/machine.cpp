@@ -43,7 +43,8 @@ struct Machine::Impl {
         mouse(s.mouse),
         files(s.directory, s.readOnlyDirs),
         clock(memory, s.startTime >= 0 ? LocalTime(std::time_t(s.startTime)) : LocalNow()),
-        opl([this](uint8_t reg, uint8_t value) { audio.WriteOpl(reg, value); }) {
+        opl([this](uint8_t reg, uint8_t value) { audio.WriteOpl(reg, value); }),
+        sb(s.soundBlasterPort) {
     if (s.startTime >= 0) {
       rtc = Rtc(
           [this] { return LocalTime(std::time_t(settings.startTime + int64_t(now / kPitHz))); });
@@ -314,6 +315,8 @@ int Machine::VideoMode() const { return impl_->vga.Mode(); }
 const uint8_t* Machine::Dac() const { return impl_->vga.Dac(); }
 bool Machine::InRetrace() const { return retrace::Active(impl_->now); }
 std::vector<std::string> Machine::TextScreenLines() const { return impl_->vga.TextLines(); }
+
+void Machine::FailWritesAfter(int64_t bytes) { impl_->files.FailWritesAfter(bytes); }
 
 void Machine::SetFreeMemory(uint32_t bytes) { impl_->settings.freeMemory = bytes; }
 

@@ -34,7 +34,8 @@ inline constexpr uint16_t kBiosTicks = 0x6C;
 struct MachineSettings {
   bool vga = true;               // INT 10h 1A00h answers 8 (VGA colour) or 0 without
   bool mouse = true;             // INT 33h reset reports a mouse
-  bool soundBlaster = true;      // a DSP answers at 220h
+  bool soundBlaster = true;      // a DSP answers at soundBlasterPort
+  uint16_t soundBlasterPort = 0x220;  // the card's base port (jumpered: 220h, 240h, ...)
   bool lpt1 = true;              // LPT1 at 378h (BIOS data area); LPT2 is never present
   uint32_t freeMemory = 600000;  // largest free heap block
   // Power-on time of the clocks (seconds since the epoch, read as local time); -1 takes the
@@ -198,6 +199,8 @@ class Machine {
 
   // --- test helpers ---
   void SetFreeMemory(uint32_t bytes);
+  // Writes to files fail once `bytes` more have been written (-1: never).
+  void FailWritesAfter(int64_t bytes);
 
  private:
   struct Impl;

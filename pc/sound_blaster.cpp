@@ -3,7 +3,7 @@
 namespace pc {
 
 uint8_t SoundBlaster::In(uint16_t port) {
-  switch (port - kBase) {
+  switch (port - base_) {
     case 0x0A:
       if (!output_.empty()) {
         lastRead_ = output_.front();
@@ -19,7 +19,7 @@ uint8_t SoundBlaster::In(uint16_t port) {
 }
 
 void SoundBlaster::Out(uint16_t port, uint8_t value) {
-  switch (port - kBase) {
+  switch (port - base_) {
     case 0x06:
       if (value & 1) {
         resetting_ = true;

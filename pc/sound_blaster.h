@@ -9,9 +9,10 @@ namespace pc {
 
 class SoundBlaster {
  public:
-  static constexpr uint16_t kBase = 0x220;
+  static constexpr uint16_t kDefaultBase = 0x220;
 
-  bool HandlesPort(uint16_t port) const { return port >= kBase && port < kBase + 0x10; }
+  explicit SoundBlaster(uint16_t base = kDefaultBase) : base_(base) {}
+  bool HandlesPort(uint16_t port) const { return port >= base_ && port < base_ + 0x10; }
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
 
@@ -22,6 +23,7 @@ class SoundBlaster {
  private:
   void Command(uint8_t value);
 
+  uint16_t base_;
   bool resetting_ = false;
   std::deque<uint8_t> output_;  // bytes for the program to read at base + 0Ah
   uint8_t lastRead_ = 0xFF;

@@ -35,19 +35,22 @@ ConfigRecord DefaultConfig() {
   return c;
 }
 
-void LoadConfig() {
+bool TryLoadConfig() {
   pc::Machine& m = pc::TheMachine();
   uint16_t handle = 0;
   if (m.DosOpen(kConfigFile, pc::OpenMode::kRead, handle) != pc::kDosOk) {
     // A missing file is no error: the defaults, and the file appears on the next save.
     config = DefaultConfig();
-    return;
+    return true;
   }
   ConfigRecord record;
   uint32_t done = 0;
   const int readResult = m.DosRead(handle, &record, sizeof record, done);
-  if (readResult != pc::kDosOk || done != sizeof record) FatalExit(kUserFileError);
-  if (m.DosClose(handle) != pc::kDosOk) FatalExit(kUserFileError);
+  if (readResult != pc::kDosOk || done != sizeof record) {
+    m.DosClose(handle);
+    return false;
+  }
+  if (m.DosClose(handle) != pc::kDosOk) return false;
   // Nothing else is checked, but every reader of a name trusts its length: one longer than
   // the field would lead it past the record.
   for (NameString* name :
@@ -55,16 +58,24 @@ void LoadConfig() {
     if (name->length > sizeof name->chars) name->length = sizeof name->chars;
   }
   config = record;
+  return true;
+}
+
+bool TrySaveConfig() {
+  pc::Machine& m = pc::TheMachine();
+  uint16_t handle = 0;
+  if (m.DosCreate(kConfigFile, handle) != pc::kDosOk) return false;
+  uint32_t done = 0;
+  const int writeResult = m.DosWrite(handle, &config, sizeof config, done);
+  // Closing after a failed write drops the new copy and keeps the previous file.
+  const int closeResult = m.DosClose(handle);
+  return writeResult == pc::kDosOk && done == sizeof config && closeResult == pc::kDosOk;
+}
+
+void LoadConfig() {
+  if (!TryLoadConfig()) FatalExit(kUserFileError);
 }
 
 void SaveConfig() {
-  pc::Machine& m = pc::TheMachine();
-  uint16_t handle = 0;
-  if (m.DosCreate(kConfigFile, handle) != pc::kDosOk) FatalExit(kUserFileError);
-  uint32_t done = 0;
-  const int writeResult = m.DosWrite(handle, &config, sizeof config, done);
-  // Not closed after a failed write: closing would put the broken file in place of the
-  // previous one.
-  if (writeResult != pc::kDosOk || done != sizeof config) FatalExit(kUserFileError);
-  if (m.DosClose(handle) != pc::kDosOk) FatalExit(kUserFileError);
+  if (!TrySaveConfig()) FatalExit(kUserFileError);
 }

@@ -55,6 +55,12 @@ extern ConfigRecord config;
 // The record with the game's defaults.
 ConfigRecord DefaultConfig();
 // Fills `config` from korvanta.cfg, or with the defaults when the file cannot be opened.
+// A file that opens but cannot be read or closed ends the program (FatalExit 6).
 void LoadConfig();
-// Writes `config` as the file's only record.
+// Writes `config` as the file's only record; a failure ends the program (FatalExit 6).
 void SaveConfig();
+// The same for a program with its own way out: false when the file opened but could not be
+// read or closed (config is then left as it was), or could not be written. A failed write
+// leaves the previous file in place.
+bool TryLoadConfig();
+bool TrySaveConfig();

@@ -1,0 +1,130 @@
+// The korvanta-setup program: the sound-device setup in its window or headless.
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <iostream>
+#include <string>
+
+#include "app/launch.h"
+#include "host/headless/headless_host.h"
+#include "host/sdl/sdl_host.h"
+#include "pc/machine.h"
+#include "setup/setup.h"
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+constexpr const char* kHelp =
+    "Korvanta setup " KORVANTA_VERSION
+    ": finds the sound devices and stores the choice in korvanta.cfg.\n"
+    "\n"
+    "Usage:\n"
+    "  korvanta-setup [OPTIONS]\n"
+    "\n"
+    "Run it in the folder you play in (where korvanta.cfg lives). It looks for a Sound\n"
+    "Blaster card and the printer ports, and shows the devices it found: choose one with\n"
+    "Up and Down and press Enter. Only the sound device and its port are changed in\n"
+    "korvanta.cfg; every other setting stays as it was.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help              show this text and leave\n"
+    "      --version           show the version and leave\n"
+    "Window:\n"
+    "      --fullscreen        start in full screen (Alt+Enter switches at any time)\n"
+    "      --scale N           start with a 320N x 240N window (1..16, default 3)\n"
+    "Without a window (for tests; script commands as in korvanta --help):\n"
+    "      --headless          run on a virtual clock that jumps from event to event\n"
+    "      --script FILE       input to feed the program\n"
+    "      --snap-dir DIR      where snap and dump write (default: the current directory)\n"
+    "      --max-seconds S     stop after S seconds of emulated time with exit status 9\n"
+    "The emulated machine (default: a Sound Blaster at 220h and LPT1 at 378h):\n"
+    "      --sound-blaster P   the card's port: 220, 240, 260, 270 ... (hexadecimal)\n"
+    "      --no-sound-blaster  no card in the machine\n"
+    "      --no-lpt1           no printer port\n"
+    "      --no-vga            an older display card than VGA\n"
+    "\n"
+    "Exit status: 0 when the choice was stored; 1 without VGA; 2 when a file could not\n"
+    "be read or written (korvanta.cfg is then left as it was), or for a bad command line;\n"
+    "9 when --max-seconds ran out.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"korvanta-setup"};
+  app.set_help_flag();
+  bool help = false, version = false, headless = false, fullscreen = false;
+  bool noCard = false, noLpt1 = false, noVga = false;
+  int scale = 3;
+  double maxSeconds = 3600;
+  std::string script, snapDir = ".", cardPort;
+  app.add_flag("-h,--help", help);
+  app.add_flag("--version", version);
+  auto* headlessOpt = app.add_flag("--headless", headless);
+  app.add_option("--script", script)->needs(headlessOpt);
+  app.add_option("--snap-dir", snapDir)->needs(headlessOpt);
+  app.add_option("--max-seconds", maxSeconds)->needs(headlessOpt);
+  app.add_flag("--fullscreen", fullscreen)->excludes(headlessOpt);
+  app.add_option("--scale", scale)->check(CLI::Range(1, 16))->excludes(headlessOpt);
+  auto* cardOpt = app.add_option("--sound-blaster", cardPort);
+  app.add_flag("--no-sound-blaster", noCard)->excludes(cardOpt);
+  app.add_flag("--no-lpt1", noLpt1);
+  app.add_flag("--no-vga", noVga);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "korvanta-setup: " << e.what() << "\nSee korvanta-setup --help.\n";
+    return kUsageStatus;
+  }
+  if (help) {
+    std::cout << kHelp;
+    return 0;
+  }
+  if (version) {
+    std::cout << "korvanta-setup " KORVANTA_VERSION "\n";
+    return 0;
+  }
+  if (!(maxSeconds > 0) || !std::isfinite(maxSeconds)) {
+    std::cerr << "korvanta-setup: --max-seconds needs a positive number of seconds\n";
+    return kUsageStatus;
+  }
+
+  pc::MachineSettings settings;
+  settings.readOnlyDirs = ReadOnlyFolders(argv[0]);
+  settings.soundBlaster = !noCard;
+  settings.lpt1 = !noLpt1;
+  settings.vga = !noVga;
+  if (!cardPort.empty()) {
+    size_t used = 0;
+    unsigned long port = 0;
+    try {
+      port = std::stoul(cardPort, &used, 16);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != cardPort.size() || port < 0x100 || port > 0x3F0 || port % 0x10 != 0) {
+      std::cerr << "korvanta-setup: --sound-blaster needs a port such as 220 or 240 "
+                   "(hexadecimal, 100..3F0, in steps of 10)\n";
+      return kUsageStatus;
+    }
+    settings.soundBlasterPort = uint16_t(port);
+  }
+
+  auto program = [] {
+    const int status = RunSetup();
+    if (status != kSetupSaved) pc::TheMachine().Terminate(status);
+  };
+  if (headless) {
+    host::HeadlessRun run;
+    run.scriptPath = script;
+    run.options.snapDir = snapDir;
+    run.options.maxSeconds = maxSeconds;
+    run.settings = settings;
+    run.settings.startTime = kHeadlessStartTime;
+    return host::RunHeadless(run, program, std::cout, std::cerr);
+  }
+  host::SdlRun run;
+  run.options.fullscreen = fullscreen;
+  run.options.scale = scale;
+  run.settings = settings;
+  return host::RunSdl(run, program, std::cout, std::cerr);
+}

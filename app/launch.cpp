@@ -1,0 +1,22 @@
+// What the two programs share when they start the emulated PC.
+#include "app/launch.h"
+
+#include <filesystem>
+
+std::vector<std::string> ReadOnlyFolders(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0, ec);
+  std::vector<std::string> folders;
+  // Beside the program (the build folder), then the installed data folder, found both
+  // relative to the program (an install moved to another prefix) and where it was built for.
+  const std::filesystem::path besideExe = exe.parent_path();
+  for (const std::filesystem::path& base :
+       {besideExe, besideExe.parent_path() / "share" / "korvanta",
+        std::filesystem::path(KORVANTA_DATADIR)}) {
+    if (base.empty()) continue;
+    folders.push_back(base.string());
+    folders.push_back((base / "demo").string());
+  }
+  return folders;
+}

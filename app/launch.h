@@ -1,0 +1,15 @@
+// What the two programs share when they start the emulated PC: where read-only files are
+// found, and the fixed power-on moment of headless runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Every headless run powers on at the same moment, so runs repeat exactly (the game seeds
+// its random draws from the clock): 15 June 1994, noon UTC.
+inline constexpr int64_t kHeadlessStartTime = 771681600;
+
+// Where files the current directory lacks are read from: the data file and the demo files
+// beside the program (a build tree) and in the installed data folder.
+std::vector<std::string> ReadOnlyFolders(const char* argv0);
