@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "base/data_file.h"
 #include "pc/machine.h"
 #include "settings/config.h"
 #include "tests/common/scripted_host.h"
