@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/compile_command.h"
+#include "app/disasm_command.h"
+#include "app/duel_command.h"
 #include "app/launch.h"
-#include "battle/commands.h"
+#include "app/tournament_command.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
-#include "lang/commands.h"
 #include "shell/game.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lang/operand_names.h"
 #include "pc/machine.h"
 #include "screen/fonts.h"
 #include "settings/config.h"
@@ -46,11 +47,6 @@ std::string Number(int v) {
   return v < 0 ? "=" + out : out;
 }
 
-char RegisterLetter(uint8_t code) {
-  static constexpr char kLetters[8] = {'X', 'Y', 'A', 'B', 'C', 'D', 'E', 'Z'};
-  return (code >= 110 && code <= 117) ? kLetters[code - 110] : 0;
-}
-
 // An operand as the trace shows it, by what kind of operand it is.
 std::string OperandText(uint8_t opcode, OperandKind kind, uint8_t v) {
   switch (kind) {
@@ -59,7 +55,7 @@ std::string OperandText(uint8_t opcode, OperandKind kind, uint8_t v) {
       if (const char r = RegisterLetter(v)) return std::string(1, r);
       return Number(static_cast<int8_t>(v));
     case OperandKind::Direction:
-      if (v == 'F' || v == 'B' || v == 'L' || v == 'R') return std::string(1, static_cast<char>(v));
+      if (const char d = DirectionLetter(v)) return std::string(1, d);
       return Number(v);
     case OperandKind::Object:
       // The object constants are counted from one on the panel.
@@ -242,14 +238,12 @@ std::string TraceInstructionLine(const TankState& t) {
 }
 
 std::string TraceRegisterLine(const TankState& t, int line) {
-  const std::pair<char, int8_t> kPairs[4][2] = {{{'X', t.X}, {'Y', t.Y}},
-                                                {{'A', t.A}, {'B', t.B}},
-                                                {{'C', t.C}, {'D', t.D}},
-                                                {{'E', t.E}, {'Z', t.Z}}};
-  const auto& pair = kPairs[std::clamp(line, 0, 3)];
-  std::string text = Padded(std::string(1, pair[0].first) + ":" + Number(pair[0].second), 8);
-  text += std::string(1, pair[1].first) + ":" + Number(pair[1].second);
-  return Padded(std::move(text), kTraceWidth);
+  // The lines pair the registers in code order: X and Y, A and B, C and D, E and Z.
+  const int first = 2 * std::clamp(line, 0, 3);
+  auto shown = [&t](int i) {
+    return std::string(1, kRegisterLetters[i]) + ":" + Number(t.*kRegisterFields[i]);
+  };
+  return Padded(Padded(shown(first), 8) + shown(first + 1), kTraceWidth);
 }
 
 void ShowTrace(const TankState& t, int number) {

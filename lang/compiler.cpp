@@ -6,6 +6,7 @@
 #include <span>
 
 #include "lang/code_file.h"
+#include "lang/operand_names.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -3,22 +3,22 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/operand_names.h"
+
 namespace {
 
 constexpr int kLabelField = 10;    // the instruction starts at the editor's second tab stop
 constexpr int kMnemonicField = 6;  // and its operands at the third
 
-bool IsRegisterByte(uint8_t b) { return b >= kRegX && b <= kRegE; }
-
 bool IsNumberByte(uint8_t b) { return b <= kMaxNumber || b >= 256 + kMinNumber; }
 
-std::string RegisterText(uint8_t b) { return std::string(1, "XYABCDE"[b - kRegX]); }
+std::string RegisterText(uint8_t b) { return std::string(1, RegisterLetter(b)); }
 
 std::string NumberText(uint8_t b) { return std::to_string(int(int8_t(b))); }
 
 // A Value operand as source text, or empty when the source cannot name it.
 std::string ValueText(uint8_t b) {
-  if (IsRegisterByte(b)) return RegisterText(b);
+  if (IsSourceRegister(b)) return RegisterText(b);
   if (IsNumberByte(b)) return NumberText(b);
   return {};
 }
@@ -32,7 +32,7 @@ bool IsExpansion(std::span<const CodeRecord> r, size_t i) {
   if (mov.opcode != kOpMov || mov.operandA != kCountRegister) return false;
   uint8_t count = mov.operandB;
   // -1, 0 and 1 compile to a single record, and the count register has no name.
-  if (!IsRegisterByte(count) && !(IsNumberByte(count) && count > 1 && count != 255)) return false;
+  if (!IsSourceRegister(count) && !(IsNumberByte(count) && count > 1 && count != 255)) return false;
   if (act.opcode < 1 || act.opcode > kInstructionCount || !InstructionTable[act.opcode].counted) {
     return false;
   }
@@ -63,7 +63,7 @@ Rendering RenderExpansion(std::span<const CodeRecord> r, size_t i) {
   Rendering l;
   l.mnemonic = InstructionTable[r[i + 1].opcode].mnemonic;
   const uint8_t count = r[i].operandB;
-  l.second = IsRegisterByte(count) ? RegisterText(count) : NumberText(count);
+  l.second = IsSourceRegister(count) ? RegisterText(count) : NumberText(count);
   return l;
 }
 
@@ -91,15 +91,13 @@ Rendering Render(const CodeRecord& r) {
         if (b != 0) l.Fail(Rendering::kLossy, "unused operand byte not 0");
         return {};
       case OperandKind::Register:
-        if (IsRegisterByte(b)) return RegisterText(b);
+        if (IsSourceRegister(b)) return RegisterText(b);
         break;
       case OperandKind::Value:
         if (std::string v = ValueText(b); !v.empty()) return v;
         break;
       case OperandKind::Direction:
-        if (b == kDirBack || b == kDirForward || b == kDirLeft || b == kDirRight) {
-          return std::string(1, char(b));
-        }
+        if (const char d = DirectionLetter(b)) return std::string(1, d);
         break;
       case OperandKind::Object:
         if (b < kObjectConstantCount) return std::string(ObjectSpellings[b].english);

@@ -2,7 +2,6 @@
 // kinds and flags, the operand encodings, the object constants and the three-byte record.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -136,19 +135,6 @@ enum RegisterCode : uint8_t {
   kCountRegister = 117,
 };
 
-// Register code by the first character of a token, 0 for characters that name no register.
-inline constexpr std::array<uint8_t, 256> kRegisterByChar = [] {
-  std::array<uint8_t, 256> t{};
-  t['X'] = kRegX;
-  t['Y'] = kRegY;
-  t['A'] = kRegA;
-  t['B'] = kRegB;
-  t['C'] = kRegC;
-  t['D'] = kRegD;
-  t['E'] = kRegE;
-  return t;
-}();
-
 // Direction operands are the character codes of their letters, relative to the heading.
 enum DirectionCode : uint8_t {
   kDirBack = 'B',
@@ -179,19 +165,6 @@ enum ObjectConstant : uint8_t {
 
 inline constexpr int kObjectConstantCount = 13;
 
-struct ObjectSpelling {
-  std::string_view english;
-  std::string_view polish;
-};
-
-// Indexed by ObjectConstant; either spelling is accepted in the source.
-inline constexpr ObjectSpelling ObjectSpellings[kObjectConstantCount] = {
-    {"GRASS", "TRAWA"},  {"ROCK", "SKALA"},    {"BARREL", "BECZKA"}, {"TREE", "DRZEWO"},
-    {"BRANCH", "GALAZ"}, {"WATER", "WODA"},    {"GRAVEL", "ZWIR"},   {"SAND", "PIACH"},
-    {"MINE", "MINA"},    {"BLOCK", "ZASIEKI"}, {"TANK", "CZOLG"},    {"EMPTY", "PUSTO"},
-    {"USED", "ZAJETE"},
-};
-
 // One compiled instruction. Operand bytes the instruction does not use carry no meaning.
 struct CodeRecord {
   uint8_t opcode;    // 1..44
@@ -206,9 +179,5 @@ inline constexpr int kMaxCodeRecords = 250;
 
 // The opcode whose mnemonic is exactly `token` (capitals), or 0.
 int FindMnemonic(std::string_view token);
-// The ObjectConstant spelled exactly `token` in either language (capitals), or -1.
-int FindObjectConstant(std::string_view token);
-// The register code named by a token's first character (A..E, X, Y), or 0.
-uint8_t RegisterForToken(std::string_view token);
 // True for the bytes a Value operand may hold: a number in range or a register code.
 bool IsValueByte(uint8_t byte);

@@ -36,13 +36,7 @@ bool Valid83Char(char c) {
   return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
 }
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  }
-  return out;
-}
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 // An 8.3 name or pattern as the 11 characters of a directory entry (blank padded, '*'
 // expanded to '?').
@@ -58,7 +52,7 @@ std::string Expand83(std::string_view s) {
         return;
       }
       char c = part[i];
-      out[at + i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+      out[at + i] = UpperChar(c);
     }
   };
   fill(base, 0, 8);
@@ -88,6 +82,32 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
 }
 
 }  // namespace
+
+std::string UpperName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = UpperChar(c);
+  return out;
+}
+
+bool FindCaseless(const std::string& folder, std::string_view name, std::string& found) {
+  const std::string wanted(name);
+  found.clear();
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return false;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::string entry = it->path().filename().string();
+    if (entry == wanted) {
+      found = std::move(entry);
+      break;
+    }
+    if (strcasecmp(entry.c_str(), wanted.c_str()) == 0 && (found.empty() || entry < found)) {
+      found = std::move(entry);
+    }
+  }
+  return true;
+}
 
 DosFiles::DosFiles(std::string directory, std::vector<std::string> readOnlyDirs)
     : directory_(std::move(directory)), readOnlyDirs_(std::move(readOnlyDirs)) {
@@ -131,27 +151,12 @@ int DosFiles::Resolve(std::string_view name, std::string& path, bool& exists) co
 
 int DosFiles::ResolveIn(const std::string& directory, std::string_view name, std::string& path,
                         bool& exists) const {
-  if (!PlainName(name)) return kDosPathNotFound;
-  std::string wanted(name);
   exists = false;
-  std::error_code ec;
-  fs::directory_iterator it(directory, ec);
-  if (ec) return kDosPathNotFound;
-  std::string best;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    std::string entry = it->path().filename().string();
-    if (entry == wanted) {
-      best = entry;
-      break;
-    }
-    // Several host names may differ only in case; take the first in sorted order.
-    if (strcasecmp(entry.c_str(), wanted.c_str()) == 0 && (best.empty() || entry < best)) {
-      best = entry;
-    }
-  }
-  exists = !best.empty();
-  path = (fs::path(directory) / (exists ? best : wanted)).string();
+  if (!PlainName(name)) return kDosPathNotFound;
+  std::string found;
+  if (!FindCaseless(directory, name, found)) return kDosPathNotFound;
+  exists = !found.empty();
+  path = (fs::path(directory) / (exists ? found : std::string(name))).string();
   return kDosOk;
 }
 
@@ -384,7 +389,7 @@ int DosFiles::FindFirst(std::string_view pattern, FindResult& result) {
     if (!Valid83(entry) || !Matches(pattern, entry)) continue;
     std::error_code sec;
     if (!it->is_regular_file(sec)) continue;
-    names.push_back(Upper(entry));
+    names.push_back(UpperName(entry));
   }
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());

@@ -14,6 +14,16 @@
 
 namespace pc {
 
+// A name in capitals, as DOS keeps and reports it (ASCII letters only).
+std::string UpperName(std::string_view name);
+
+// The entry of a host folder that a DOS name means: the name itself, else the first in sorted
+// order of the entries that differ from it only in letter case (a host folder may hold both
+// demo.cod and DEMO.cod). The game and the command-line tools both resolve names this way, so
+// they always pick the same file. Returns false when the folder cannot be read; `found` is
+// empty when nothing matches.
+bool FindCaseless(const std::string& folder, std::string_view name, std::string& found);
+
 class DosFiles {
  public:
   static constexpr uint16_t kFirstHandle = 5;  // 0..4 are DOS's standard devices

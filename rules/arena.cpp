@@ -1,7 +1,7 @@
 #include "rules/arena.h"
 
-#include <charconv>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "rules/setup.h"
 #include "rules/turn.h"
@@ -39,91 +39,81 @@ const BattleHooks kTraceHooks = [] {
   return h;
 }();
 
-void AppendInt(std::string& out, long v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+using Json = nlohmann::ordered_json;
+
+Json TankRecord(const TankState& t) {
+  return {{"x", int(t.x)},
+          {"y", int(t.y)},
+          {"hullDir", int(t.hullDir)},
+          {"turretDir", int(t.turretDir)},
+          {"atoms", int(t.atoms)},
+          {"alive", bool(t.alive)},
+          {"camouflaged", bool(t.camouflaged)},
+          {"inHandler", bool(t.inHandler)},
+          {"ip", int(t.ip)},
+          {"codeCount", int(t.codeCount)},
+          {"X", int(t.X)},
+          {"Y", int(t.Y)},
+          {"A", int(t.A)},
+          {"B", int(t.B)},
+          {"C", int(t.C)},
+          {"D", int(t.D)},
+          {"E", int(t.E)},
+          {"Z", int(t.Z)},
+          {"carry", bool(t.carry)},
+          {"zero", bool(t.zero)},
+          {"shotVector", int(t.shotVector)},
+          {"radarVector", int(t.radarVector)},
+          {"seeVector", int(t.seeVector)},
+          {"shotPending", bool(t.shotPending)},
+          {"radarPending", bool(t.radarPending)},
+          {"seePending", bool(t.seePending)},
+          {"callTop", int(t.callTop)},
+          {"dataTop", int(t.dataTop)}};
 }
 
-void Key(std::string& out, std::string_view key) {
-  out += '"';
-  out += key;
-  out += "\":";
+Json ShellRecord(const ShellSlot& sl, int slot) {
+  return {{"slot", slot},
+          {"curX", int(sl.curX)},
+          {"curY", int(sl.curY)},
+          {"farX", int(sl.farX)},
+          {"farY", int(sl.farY)},
+          {"dir", int(sl.dir)},
+          {"kind", int(sl.kind)},
+          {"turnNo", int(sl.turnNo)},
+          {"lastTurn", int(sl.lastTurn)},
+          {"endFrame", int(sl.endFrame)},
+          {"hit", bool(sl.hit)}};
 }
 
-void Int(std::string& out, std::string_view key, long v) {
-  Key(out, key);
-  AppendInt(out, v);
-  out += ',';
+// Pairs as arrays of two numbers; an empty list stays an array.
+Json PairList(const std::vector<std::pair<int, int>>& pairs) {
+  Json list = Json::array();
+  for (const auto& [a, b] : pairs) list.push_back({a, b});
+  return list;
 }
 
-void Bool(std::string& out, std::string_view key, bool v) {
-  Key(out, key);
-  out += v ? "true," : "false,";
-}
-
-void CloseObject(std::string& out) {
-  if (!out.empty() && out.back() == ',') out.pop_back();
-  out += '}';
-}
-
-void AppendTank(std::string& out, const TankState& t) {
-  out += '{';
-  Int(out, "x", t.x);
-  Int(out, "y", t.y);
-  Int(out, "hullDir", t.hullDir);
-  Int(out, "turretDir", t.turretDir);
-  Int(out, "atoms", t.atoms);
-  Bool(out, "alive", t.alive);
-  Bool(out, "camouflaged", t.camouflaged);
-  Bool(out, "inHandler", t.inHandler);
-  Int(out, "ip", t.ip);
-  Int(out, "codeCount", t.codeCount);
-  Int(out, "X", t.X);
-  Int(out, "Y", t.Y);
-  Int(out, "A", t.A);
-  Int(out, "B", t.B);
-  Int(out, "C", t.C);
-  Int(out, "D", t.D);
-  Int(out, "E", t.E);
-  Int(out, "Z", t.Z);
-  Bool(out, "carry", t.carry);
-  Bool(out, "zero", t.zero);
-  Int(out, "shotVector", t.shotVector);
-  Int(out, "radarVector", t.radarVector);
-  Int(out, "seeVector", t.seeVector);
-  Bool(out, "shotPending", t.shotPending);
-  Bool(out, "radarPending", t.radarPending);
-  Bool(out, "seePending", t.seePending);
-  Int(out, "callTop", t.callTop);
-  Int(out, "dataTop", t.dataTop);
-  CloseObject(out);
-}
-
-void AppendPairs(std::string& out, const std::vector<std::pair<int, int>>& pairs) {
-  out += '[';
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    if (i) out += ',';
-    out += '[';
-    AppendInt(out, pairs[i].first);
-    out += ',';
-    AppendInt(out, pairs[i].second);
-    out += ']';
+// The cells row by row, two hex digits each.
+std::string GridText(const BattleState& s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (int y = 0; y < s.side; ++y) {
+    for (int x = 0; x < s.side; ++x) {
+      const CellCode c = s.grid.cell[x][y];
+      text += kHex[c >> 4];
+      text += kHex[c & 15];
+    }
   }
-  out += ']';
+  return text;
 }
 
 void AppendEndRecord(std::string& out, const BattleState& s, int duel, DuelEnd end, int turns) {
-  out += '{';
-  Int(out, "duel", duel);
-  Key(out, "end");
-  out += '"';
-  out += DuelEndName(end);
-  out += "\",";
-  Int(out, "turns", turns);
-  Int(out, "wins1", s.wins1);
-  Int(out, "wins2", s.wins2);
-  CloseObject(out);
+  const Json record = {{"duel", duel},
+                       {"end", DuelEndName(end)},
+                       {"turns", turns},
+                       {"wins1", int(s.wins1)},
+                       {"wins2", int(s.wins2)}};
+  out += record.dump();
 }
 
 }  // namespace
@@ -144,55 +134,18 @@ std::string_view DuelEndName(DuelEnd end) {
 void AppendTurnRecord(std::string& out, const BattleState& s, int duel,
                       const std::vector<std::pair<int, int>>& effects,
                       const std::vector<std::pair<int, int>>& explosions) {
-  out += '{';
-  Int(out, "duel", duel);
-  Int(out, "turn", s.turnCount);
-  Key(out, "tanks");
-  out += '[';
-  AppendTank(out, s.tank1);
-  out += ',';
-  AppendTank(out, s.tank2);
-  out += "],";
-  Key(out, "shells");
-  out += '[';
-  bool first = true;
+  Json shells = Json::array();
   for (int i = 0; i < kShellSlots; ++i) {
-    const ShellSlot& sl = s.shells[i];
-    if (!sl.active) continue;
-    if (!first) out += ',';
-    first = false;
-    out += '{';
-    Int(out, "slot", i + 1);
-    Int(out, "curX", sl.curX);
-    Int(out, "curY", sl.curY);
-    Int(out, "farX", sl.farX);
-    Int(out, "farY", sl.farY);
-    Int(out, "dir", sl.dir);
-    Int(out, "kind", sl.kind);
-    Int(out, "turnNo", sl.turnNo);
-    Int(out, "lastTurn", sl.lastTurn);
-    Int(out, "endFrame", sl.endFrame);
-    Bool(out, "hit", sl.hit);
-    CloseObject(out);
+    if (s.shells[i].active) shells.push_back(ShellRecord(s.shells[i], i + 1));
   }
-  out += "],";
-  Key(out, "grid");
-  out += '"';
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (int y = 0; y < s.side; ++y) {
-    for (int x = 0; x < s.side; ++x) {
-      const CellCode c = s.grid.cell[x][y];
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  out += "\",";
-  Key(out, "effects");
-  AppendPairs(out, effects);
-  out += ',';
-  Key(out, "explosions");
-  AppendPairs(out, explosions);
-  out += '}';
+  const Json record = {{"duel", duel},
+                       {"turn", int(s.turnCount)},
+                       {"tanks", Json::array({TankRecord(s.tank1), TankRecord(s.tank2)})},
+                       {"shells", std::move(shells)},
+                       {"grid", GridText(s)},
+                       {"effects", PairList(effects)},
+                       {"explosions", PairList(explosions)}};
+  out += record.dump();
 }
 
 ArenaSeries RunArenaSeries(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,

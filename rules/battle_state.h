@@ -7,6 +7,7 @@
 
 #include "field/field_file.h"
 #include "lang/instructions.h"
+#include "lang/operand_names.h"
 
 inline constexpr int kFramesPerTurn = 20;
 inline constexpr int kShellSlots = 6;
@@ -63,6 +64,11 @@ struct TankState {
   bool radarShown = false;
   TankFrame frames[kFramesPerTurn];
 };
+
+// The registers in the order of their codes and letters (kRegisterLetters): X, Y, A..E, Z.
+inline constexpr int8_t TankState::*kRegisterFields[kRegisterCount] = {
+    &TankState::X, &TankState::Y, &TankState::A, &TankState::B,
+    &TankState::C, &TankState::D, &TankState::E, &TankState::Z};
 
 struct ShellFrame {
   SheetCell picture;

@@ -1,5 +1,7 @@
 #include "rules/interpreter.h"
 
+#include "lang/operand_names.h"
+
 namespace {
 
 int Sign(int v) { return (v > 0) - (v < 0); }
@@ -154,26 +156,8 @@ namespace {
 
 template <typename Tank>
 auto* RegisterOf(Tank& t, uint8_t code) {
-  switch (code) {
-    case kRegX:
-      return &t.X;
-    case kRegY:
-      return &t.Y;
-    case kRegA:
-      return &t.A;
-    case kRegB:
-      return &t.B;
-    case kRegC:
-      return &t.C;
-    case kRegD:
-      return &t.D;
-    case kRegE:
-      return &t.E;
-    case kCountRegister:
-      return &t.Z;
-    default:
-      return static_cast<decltype(&t.X)>(nullptr);
-  }
+  const int i = RegisterIndex(code);
+  return i < 0 ? static_cast<decltype(&t.X)>(nullptr) : &(t.*kRegisterFields[i]);
 }
 
 }  // namespace

@@ -10,10 +10,6 @@ namespace {
 constexpr int kRandomTries = 10000;
 constexpr int kAskTries = 100;
 
-bool IsStartGround(CellCode c) {
-  return c == kCellGrass || c == kCellWater || c == kCellGravel || c == kCellSand || IsBranch(c);
-}
-
 // The last resort: the first acceptable cell row by row, else any cell but the other tank's.
 void FallbackCell(const BattleState& s, int16_t& x, int16_t& y) {
   for (int cy = 0; cy < s.side; ++cy) {
@@ -67,6 +63,10 @@ void InitTank(TankState& t, std::span<const CodeRecord> code) {
   t.codeCount = static_cast<uint8_t>(n);
   // A RET before any CALL returns to the first instruction.
   std::fill(std::begin(t.callStack), std::end(t.callStack), uint16_t{1});
+}
+
+bool IsStartGround(CellCode c) {
+  return c == kCellGrass || c == kCellWater || c == kCellGravel || c == kCellSand || IsBranch(c);
 }
 
 bool AcceptsStartCell(const BattleState& s, int x, int y) {

@@ -23,5 +23,7 @@ void BeginDuel(BattleState& s);
 void InitTank(TankState& tank, std::span<const CodeRecord> code);
 // Chooses the start cell and direction of tank `number` and gives it its atoms.
 void PlaceTank(BattleState& s, TankState& tank, int number);
+// The ground a tank may start on: open ground or a branch lying on it.
+bool IsStartGround(CellCode c);
 // May a tank start on (x, y)?
 bool AcceptsStartCell(const BattleState& s, int x, int y);

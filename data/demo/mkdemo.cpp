@@ -23,6 +23,7 @@
 #include "lang/code_file.h"
 #include "lang/compiler.h"
 #include "lang/source_file.h"
+#include "pc/dos_files.h"
 
 namespace fs = std::filesystem;
 
@@ -49,8 +50,7 @@ bool WriteBytes(const fs::path& path, std::span<const uint8_t> bytes) {
 std::string GameName(const fs::path& source, const std::string& sourceExtension) {
   std::string base = source.filename().string();
   base.resize(base.size() - sourceExtension.size());
-  for (char& c : base) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return base;
+  return pc::UpperName(base);
 }
 
 bool ValidName(const std::string& name) {

@@ -8,21 +8,18 @@
 
 #include "lang/compiler.h"
 #include "lang/disasm.h"
+#include "lang/operand_names.h"
+#include "pc/dos_files.h"
 #include "test_support.h"
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return s;
-}
 
 // The label a generated line starts with (labels sit at position 1, before a blank), or "".
 std::string LabelOf(const std::string& text) {
   size_t blank = text.find(' ');
   if (text.empty() || text[0] == ' ' || blank == std::string::npos) return {};
   std::string first = text.substr(0, blank);
-  return FindMnemonic(Upper(first)) == 0 ? first : std::string();
+  return FindMnemonic(pc::UpperName(first)) == 0 ? first : std::string();
 }
 
 class ProgramMaker {

@@ -85,6 +85,43 @@ TEST_F(DosFilesTest, NamesAreLookedUpCaseInsensitively) {
   EXPECT_EQ(m().DosOpen("DEMO.COD", pc::OpenMode::kRead, h), pc::kDosFileNotFound);
 }
 
+// Twins that differ only in case: the name itself wins, else the first in sorted order, and
+// an open reads that same file.
+TEST_F(DosFilesTest, TwinNamesResolveToTheExactNameElseTheFirstSorted) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string asked, found;
+  };
+  const Case cases[] = {
+      {{"demo.cod", "DEMO.cod"}, "DEMO.COD", "DEMO.cod"},
+      {{"demo.cod", "Demo.cod", "DEMO.COD"}, "DEMO.COD", "DEMO.COD"},
+      {{"demo.cod", "Demo.cod", "DEMO.COD"}, "demo.cod", "demo.cod"},
+      {{"b.cod"}, "DEMO.COD", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked + " among " + c.files[0]);
+    for (const std::string& f : c.files) Put(f, f);
+    std::string found = "?";
+    EXPECT_TRUE(pc::FindCaseless(dir_.string(), c.asked, found));
+    EXPECT_EQ(found, c.found);
+    uint16_t h = 0;
+    const int opened = m().DosOpen(c.asked, pc::OpenMode::kRead, h);
+    if (c.found.empty()) {
+      EXPECT_EQ(opened, pc::kDosFileNotFound);
+    } else {
+      ASSERT_EQ(opened, pc::kDosOk);
+      char buf[16] = {};
+      uint32_t done = 0;
+      ASSERT_EQ(m().DosRead(h, buf, sizeof buf, done), pc::kDosOk);
+      EXPECT_EQ(std::string(buf, done), c.found);
+      EXPECT_EQ(m().DosClose(h), pc::kDosOk);
+    }
+    for (const std::string& f : c.files) fs::remove(dir_ / f);
+  }
+  std::string found;
+  EXPECT_FALSE(pc::FindCaseless((dir_ / "none").string(), "A.COD", found));
+}
+
 TEST_F(DosFilesTest, RefusesAnythingButAPlainName) {
   Put("A.PRG", "");
   uint16_t h;

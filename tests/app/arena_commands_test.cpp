@@ -1,15 +1,27 @@
-// The arena's command lines: the duel's summary and trace, bad input refused, the tournament
-// table whatever the number of jobs.
+// `korvanta duel` and `korvanta tournament` on real files in a scratch folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
-#include "battle/commands.h"
+#include "app/arena_inputs.h"
+#include "app/duel_command.h"
+#include "app/tournament_command.h"
 #include "lang/code_file.h"
-#include "tests/rules/duel_fixture.h"
+#include "lang/compiler.h"
+#include "pc/machine.h"
 
 namespace {
+
+std::vector<CodeRecord> Compile(const std::vector<std::string>& lines) {
+  ProgramText text;
+  ClearProgramText(text);
+  for (size_t i = 0; i < lines.size(); ++i) SetProgramLine(text, static_cast<int>(i), lines[i]);
+  auto out = std::make_unique<CompiledProgram>();
+  EXPECT_EQ(CompileRecords(text, *out), 0);
+  return {out->records, out->records + out->count};
+}
 
 const std::vector<std::string> kIdle = {"L WAIT", "JMP L"};
 
@@ -117,6 +129,42 @@ TEST_F(ArenaCommand, TournamentTableDoesNotDependOnJobs) {
             "program   duels   wins losses  draws  aborted\n"
             "IDLE          2      2      0      0        0\n"
             "SHOOTER       2      0      2      0        0\n");
+}
+
+// Host folders may hold names that differ only in case; the arena must fight the file the
+// game would load, whatever order the folder lists them in.
+TEST_F(ArenaCommand, TwinNamesPickTheFileTheGameLoads) {
+  struct Case {
+    std::vector<std::string> files;  // the first is the shooter, the others are idle
+    std::string asked;
+  };
+  const Case cases[] = {
+      {{"DEMO.cod", "demo.cod"}, "demo"},
+      {{"Demo.COD", "demo.cod", "dEMO.cod"}, "DEMO"},
+      // The game opens "DEMO.cod": that name itself comes before "DEMO.COD".
+      {{"DEMO.cod", "Demo.cod", "DEMO.COD"}, "demo.cod"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files[0]);
+    for (const std::string& f : c.files) {
+      WriteCode(f, f == c.files[0] ? Compile({"FIRE 1"}) : Compile(kIdle));
+    }
+    // The game's own reader, on an emulated PC in this folder.
+    pc::MachineSettings settings;
+    settings.directory = ".";
+    pc::Machine machine(settings);
+    pc::SetTheMachine(&machine);
+    CodeRecord area[kMaxCodeRecords];
+    const int count = ReadCodeFile("DEMO", area);
+    pc::SetTheMachine(nullptr);
+    EXPECT_EQ(std::vector<CodeRecord>(area, area + std::max(count, 0)), Compile({"FIRE 1"}));
+    EXPECT_EQ(LoadArenaProgram(c.asked).code, Compile({"FIRE 1"}));
+    // The shooter destroys itself at once.
+    const auto [status, out] = Run(DuelCommand, {c.asked, "IDLE", "--start1", "2,5,1"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "duel 1: IDLE won in 1 turn\n");
+    for (const std::string& f : c.files) std::filesystem::remove(f);
+  }
 }
 
 }  // namespace

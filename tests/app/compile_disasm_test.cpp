@@ -1,11 +1,13 @@
 // `korvanta compile` and `korvanta disasm` on real files in a scratch folder.
-#include "lang/commands.h"
-
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "app/compile_command.h"
+#include "app/disasm_command.h"
+#include "tests/common/scratch_machine.h"
 
 namespace {
+
+using testing_common::ScratchMachine;
 
 struct CommandRun {
   int status;

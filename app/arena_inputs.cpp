@@ -1,0 +1,146 @@
+// What the arena's command lines share: the options of a series, the programs and the field
+// loaded from the current directory, and the start cells given by hand.
+#include "app/arena_inputs.h"
+
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "app/user_files.h"
+#include "rules/setup.h"
+#include "field/field_file.h"
+#include "lang/code_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The largest field file whose rounded root still fits the grid: below 50.5 squared.
+constexpr uintmax_t kMaxFieldBytes = 2550;
+// Records after the 250th are never taken.
+constexpr uintmax_t kMaxCodeBytes = 3 * kMaxCodeRecords;
+
+// `fileName` is the name the game itself opens, so that both resolve it alike.
+fs::path FindOrFail(const std::string& fileName) {
+  const auto path = FindUserFile(".", fileName);
+  if (!path) throw LoadError{fileName + " not found in the current directory"};
+  return *path;
+}
+
+std::vector<uint8_t> ReadOrFail(const fs::path& path, uintmax_t limit) {
+  std::optional<std::vector<uint8_t>> bytes = ReadHostPrefix(path, limit);
+  if (!bytes) throw LoadError{"cannot read " + path.string()};
+  return std::move(*bytes);
+}
+
+void WarnRefusedStart(const ArenaField& field, const int16_t (&start)[3], int number) {
+  if (start[0] < 0 || start[1] < 0) return;
+  const bool outside = start[0] >= field.side || start[1] >= field.side;
+  if (outside || !IsStartGround(field.grid.cell[start[0]][start[1]])) {
+    std::cerr << "warning: tank " << number << " cannot start on " << start[0] << ',' << start[1]
+              << "; its cell is chosen\n";
+  }
+}
+
+}  // namespace
+
+void AddSeriesOptions(CLI::App& app, SeriesOptions& o) {
+  app.add_option("--field", o.field,
+                 "field NAME.fld of the current directory (default: all grass, 10 x 10)");
+  app.add_option("--duels", o.duels, "duels in each series")
+      ->check(CLI::Range(1, 255))
+      ->capture_default_str();
+  app.add_option("--atoms", o.atoms, "FIRE shells of each tank")
+      ->check(CLI::Range(0, 254))
+      ->capture_default_str();
+  app.add_option("--seed", o.seed, "seed of the placement and direction draws")
+      ->capture_default_str();
+  app.add_option("--max-turns", o.maxTurns, "turns after which a duel is broken off")
+      ->check(CLI::Range(1, 100000000))
+      ->capture_default_str();
+  app.add_flag("--json", o.json, "print the summary as one JSON object");
+}
+
+int ParseArenaCommand(CLI::App& app, const std::string& command,
+                      const std::vector<std::string>& args) {
+  std::vector<std::string> words{command};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? -1 : kArenaExitUsage;
+  }
+  return kArenaExitOk;
+}
+
+ArenaProgram LoadArenaProgram(const std::string& given) {
+  const auto name = UserFileBase(given, ".cod");
+  if (!name) throw LoadError{"'" + given + "' is not a program name (1..8 letters and digits)"};
+  const fs::path path = FindOrFail(CodeFileName(*name));
+  const std::vector<uint8_t> bytes = ReadOrFail(path, kMaxCodeBytes);
+  CodeRecord area[kMaxCodeRecords];
+  const int count = DecodeCodeFile(bytes, std::span<CodeRecord, kMaxCodeRecords>(area));
+  if (count < 0) throw LoadError{path.string() + " ends inside a record"};
+  return {*name, std::vector<CodeRecord>(area, area + count)};
+}
+
+ArenaField LoadArenaField(const std::string& given) {
+  ArenaField field;
+  if (given.empty()) return field;
+  const auto name = UserFileBase(given, ".fld");
+  if (!name) throw LoadError{"'" + given + "' is not a field name (1..8 letters and digits)"};
+  const fs::path path = FindOrFail(FieldFileName(*name));
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) throw LoadError{"cannot read " + path.string()};
+  if (size > kMaxFieldBytes) throw LoadError{path.string() + " is larger than a 50 x 50 field"};
+  const std::vector<uint8_t> bytes = ReadOrFail(path, kMaxFieldBytes);
+  const int side = DecodeFieldFile(bytes, field.grid);
+  if (side < 0) throw LoadError{path.string() + " is not a square field"};
+  field.side = side;
+  return field;
+}
+
+bool ParseStart(const std::string& text, int16_t (&start)[3], std::string& error) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = text.find(',', from);
+    parts.push_back(
+        text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  if (parts.size() > 3) {
+    error = "a start is X,Y or X,Y,D";
+    return false;
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    start[i] = -1;
+    if (i >= parts.size() || parts[i].empty()) continue;
+    int v = 0;
+    const char* b = parts[i].data();
+    const char* e = b + parts[i].size();
+    const auto r = std::from_chars(b, e, v);
+    const int high = i == 2 ? 3 : kFieldMaxSide - 1;
+    if (r.ec != std::errc() || r.ptr != e || v < 0 || v > high) {
+      error = i == 2 ? "a start direction is 0 (north), 1 (east), 2 (south) or 3 (west)"
+                     : "a start column or row is 0..49";
+      return false;
+    }
+    start[i] = static_cast<int16_t>(v);
+  }
+  return true;
+}
+
+void WarnRefusedStarts(const ArenaField& field, const ArenaOptions& options) {
+  WarnRefusedStart(field, options.start2, 2);
+  WarnRefusedStart(field, options.start1, 1);
+  if (options.start1[0] >= 0 && options.start1[1] >= 0 && options.start1[0] == options.start2[0] &&
+      options.start1[1] == options.start2[1]) {
+    std::cerr << "warning: both tanks are given the same cell; tank 1's cell is chosen\n";
+  }
+}

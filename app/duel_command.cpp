@@ -1,0 +1,150 @@
+// `korvanta duel`: one series between two programs by the rules alone, with an optional
+// turn-by-turn trace of JSON lines.
+#include "app/duel_command.h"
+
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "app/arena_inputs.h"
+#include "pc/dos_files.h"
+
+namespace {
+
+struct DuelRequest {
+  std::vector<std::string> programs;
+  SeriesOptions series;
+  std::string start1, start2, tracePath;
+};
+
+// Returns 0 to go on, -1 when help was printed, or the usage exit status.
+int ParseDuel(const std::vector<std::string>& args, DuelRequest& r) {
+  CLI::App app{"A battle of A.cod (tank 1) against B.cod (tank 2) by the rules alone."};
+  app.add_option("programs", r.programs, "A B: the two programs")->required()->expected(2);
+  AddSeriesOptions(app, r.series);
+  app.add_option("--start1", r.start1, "start of tank 1: X,Y[,D] (D: 0 N, 1 E, 2 S, 3 W)");
+  app.add_option("--start2", r.start2, "start of tank 2: X,Y[,D]");
+  app.add_option(
+      "--trace", r.tracePath,
+      "write a JSON line per turn to FILE, or - for stdout (the summary then goes to stderr)");
+  return ParseArenaCommand(app, "korvanta duel", args);
+}
+
+std::string Turns(int n) { return std::to_string(n) + (n == 1 ? " turn" : " turns"); }
+
+void PrintJsonSummary(std::ostream& out, const DuelRequest& r, const ArenaProgram& a,
+                      const ArenaProgram& b, const ArenaSeries& series) {
+  nlohmann::ordered_json summary;
+  summary["tank1"] = a.name;
+  summary["tank2"] = b.name;
+  summary["field"] = r.series.field.empty() ? nlohmann::ordered_json(nullptr)
+                                            : nlohmann::ordered_json(pc::UpperName(r.series.field));
+  summary["seed"] = r.series.seed;
+  summary["duels"] = nlohmann::ordered_json::array();
+  int draws = 0, aborted = 0;
+  for (size_t i = 0; i < series.duels.size(); ++i) {
+    const ArenaDuel& d = series.duels[i];
+    draws += d.end == DuelEnd::kDraw;
+    aborted += d.end == DuelEnd::kBrokenOff;
+    summary["duels"].push_back({{"duel", i + 1}, {"end", DuelEndName(d.end)}, {"turns", d.turns}});
+  }
+  summary["wins1"] = series.wins1;
+  summary["wins2"] = series.wins2;
+  summary["draws"] = draws;
+  summary["aborted"] = aborted;
+  out << summary.dump() << '\n';
+}
+
+void PrintTextSummary(std::ostream& out, const ArenaProgram& a, const ArenaProgram& b,
+                      const ArenaSeries& series) {
+  const bool sameName = a.name == b.name;
+  for (size_t i = 0; i < series.duels.size(); ++i) {
+    const ArenaDuel& d = series.duels[i];
+    out << "duel " << i + 1 << ": ";
+    switch (d.end) {
+      case DuelEnd::kTank1Won:
+        out << a.name << (sameName ? " (tank 1)" : "") << " won in " << Turns(d.turns);
+        break;
+      case DuelEnd::kTank2Won:
+        out << b.name << (sameName ? " (tank 2)" : "") << " won in " << Turns(d.turns);
+        break;
+      case DuelEnd::kDraw:
+        out << "draw in " << Turns(d.turns);
+        break;
+      case DuelEnd::kBrokenOff:
+        out << "broken off after " << Turns(d.turns);
+        break;
+    }
+    out << '\n';
+  }
+}
+
+// Runs the series, writing its trace to `path` ("-" for stdout) when one is asked for.
+int RunTracedSeries(const DuelRequest& r, const ArenaField& field, const ArenaProgram& a,
+                    const ArenaProgram& b, const ArenaOptions& options, ArenaSeries& series) {
+  std::ofstream traceFile;
+  std::ostream* traceOut = nullptr;
+  if (r.tracePath == "-") {
+    traceOut = &std::cout;
+  } else if (!r.tracePath.empty()) {
+    traceFile.open(r.tracePath, std::ios::binary | std::ios::trunc);
+    if (!traceFile) {
+      std::cerr << "korvanta duel: cannot write " << r.tracePath << '\n';
+      return kArenaExitUsage;
+    }
+    traceOut = &traceFile;
+  }
+  const TraceSink sink = [traceOut](std::string_view line) {
+    traceOut->write(line.data(), static_cast<std::streamsize>(line.size()));
+    traceOut->put('\n');
+  };
+  series = RunArenaSeries(field, a, b, options, traceOut ? &sink : nullptr);
+  if (traceOut) traceOut->flush();
+  if (traceFile.is_open() && !traceFile) {
+    std::cerr << "korvanta duel: writing " << r.tracePath << " failed\n";
+    return kArenaExitUsage;
+  }
+  return kArenaExitOk;
+}
+
+}  // namespace
+
+int DuelCommand(const std::vector<std::string>& args) {
+  DuelRequest r;
+  if (const int status = ParseDuel(args, r)) return status < 0 ? kArenaExitOk : status;
+
+  ArenaOptions options;
+  options.duels = r.series.duels;
+  options.atoms = r.series.atoms;
+  options.seed = r.series.seed;
+  options.maxTurns = r.series.maxTurns;
+  std::string error;
+  if ((!r.start1.empty() && !ParseStart(r.start1, options.start1, error)) ||
+      (!r.start2.empty() && !ParseStart(r.start2, options.start2, error))) {
+    std::cerr << "korvanta duel: " << error << '\n';
+    return kArenaExitUsage;
+  }
+
+  ArenaField field;
+  ArenaProgram a, b;
+  try {
+    a = LoadArenaProgram(r.programs[0]);
+    b = LoadArenaProgram(r.programs[1]);
+    field = LoadArenaField(r.series.field);
+  } catch (const LoadError& e) {
+    std::cerr << "korvanta duel: " << e.message << '\n';
+    return kArenaExitUsage;
+  }
+  WarnRefusedStarts(field, options);
+
+  ArenaSeries series;
+  if (const int status = RunTracedSeries(r, field, a, b, options, series)) return status;
+  // A trace on stdout stays pure JSON lines.
+  std::ostream& summary = r.tracePath == "-" ? std::cerr : std::cout;
+  if (r.series.json) {
+    PrintJsonSummary(summary, r, a, b, series);
+  } else {
+    PrintTextSummary(summary, a, b, series);
+  }
+  return kArenaExitOk;
+}

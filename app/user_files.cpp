@@ -1,0 +1,84 @@
+// The user files the command-line tools name: a program or field name checked and resolved
+// in a folder by the emulated DOS's own rule, and host files read in pieces with a cap.
+#include "app/user_files.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "pc/dos_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsNameCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+bool EndsWithCaseless(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() &&
+         pc::UpperName(s.substr(s.size() - tail.size())) == pc::UpperName(tail);
+}
+
+}  // namespace
+
+std::optional<std::string> UserFileBase(std::string_view given, std::string_view extension) {
+  std::string name = pc::UpperName(given);
+  if (name.size() > extension.size() && EndsWithCaseless(name, extension)) {
+    name.resize(name.size() - extension.size());
+  }
+  if (name.empty() || name.size() > 8) return std::nullopt;
+  if (!std::all_of(name.begin(), name.end(), IsNameCharacter)) return std::nullopt;
+  return name;
+}
+
+std::optional<fs::path> FindUserFile(const fs::path& folder, std::string_view name) {
+  const std::string where = folder.empty() ? std::string(".") : folder.string();
+  std::string found;
+  if (!pc::FindCaseless(where, name, found) || found.empty()) return std::nullopt;
+  fs::path path = folder / found;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  return path;
+}
+
+std::optional<NamedFile> ResolveNamedFile(const std::string& arg, const std::string& extension,
+                                          std::string& error) {
+  const fs::path path(EndsWithCaseless(arg, extension) ? arg : arg + extension);
+  std::string base = path.filename().string();
+  base.resize(base.size() - extension.size());
+  const std::string name = pc::UpperName(base.substr(0, 8));
+  if (name.empty() || !std::all_of(name.begin(), name.end(), IsNameCharacter)) {
+    error = path.filename().string() + ": not a program name (letters and digits only)";
+    return std::nullopt;
+  }
+  const std::optional<fs::path> found = FindUserFile(path.parent_path(), path.filename().string());
+  if (!found) {
+    error = name + extension + ": cannot open " + path.string();
+    return std::nullopt;
+  }
+  return NamedFile{*found, name};
+}
+
+bool ReadHostFile(const fs::path& path, const std::function<bool(std::span<const uint8_t>)>& take) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  char buffer[4096];
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    const std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    if (!take(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buffer), size_t(got)))) {
+      return true;
+    }
+  }
+  return !in.bad();
+}
+
+std::optional<std::vector<uint8_t>> ReadHostPrefix(const fs::path& path, size_t limit) {
+  std::vector<uint8_t> bytes;
+  const bool read = ReadHostFile(path, [&](std::span<const uint8_t> b) {
+    bytes.insert(bytes.end(), b.begin(), b.begin() + std::min(b.size(), limit - bytes.size()));
+    return bytes.size() < limit;
+  });
+  if (!read) return std::nullopt;
+  return bytes;
+}

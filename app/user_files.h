@@ -1,0 +1,38 @@
+// The user files the command-line tools name: a program or field name checked and resolved
+// in a folder by the emulated DOS's own rule, and host files read in pieces with a cap.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A name given as NAME or NAME.ext: 1..8 letters and digits, in capitals, the extension
+// (any case) cut off. Nothing else may reach a path.
+std::optional<std::string> UserFileBase(std::string_view given, std::string_view extension);
+
+// The file of `folder` that the game would open for `name` (see pc::FindCaseless); only
+// regular files count.
+std::optional<std::filesystem::path> FindUserFile(const std::filesystem::path& folder,
+                                                  std::string_view name);
+
+// A user file named on the command line as NAME, NAME.ext or PATH.ext: the host file and the
+// program's name (the base name in capitals, cut to 8).
+struct NamedFile {
+  std::filesystem::path path;
+  std::string name;
+};
+// Fails with a message when the name is no program name or no such file exists.
+std::optional<NamedFile> ResolveNamedFile(const std::string& arg, const std::string& extension,
+                                          std::string& error);
+
+// Reads a host file in pieces until `take` returns false or the file ends; false when it
+// cannot be opened or read.
+bool ReadHostFile(const std::filesystem::path& path,
+                  const std::function<bool(std::span<const uint8_t>)>& take);
+// The first `limit` bytes of a host file, or nothing when it cannot be read.
+std::optional<std::vector<uint8_t>> ReadHostPrefix(const std::filesystem::path& path, size_t limit);
