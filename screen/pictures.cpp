@@ -36,10 +36,17 @@ void ShowScreenPicture(const std::unique_ptr<ScreenImage>& image) {
   glyphBackground = image ? image->data() : nullptr;
 }
 
-// A picture read straight into video memory, for the screens that draw nothing over it.
-void ReadPictureToScreen(int slot, Palette& palette) {
+// The title and the tank data: a picture read straight into video memory (nothing is drawn
+// over it), faded in, held until input or for `cycles` of 2.4 s, and faded out.
+void ShowStillPicture(int slot, bool greyAllowed, bool forced, uint8_t cycles) {
+  const Palette black = UniformPalette(0);
+  SetPalette(black);
+  Palette palette;
   ReadDataFile({{SlotPosition(slot), Vram(), 64000},
                 {SlotPalettePosition(slot), palette.data(), uint32_t(palette.size())}});
+  FadeIn(palette, black, greyAllowed, forced);
+  PauseUntilInput(cycles);
+  FadeOut(palette, forced);
 }
 
 }  // namespace
@@ -52,26 +59,12 @@ TextPageLine MakePageLine(std::string_view codes) {
 }
 
 void ShowTitlePicture() {
-  const Palette black = UniformPalette(0);
-  SetPalette(black);
-  Palette palette;
-  ReadPictureToScreen(kTitleSlot, palette);
   // The title always fades, whatever the settings say.
-  FadeIn(palette, black, false, true);
-  PauseUntilInput(1);
-  FadeOut(palette, true);
+  ShowStillPicture(kTitleSlot, false, true, 1);
   std::fill_n(Vram(), 0x10000, 0);
 }
 
-void ShowTankData() {
-  const Palette black = UniformPalette(0);
-  SetPalette(black);
-  Palette palette;
-  ReadPictureToScreen(kTankDataSlot, palette);
-  FadeIn(palette, black, true, false);
-  PauseUntilInput(100);
-  FadeOut(palette, false);
-}
+void ShowTankData() { ShowStillPicture(kTankDataSlot, true, false, 100); }
 
 void ShowBanner(std::string_view line1, std::string_view line2, std::string_view line3, int kind) {
   kind = std::clamp(kind, 1, 4);

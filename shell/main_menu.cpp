@@ -27,38 +27,14 @@ MenuBattleRoutine menuBattle = &RunBattle;
 
 namespace {
 
-constexpr uint8_t kDuelCommand = 64;
-constexpr uint8_t kTankDataCommand = 67;
 constexpr uint8_t kLeaveCommand = 68;
-constexpr int kItemCount = 10;
 // Function keys F1..F10 have scan codes 59..68: 58 + the item number.
 constexpr uint8_t kItemScanBase = 58;
 
-// Labels as stored, in menu-font codes: "d" is the space (and the filler of the label line),
-// "`" and "^" are Polish letters.
-constexpr std::string_view kItemLabels[kItemCount] = {
-    "EDYTORdPROGRAM`W",        "PIERWSZYdCZO^G", "DRUGIdCZO^G", "EDYTORdPOLAdWALKI",
-    "WYB`RdSCENARIUSZA",       "POJEDYNEK",      "USTAWIENIA",  "EDYTORdSCENARIUSZY",
-    "DANEdTECHNICZNEdCZO^G`W", "POWR`TdDOdDOSU",
-};
 constexpr char kFiller = 'd';
 constexpr size_t kLabelLineLength = 30;
 constexpr int kLabelRight = 300;
 constexpr int kLabelTop = 15;
-
-// Items whose screens are in the game. The others are taken like keys that are no command
-// until their screens are there: the menu stays as it is.
-constexpr bool kItemWired[kItemCount] = {false, false, false, false, false,
-                                         true,  false, false, true,  true};
-
-struct DemoBattle {
-  std::string_view tankProgramA, tankProgramB, fieldName;
-  int16_t arguments[7];
-};
-constexpr DemoBattle kDemos[2] = {
-    {"DEMOFOE", "DEMO", "DEMO", {2, 9, 2, 3, 1, 8, 0}},
-    {"DEMO2FOE", "DEMO2", "DEMO2", {0, 1, 1, 1, 4, 4, 2}},
-};
 
 // Everything the menu loads, held for one pass of the menu.
 struct MenuScreen {
@@ -68,26 +44,26 @@ struct MenuScreen {
   std::array<uint8_t, kMenuFontStripSize> fontStrip;
 };
 
-const NameString* ItemName(int item) {
-  switch (item) {
-    case 1:
-      return &config.editorProgram;
-    case 2:
-      return &config.tankProgramA;
-    case 3:
-      return &config.tankProgramB;
-    case 4:
-      return &config.fieldName;
-    default:
-      return nullptr;
+// The item a command chooses, when its screen is in the game. The others are taken like keys
+// that are no command: the menu stays as it is.
+const MenuItem* WiredItem(uint8_t c) {
+  for (const MenuItem& item : kMenuItems) {
+    if (item.key == c && item.routine) return &item;
   }
+  return nullptr;
 }
 
-bool IsWiredCommand(uint8_t c) {
-  if (c == kMenuIdleCommand) return true;
-  if (c < kMenuFirstCommand || c > kMenuLastCommand) return false;
-  return kItemWired[c - kMenuFirstCommand];
+MenuNext RunDuelItem() {
+  menuBattle(-1, -1, -1, -1, -1, -1, -1);
+  return MenuNext::kStartOver;
 }
+
+MenuNext RunTankDataItem() {
+  ShowTankData();
+  return MenuNext::kStartOver;
+}
+
+MenuNext LeaveItem() { return MenuNext::kLeave; }
 
 // The item drawn at the mouse position; 8 and 10 are stored swapped in the map.
 uint8_t ItemAtMouse() {
@@ -100,7 +76,7 @@ uint8_t ItemAtMouse() {
   } else if (item == 10) {
     item = 8;
   }
-  return item >= 1 && item <= kItemCount ? item : 0;
+  return item >= 1 && item <= kMenuItemCount ? item : 0;
 }
 
 // Menu text drawn with the cursor taken off, so that the cursor does not keep the old
@@ -112,22 +88,42 @@ void DrawMenuTextUnderCursor(int x, int y, std::string_view text) {
   if (shown) ShowCursor();
 }
 
-void RunDemo(const DemoBattle& demo) {
+// The idle time-out: the first demo, the next time the second, and so on.
+MenuNext RunNextDemo() {
+  const DemoBattle& demo = kDemoBattles[demoToggle ? 1 : 0];
   SetName(config.tankProgramA, demo.tankProgramA);
   SetName(config.tankProgramB, demo.tankProgramB);
   SetName(config.fieldName, demo.fieldName);
   const int16_t* a = demo.arguments;
   menuBattle(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+  demoToggle = !demoToggle;
+  return MenuNext::kRestoreNames;
 }
 
 }  // namespace
 
+// Labels as stored, in menu-font codes: "d" is the space (and the filler of the label line),
+// "`" and "^" are Polish letters.
+const MenuItem kMenuItems[kMenuItemCount] = {
+    {59, "EDYTORdPROGRAM`W", &ConfigRecord::editorProgram, nullptr, MenuMusic::kEditor},
+    {60, "PIERWSZYdCZO^G", &ConfigRecord::tankProgramA, nullptr, MenuMusic::kPlaysOn},
+    {61, "DRUGIdCZO^G", &ConfigRecord::tankProgramB, nullptr, MenuMusic::kPlaysOn},
+    {62, "EDYTORdPOLAdWALKI", &ConfigRecord::fieldName, nullptr, MenuMusic::kEditor},
+    {63, "WYB`RdSCENARIUSZA", nullptr, nullptr, MenuMusic::kPlaysOn},
+    {64, "POJEDYNEK", nullptr, &RunDuelItem, MenuMusic::kStops},
+    {65, "USTAWIENIA", nullptr, nullptr, MenuMusic::kPlaysOn},
+    {66, "EDYTORdSCENARIUSZY", nullptr, nullptr, MenuMusic::kEditor},
+    {67, "DANEdTECHNICZNEdCZO^G`W", nullptr, &RunTankDataItem, MenuMusic::kOwn},
+    {68, "POWR`TdDOdDOSU", nullptr, &LeaveItem, MenuMusic::kStops},
+};
+
 std::string ItemLabel(int item) {
-  if (item < 1 || item > kItemCount) return {};
-  std::string label(kItemLabels[item - 1]);
-  if (const NameString* name = ItemName(item)) {
+  if (item < 1 || item > kMenuItemCount) return {};
+  const MenuItem& entry = kMenuItems[item - 1];
+  std::string label(entry.label);
+  if (entry.name) {
     label += "d;";
-    label += NameText(*name);
+    label += NameText(config.*entry.name);
     label += '<';
   }
   return label;
@@ -140,7 +136,7 @@ void ShowItemLabel(uint8_t item) {
 }
 
 void ShowKeyList() {
-  for (int i = 1; i <= kItemCount; ++i) {
+  for (int i = 1; i <= kMenuItemCount; ++i) {
     const int y = 14 * i + 20;
     DrawMenuTextUnderCursor(116, y, "F" + std::to_string(i));
     const std::string label = ItemLabel(i);
@@ -200,10 +196,12 @@ void RunMainMenu() {
     ShowCursor();
     shownItem = 0;
 
+    const MenuItem* item = nullptr;
     uint8_t c;
     do {
       c = MenuInput();
-    } while (!IsWiredCommand(c));
+      item = WiredItem(c);
+    } while (!item && c != kMenuIdleCommand);
 
     HideCursor();
     FadeOut(screen->palette, false);
@@ -223,25 +221,13 @@ void RunMainMenu() {
     const NameString savedField = config.fieldName;
     const uint8_t savedLastIndex = config.fieldLastIndex;
 
-    switch (c) {
-      case kDuelCommand:
-        menuBattle(-1, -1, -1, -1, -1, -1, -1);
-        break;
-      case kTankDataCommand:
-        ShowTankData();
-        break;
-      case kLeaveCommand:
-        return;
-      case kMenuIdleCommand:
-        RunDemo(kDemos[demoToggle ? 1 : 0]);
-        demoToggle = !demoToggle;
-        config.tankProgramA = savedA;
-        config.tankProgramB = savedB;
-        config.fieldName = savedField;
-        config.fieldLastIndex = savedLastIndex;
-        break;
-      default:
-        break;
+    const MenuNext next = item ? item->routine() : RunNextDemo();
+    if (next == MenuNext::kLeave) return;
+    if (next == MenuNext::kRestoreNames) {
+      config.tankProgramA = savedA;
+      config.tankProgramB = savedB;
+      config.fieldName = savedField;
+      config.fieldLastIndex = savedLastIndex;
     }
   }
 }

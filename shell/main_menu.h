@@ -4,12 +4,53 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "settings/config.h"
 
 // Commands of MenuInput: F1..F10 (or a click on an item) and the idle time-out. Any other
 // value is a key or a click that the menu ignores.
 inline constexpr uint8_t kMenuFirstCommand = 59;
 inline constexpr uint8_t kMenuLastCommand = 68;
 inline constexpr uint8_t kMenuIdleCommand = 117;
+
+// What an item does with the menu's music.
+enum class MenuMusic : uint8_t {
+  kPlaysOn,  // the choosers, the scenario selection, the settings: the menu music goes on
+  kStops,    // the duel and leaving: it fades out with the menu picture and is stopped; back
+             // from the duel, the menu music starts again
+  kOwn,      // the tank data: it fades out with the menu picture; the screen plays its own
+  kEditor,   // the editors: as kStops while musicInEditors is off, else as kPlaysOn
+};
+
+// What the menu does once an item's routine has returned.
+enum class MenuNext : uint8_t {
+  kStartOver,     // the menu is shown again
+  kRestoreNames,  // a battle fought on borrowed names: the user's names come back first
+  kLeave,         // the game ends
+};
+
+// One item of the menu, in the order of the items (item n is F<n>, command 58 + n).
+struct MenuItem {
+  uint8_t key;                     // the command: the function key's scan code
+  std::string_view label;          // menu-font codes
+  NameString ConfigRecord::*name;  // the name shown behind the label, or null
+  MenuNext (*routine)();           // null while the item's screen is not in the game
+  MenuMusic music;
+};
+inline constexpr int kMenuItemCount = 10;
+extern const MenuItem kMenuItems[kMenuItemCount];
+
+// The idle demos, first and second: the names they borrow and their RunBattle arguments
+// (atoms, then column, row and direction of tank 1 and of tank 2).
+struct DemoBattle {
+  std::string_view tankProgramA, tankProgramB, fieldName;
+  int16_t arguments[7];
+};
+inline constexpr DemoBattle kDemoBattles[2] = {
+    {"DEMOFOE", "DEMO", "DEMO", {2, 9, 2, 3, 1, 8, 0}},
+    {"DEMO2FOE", "DEMO2", "DEMO2", {0, 1, 1, 1, 4, 4, 2}},
+};
 
 // The next demo is the second one.
 extern bool demoToggle;

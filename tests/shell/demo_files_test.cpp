@@ -13,6 +13,7 @@
 #include "field/field_file.h"
 #include "lang/code_file.h"
 #include "rules/arena.h"
+#include "shell/main_menu.h"
 
 namespace {
 
@@ -61,34 +62,27 @@ std::array<int, 2> CountShots(const std::vector<std::string>& trace) {
 }
 
 TEST(DemoFiles, BothDemosEndWithADestroyedTank) {
-  struct Case {
-    const char* tankA;
-    const char* tankB;
-    const char* field;
-    int atoms;
-    int16_t start1[3], start2[3];
-    // Both tanks of the second demo trade shots; in the first, the patrol fires at least.
-    int minShots1, minShots2;
-  };
-  const Case cases[] = {
-      {"DEMOFOE", "DEMO", "DEMO", 2, {9, 2, 3}, {1, 8, 0}, 1, 0},
-      {"DEMO2FOE", "DEMO2", "DEMO2", 0, {1, 1, 1}, {4, 4, 2}, 1, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.field);
+  // Both tanks of the second demo trade shots; in the first, the patrol fires at least.
+  const std::array<int, 2> minShots[2] = {{1, 0}, {1, 1}};
+  for (int k = 0; k < 2; ++k) {
+    // The names and start values exactly as the menu passes them to the battle.
+    const DemoBattle& demo = kDemoBattles[k];
+    const std::string fieldName(demo.fieldName);
+    SCOPED_TRACE(fieldName);
     ArenaField field;
-    field.side = DecodeFieldFile(ReadBytes(kDemoDir / (std::string(c.field) + ".fld")), field.grid);
+    field.side = DecodeFieldFile(ReadBytes(kDemoDir / (fieldName + ".fld")), field.grid);
     // The battle view shows 10 x 10 cells.
     ASSERT_EQ(field.side, 10);
     ArenaOptions options;
-    options.atoms = c.atoms;
-    std::copy(c.start1, c.start1 + 3, options.start1);
-    std::copy(c.start2, c.start2 + 3, options.start2);
+    options.atoms = demo.arguments[0];
+    std::copy(demo.arguments + 1, demo.arguments + 4, options.start1);
+    std::copy(demo.arguments + 4, demo.arguments + 7, options.start2);
     options.maxTurns = 300;
     std::vector<std::string> trace;
     const TraceSink sink = [&](std::string_view line) { trace.emplace_back(line); };
     const ArenaSeries series =
-        RunArenaSeries(field, LoadProgram(c.tankA), LoadProgram(c.tankB), options, &sink);
+        RunArenaSeries(field, LoadProgram(std::string(demo.tankProgramA)),
+                       LoadProgram(std::string(demo.tankProgramB)), options, &sink);
     ASSERT_EQ(series.duels.size(), 1u);
     EXPECT_TRUE(series.duels[0].end == DuelEnd::kTank1Won ||
                 series.duels[0].end == DuelEnd::kTank2Won)
@@ -97,8 +91,8 @@ TEST(DemoFiles, BothDemosEndWithADestroyedTank) {
     EXPECT_GE(series.duels[0].turns, 20);
     EXPECT_LE(series.duels[0].turns, 80);
     const std::array<int, 2> shots = CountShots(trace);
-    EXPECT_GE(shots[0], c.minShots1) << c.tankA;
-    EXPECT_GE(shots[1], c.minShots2) << c.tankB;
+    EXPECT_GE(shots[0], minShots[k][0]) << demo.tankProgramA;
+    EXPECT_GE(shots[1], minShots[k][1]) << demo.tankProgramB;
   }
 }
 
