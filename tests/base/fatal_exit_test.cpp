@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/machine.h"
 #include "tests/common/halt_code.h"
@@ -45,29 +46,31 @@ class FatalExitTest : public testing::Test {
 };
 
 TEST_F(FatalExitTest, EachCodeShowsItsMessageInTheTopRowAndEndsWithThatStatus) {
-  const std::string messages[] = {
-      "Nie moge otworzyc pliku danych KORVANTA.DAT.",
-      "Blad odczytu z pliku danych KORVANTA.DAT.",
-      "Bez VGA ani rusz.",
-      "Thanx for playing Vomb.",
-      "Za malo wolnej pamieci.",
-      "Blad przy otwarciu/odczycie/zapisie/zamknieciu pliku uzytkownika.",
+  // The whole text screen each code leaves: its fixed message from the second column of the
+  // top row, nothing else.
+  struct Case {
+    uint8_t code;
+    const char* screen;
   };
-  for (uint8_t code = 1; code <= 6; ++code) {
-    SCOPED_TRACE(int(code));
+  const Case cases[] = {
+      {1, " Nie moge otworzyc pliku danych KORVANTA.DAT."},
+      {2, " Blad odczytu z pliku danych KORVANTA.DAT."},
+      {3, " Bez VGA ani rusz."},
+      {4, " Thanx for playing Vomb."},
+      {5, " Za malo wolnej pamieci."},
+      {6, " Blad przy otwarciu/odczycie/zapisie/zamknieciu pliku uzytkownika."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.code));
     SetUp();
-    EXPECT_EQ(HaltCode([code] { FatalExit(code); }), code);
+    EXPECT_EQ(HaltCode([&c] { FatalExit(c.code); }), c.code);
     EXPECT_EQ(machine_->VideoMode(), 3);
+    EXPECT_EQ(machine_->TextScreenLines(), std::vector<std::string>{c.screen});
     const uint8_t* cells = machine_->TextCells();
-    const std::string& message = messages[code - 1];
-    EXPECT_EQ(cells[0], ' ');  // column 0 stays blank
-    for (size_t k = 1; k <= message.size(); ++k) {
-      ASSERT_EQ(cells[2 * k], uint8_t(message[k - 1])) << "column " << k;
-    }
+    EXPECT_EQ(cells[0], ' ');  // column 0 stays blank, not merely trimmed
     for (int cell = 0; cell < 80 * 25; ++cell) {
       ASSERT_EQ(cells[2 * cell + 1], 0x07) << "attribute of cell " << cell;
     }
-    EXPECT_EQ(machine_->TextScreenLines().at(0), " " + message);
     EXPECT_EQ(restores, 1);
     EXPECT_EQ(restoreMode, 0x13);  // before the switch to text mode
   }

@@ -1,8 +1,12 @@
 // Scripted runs of the full-screen displays with the game's own data file, each written as a
-// PNG into the build folder (snapshots/screen/) to be looked at.
+// PNG and a VRAM+DAC dump into the build folder (snapshots/screen/) to be looked at, or into
+// KORVANTA_SNAPSHOT_DIR. The golden case screen_snapshots runs them and compares the digests
+// of what they write with tests/golden/screen_snapshots.txt.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "host/common/png.h"
 #include "machine_fixture.h"
@@ -16,18 +20,27 @@ class SnapshotTest : public MachineTest {
  protected:
   void SetUp() override {
     const std::filesystem::path data = std::filesystem::path(KORVANTA_BINARY_DIR) / "korvanta.dat";
-    if (!std::filesystem::exists(data)) GTEST_SKIP() << "no korvanta.dat built in " << data;
+    // The data file is part of every build: without it these tests have nothing to show.
+    ASSERT_TRUE(std::filesystem::exists(data)) << "no korvanta.dat built in " << data;
     Start({}, /*writeData=*/false);
     std::filesystem::copy_file(data, dir_ / "korvanta.dat");
     InitTimerUnit();
-    out_ = std::filesystem::path(KORVANTA_BINARY_DIR) / "snapshots" / "screen";
+    const char* to = std::getenv("KORVANTA_SNAPSHOT_DIR");
+    out_ = to && *to ? std::filesystem::absolute(to)
+                     : std::filesystem::path(KORVANTA_BINARY_DIR) / "snapshots" / "screen";
     std::filesystem::create_directories(out_);
   }
-  // Snaps the screen at `seconds` (when it stands faded in), then presses Enter.
+  // Snaps the screen as NAME.png and NAME.vga at `seconds` (when it stands faded in), then
+  // presses Enter.
   void SnapAt(double seconds, const std::string& name) {
-    const std::string path = (out_ / name).string();
-    host_.At(seconds, [path](pc::Machine& m) {
-      EXPECT_TRUE(host::WriteVgaPng(path, m.Vram(), m.Dac())) << path;
+    const std::filesystem::path base = out_ / name;
+    host_.At(seconds, [base](pc::Machine& m) {
+      const std::string png = base.string() + ".png";
+      EXPECT_TRUE(host::WriteVgaPng(png, m.Vram(), m.Dac())) << png;
+      std::ofstream dump(base.string() + ".vga", std::ios::binary);
+      dump.write(reinterpret_cast<const char*>(m.Vram()), 64000);
+      dump.write(reinterpret_cast<const char*>(m.Dac()), 768);
+      EXPECT_TRUE(dump.good()) << base;
     });
     host_.At(seconds + 0.1, [](pc::Machine& m) { m.PushKeystroke(13, 0x1C); });
   }
@@ -35,7 +48,7 @@ class SnapshotTest : public MachineTest {
 };
 
 TEST_F(SnapshotTest, Title) {
-  SnapAt(1.5, "title.png");
+  SnapAt(1.5, "title");
   ShowTitlePicture();
 }
 
@@ -45,7 +58,7 @@ TEST_F(SnapshotTest, Banners) {
                              {"REMIS", "", ""},
                              {"WYNIK", "3 : 2", ""}};
   for (int kind = 1; kind <= 4; ++kind) {
-    SnapAt(Now() + 1.5, "banner" + std::to_string(kind) + ".png");
+    SnapAt(Now() + 1.5, "banner" + std::to_string(kind));
     ShowBanner(lines[kind - 1][0], lines[kind - 1][1], lines[kind - 1][2], kind);
   }
 }
@@ -64,9 +77,9 @@ TEST_F(SnapshotTest, TextPages) {
                           "",
                           "NACISNIJ KLAWISZ"};
   for (int i = 0; i < 11; ++i) lines[i] = MakePageLine(text[i]);
-  SnapAt(Now() + 1.5, "textpage1.png");
+  SnapAt(Now() + 1.5, "textpage1");
   ShowTextPage(lines, 1, false, false, false);
-  SnapAt(Now() + 1.5, "textpage2_timed.png");
+  SnapAt(Now() + 1.5, "textpage2_timed");
   ShowTextPage(lines, 2, false, true, false);
 }
 

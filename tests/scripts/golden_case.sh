@@ -1,12 +1,14 @@
 #!/bin/sh
 # Runs one golden case and compares its digests with the stored expectations, or rewrites them:
-#   golden_case.sh [--update-expected] --tool TOOL --expected FILE --dir DIR --script SCRIPT
+#   golden_case.sh [--update-expected] --tool TOOL --expected FILE --dir DIR [--script SCRIPT]
 #                  -- COMMAND ARGS...
 # DIR is emptied first; the command runs in DIR/run, and the word @SCRIPT@ among its arguments
 # stands for a copy of SCRIPT that also dumps VRAM+DAC at each snapshot. The digests (SHA-256)
 # are of the exit status, standard output and error, each snapshot's pixels and state, each
-# dump and every other file the run leaves; they go to DIR/actual.txt. --update-expected runs
-# the case twice and writes FILE only when both runs agree.
+# dump and every other file the run leaves (the pixels of any other PNG picture); they go to
+# DIR/actual.txt. --update-expected runs the case twice and writes FILE only when both runs
+# agree. A command that is no scripted game run (a test program that writes pictures) needs
+# no script.
 set -u
 update=0
 tool=""
@@ -24,8 +26,8 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   esac
 done
 [ $# -gt 0 ] && shift
-if [ -z "$tool" ] || [ -z "$expected" ] || [ -z "$dir" ] || [ -z "$script" ] || [ $# -eq 0 ]; then
-  echo "golden_case.sh: needs --tool, --expected, --dir, --script and a command" >&2
+if [ -z "$tool" ] || [ -z "$expected" ] || [ -z "$dir" ] || [ $# -eq 0 ]; then
+  echo "golden_case.sh: needs --tool, --expected, --dir and a command" >&2
   exit 2
 fi
 name=$(basename "$expected" .txt)
@@ -40,7 +42,9 @@ run_once() {
   shift
   rm -rf "$dir"
   mkdir -p "$dir/run" || exit 2
-  if ! "$tool" script "$script" "$dir/script.txt" >"$dir/checkpoints.txt"; then
+  if [ -z "$script" ]; then
+    : >"$dir/checkpoints.txt"
+  elif ! "$tool" script "$script" "$dir/script.txt" >"$dir/checkpoints.txt"; then
     echo "golden_case.sh: cannot prepare $script" >&2
     exit 2
   fi
@@ -75,11 +79,18 @@ run_once() {
         printf '%s\n' "$file" >>"$dir/taken.txt"
       fi
     done <"$dir/checkpoints.txt"
-    rm -f "$dir/pixels.bin"
     (cd "$dir/run" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) | grep -Fxv -f "$dir/taken.txt" |
       while read -r file; do
+        case $file in
+          *.png)
+            if "$tool" pixels "$dir/run/$file" "$dir/pixels.bin" 2>/dev/null; then
+              echo "snap $file $(digest "$dir/pixels.bin")"
+              continue
+            fi ;;
+        esac
         echo "file $file $(digest "$dir/run/$file")"
       done
+    rm -f "$dir/pixels.bin"
   } >"$out"
 }
 
