@@ -47,24 +47,16 @@ std::string Number(int v) {
   return v < 0 ? "=" + out : out;
 }
 
-// An operand as the trace shows it, by what kind of operand it is.
+// An operand as the trace shows it. A byte that is a register's or a direction's code shows
+// that letter whatever the operand's kind (so 66 and 113 both give B), any other its signed
+// value; a label is an instruction number, and the object constants count from one.
 std::string OperandText(uint8_t opcode, OperandKind kind, uint8_t v) {
-  switch (kind) {
-    case OperandKind::Register:
-    case OperandKind::Value:
-      if (const char r = RegisterLetter(v)) return std::string(1, r);
-      return Number(static_cast<int8_t>(v));
-    case OperandKind::Direction:
-      if (const char d = DirectionLetter(v)) return std::string(1, d);
-      return Number(v);
-    case OperandKind::Object:
-      // The object constants are counted from one on the panel.
-      return Number(opcode == kOpSeek || opcode == kOpTouch ? v + 1 : v);
-    case OperandKind::Label:
-    case OperandKind::None:
-      break;
+  if (kind == OperandKind::Label) return Number(v);
+  if (kind == OperandKind::Object && (opcode == kOpSeek || opcode == kOpTouch)) {
+    return Number(v + 1);
   }
-  return Number(v);
+  if (const char letter = OperandLetter(v)) return std::string(1, letter);
+  return Number(static_cast<int8_t>(v));
 }
 
 std::string Padded(std::string text, size_t width) {

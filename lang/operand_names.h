@@ -43,6 +43,12 @@ inline constexpr char DirectionLetter(uint8_t code) {
              : 0;
 }
 
+// The letter a byte names as a register or a direction code, or 0. No code is both: 66 is
+// the direction B, 113 the register B.
+inline constexpr char OperandLetter(uint8_t code) {
+  return RegisterLetter(code) ? RegisterLetter(code) : DirectionLetter(code);
+}
+
 struct ObjectSpelling {
   std::string_view english;
   std::string_view polish;

@@ -32,11 +32,21 @@ TEST(TraceLine, InstructionWithItsOperands) {
   };
   const Case cases[] = {
       {{kOpMov, 112, 251}, "MOV A =5"},     // MOV A,-5
-      {{kOpMov, 113, 70}, "MOV B 70"},      // a number, although it is the code of F
+      {{kOpCmp, 112, 66}, "CMP A B"},       // a byte is named by its value, whatever its kind:
+      {{kOpMov, 113, 70}, "MOV B F"},       // 66 and 113 give B, 70 F
+      {{kOpFire, 0, 70}, "FIRE F"},         //
+      {{kOpFilo, 0, 66}, "FILO B"},         //
+      {{kOpMov, 111, 76}, "MOV Y L"},       //
+      {{kOpMov, 110, 82}, "MOV X R"},       //
+      {{kOpMov, 110, 109}, "MOV X 109"},    // next to the register codes
+      {{kOpMov, 110, 118}, "MOV X 118"},    //
+      {{kOpSeek, 200, 0}, "SEEK =56 1"},    // a direction that is no letter is a signed number
       {{kOpAdd, 114, 115}, "ADD C D"},      // a register as the value
       {{kOpMov, 117, 2}, "MOV Z 2"},        // the count register of FORWD 2
       {{kOpLoop, 2, 117}, "LOOP 2 Z"},      //
-      {{kOpJmp, 200, 0}, "JMP 200"},        // a label is an instruction number
+      {{kOpJmp, 200, 0}, "JMP 200"},        // a label is an unsigned instruction number,
+      {{kOpCall, 113, 0}, "CALL 113"},      // never a letter
+      {{kOpLoop, 66, 113}, "LOOP 66 B"},    //
       {{kOpIfsht, 0, 0}, "IFSHT 0"},        // IFSHT OFF
       {{kOpSeek, 'F', 1}, "SEEK F 2"},      // object constants are counted from one
       {{kOpTouch, 'L', 12}, "TOUCH L 13"},  //
