@@ -117,22 +117,6 @@ std::string_view ProgramName(int number) {
   return NameText(number == 2 ? config.tankProgramB : config.tankProgramA);
 }
 
-// The field view with the tank placed already, if any: the user should not aim at its cell.
-void DrawPlacementView(const BattleState& s, int number) {
-  DrawField(s);
-  if (s.lastPlacedX == kNonePlaced) return;
-  const TankState& other = number == 1 ? s.tank2 : s.tank1;
-  DrawTank(s, other, number == 1 ? 2 : 1);
-}
-
-void DrawPlacementCell(const BattleState& s, int number, int cx, int cy) {
-  DrawOnScreen(s, kCellPixels * cx, kCellPixels * cy, TerrainPicture(CellAt(s, cx, cy)));
-  if (s.lastPlacedX == cx && s.lastPlacedY == cy) {
-    const TankState& other = number == 1 ? s.tank2 : s.tank1;
-    DrawTank(s, other, number == 1 ? 2 : 1);
-  }
-}
-
 }  // namespace
 
 const BattleHooks& ScreenHooks() {
@@ -246,7 +230,8 @@ void PlaceTankInteractively(BattleState& s, int number, int16_t& x, int16_t& y) 
   DiscardKeys();
   WaitButtonsUp();
   HideCursor();
-  DrawPlacementView(s, number);
+  // The field view only: the tanks are drawn once both are placed.
+  DrawField(s);
 
   int cx = 4, cy = 4;
   for (bool confirmed = false; !confirmed;) {
@@ -279,13 +264,13 @@ void PlaceTankInteractively(BattleState& s, int number, int16_t& x, int16_t& y) 
     }
     // The cursor leaves its cell.
     HideCursor();
-    DrawPlacementCell(s, number, cx, cy);
+    DrawOnScreen(s, kCellPixels * cx, kCellPixels * cy, TerrainPicture(CellAt(s, cx, cy)));
     cx = nx;
     cy = ny;
   }
   WaitButtonsUp();
   HideCursor();
-  DrawPlacementView(s, number);
+  DrawField(s);
   x = static_cast<int16_t>(cx);
   y = static_cast<int16_t>(cy);
 }

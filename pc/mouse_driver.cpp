@@ -59,8 +59,8 @@ void MouseDriver::Interrupt(Regs& r) {
       } else {
         yMin_ = lo, yMax_ = hi;
       }
-      // The pointer follows the host where it can, else sits at the nearest edge.
-      if (hostX_ >= 0) x_ = hostX_, y_ = hostY_;
+      // The position stays where it is, pulled into the new range: a wider range does not
+      // move it back to the host pointer, only the pointer's next move does.
       Clamp();
       break;
     }

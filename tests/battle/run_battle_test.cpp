@@ -52,6 +52,27 @@ TEST_F(RunBattleTest, EnterStartsTheNextDuelAndEscapeEndsTheSeries) {
   EXPECT_EQ(BannerPicture(), BannerColour(3));
 }
 
+// During a duel the pointer is held to the mode buttons; afterwards it stays where that range
+// put it until the host pointer moves again.
+TEST_F(RunBattleTest, PointerStaysWhereTheDuelHeldIt) {
+  WriteProgram("TANKA", kWaitForever);
+  WriteProgram("TANKB", kWaitForever);
+  UseNames("TANKA", "TANKB");
+  host_.At(0.1, [](pc::Machine& m) { m.SetPointer(40, 30); });
+  KeyAt(4.0, kEnterChar, kEnterScan);
+  Battle(kOpen);
+  pc::Regs r;
+  r.ax = 3;
+  machine_->Interrupt(0x33, r);
+  EXPECT_EQ(r.cx, 416);  // screen x 208, the left end of the buttons' range
+  EXPECT_EQ(r.dx, 170);
+  machine_->SetPointer(41, 30);
+  r.ax = 3;
+  machine_->Interrupt(0x33, r);
+  EXPECT_EQ(r.cx, 82);
+  EXPECT_EQ(r.dx, 30);
+}
+
 TEST_F(RunBattleTest, SingleDuelBannerByHowItEnded) {
   struct Case {
     const char* what;
@@ -114,7 +135,17 @@ TEST_F(RunBattleTest, StartCellsPointedAtByTheUser) {
   const uint8_t grass = PictureColour(TerrainPicture(kCellGrass));
   const uint8_t cursor = PictureColour(kStartCursorPicture);
   std::string prompt2, prompt1, promptAgain;
-  uint8_t movedCursor = 0, leftCell = 0, placedTank = 0;
+  uint8_t movedCursor = 0, leftCell = 0;
+  // Pixels of tank 2's cell (6, 5) that are not grass: while tank 1 is placed, and once both
+  // tanks are placed.
+  int tankWhilePlacing = -1, tankAfterwards = -1;
+  auto notGrass = [this, &grass] {
+    int n = 0;
+    for (int y = 100; y < 120; ++y) {
+      for (int x = 120; x < 140; ++x) n += Vram()[y * 320 + x] != grass;
+    }
+    return n;
+  };
   // Tank 2 first: any key takes the prompt away, the arrows move the cursor, Enter takes it.
   host_.At(2.0, [&](pc::Machine& m) {
     prompt2 = TextAt(57, 95, 7);
@@ -133,7 +164,7 @@ TEST_F(RunBattleTest, StartCellsPointedAtByTheUser) {
     prompt1 = TextAt(57, 95, 7);
     m.PushKeystroke(' ', 0x39);
   });
-  host_.At(4.4, [&](pc::Machine&) { placedTank = Vram()[110 * 320 + 130]; });
+  host_.At(4.4, [&](pc::Machine&) { tankWhilePlacing = notGrass(); });
   ClickAt(4.5, 125, 105);
   host_.At(5.5, [&](pc::Machine& m) {
     promptAgain = TextAt(57, 95, 7);
@@ -141,11 +172,13 @@ TEST_F(RunBattleTest, StartCellsPointedAtByTheUser) {
   });
   ClickAt(6.0, 45, 65);
   Capped([&] { battle.Start(kOpen); });
+  tankAfterwards = notGrass();
   EXPECT_EQ(prompt2, "USTAW B");
   EXPECT_EQ(movedCursor, cursor);
   EXPECT_EQ(leftCell, grass);
   EXPECT_EQ(prompt1, "USTAW A");
-  EXPECT_NE(placedTank, grass);  // tank 2 is shown while tank 1 is placed
+  EXPECT_EQ(tankWhilePlacing, 0);  // the field view alone, without tank 2
+  EXPECT_GT(tankAfterwards, 0);
   EXPECT_EQ(promptAgain, "USTAW A");
   const BattleState& s = *battle.state;
   EXPECT_EQ(s.tank2.x, 6);

@@ -39,14 +39,20 @@ TEST(Mouse, PointerIsDoubledInXAndClampedToTheRanges) {
   }
   m.SetButtons(3);
   EXPECT_EQ(Call(m, 3).bx, 3);
-  // A narrower range pulls the pointer in; widening it lets the pointer follow the host.
+  // A narrower range pulls the pointer in; widening it again leaves the pointer where the
+  // narrow range put it, until the host pointer moves.
   m.SetPointer(300, 150);
   Call(m, 7, 100, 400);
   EXPECT_EQ(Call(m, 3).cx, 400);
   Call(m, 8, 120, 20);  // swapped bounds are taken in order
   EXPECT_EQ(Call(m, 3).dx, 120);
   Call(m, 7, 0, 639);
-  EXPECT_EQ(Call(m, 3).cx, 600);
+  Call(m, 8, 0, 199);
+  EXPECT_EQ(Call(m, 3).cx, 400);
+  EXPECT_EQ(Call(m, 3).dx, 120);
+  m.SetPointer(310, 150);
+  EXPECT_EQ(Call(m, 3).cx, 620);
+  EXPECT_EQ(Call(m, 3).dx, 150);
 }
 
 TEST(Mouse, WithoutADriverNothingAnswers) {
