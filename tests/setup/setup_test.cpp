@@ -183,7 +183,8 @@ TEST_F(SetupTest, EachChoiceStoresItsDeviceAndPort) {
     const std::optional<ConfigRecord> saved = SavedConfig();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->soundDevice, c.device);
-    EXPECT_EQ(saved->soundPort, c.port);
+    const uint16_t port = saved->soundPort;  // a packed field: copied, not referenced
+    EXPECT_EQ(port, c.port);
   }
 }
 
