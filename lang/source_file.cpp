@@ -7,31 +7,39 @@
 SourceTextDecoder::SourceTextDecoder(ProgramText& t) : text(t) { ClearProgramText(text); }
 
 void SourceTextDecoder::EndLine() {
-  // A CR just before the line's end belongs to the end, not to the line.
-  if (lastWasCr && column <= size_t(kProgramLineLength)) text[line][column - 1] = ' ';
   ++line;
   column = 0;
-  lastWasCr = false;
 }
 
 bool SourceTextDecoder::Take(std::span<const uint8_t> bytes) {
   for (uint8_t b : bytes) {
     if (Done()) return false;
+    const bool afterCr = lastWasCr;
+    lastWasCr = false;
     if (b == '\n') {
-      EndLine();
+      // The LF of a CR LF: the CR has ended the line already.
+      if (!afterCr) EndLine();
       continue;
+    }
+    if (b == '\r') {
+      EndLine();
+      lastWasCr = true;
+      continue;
+    }
+    if (b == kEndOfFileMark) {
+      ended = true;
+      return false;
     }
     if (column < size_t(kProgramLineLength)) text[line][column] = char(b);
     ++column;
-    lastWasCr = b == '\r';
   }
   return !Done();
 }
 
 void SourceTextDecoder::Finish() {
-  if (!Done() && column > 0) EndLine();
+  // A last line without its end counts.
+  if (line < kProgramLines && column > 0) EndLine();
 }
-
 void ClearProgramText(ProgramText& text) {
   for (ProgramLine& line : text) line.fill(' ');
 }

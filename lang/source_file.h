@@ -25,8 +25,9 @@ std::string ProgramLineText(const ProgramText& text, int index);
 
 // --- byte buffers ---
 
-// Fills `text` from a source file's bytes: at most 250 lines, each ended by CR LF or LF (the
-// last one may lack its end), cut to 26 characters or padded with blanks; the rest blank.
+// Fills `text` from a source file's bytes: at most 250 lines, each ended by CR LF, a lone CR
+// or a lone LF (the last one may lack its end), cut to 26 characters or padded with blanks;
+// the rest blank. A byte 1Ah ends the text. Other bytes are kept as they are.
 void DecodeSourceFile(std::span<const uint8_t> bytes, ProgramText& text);
 
 // The same, fed in pieces: Take returns false once 250 lines are read, and the text is
@@ -35,7 +36,7 @@ struct SourceTextDecoder {
   explicit SourceTextDecoder(ProgramText& text);
   bool Take(std::span<const uint8_t> bytes);
   void Finish();
-  bool Done() const { return line >= kProgramLines; }
+  bool Done() const { return ended || line >= kProgramLines; }
 
  private:
   void EndLine();
@@ -43,7 +44,11 @@ struct SourceTextDecoder {
   int line = 0;       // the line being read
   size_t column = 0;  // characters seen on it so far
   bool lastWasCr = false;
+  bool ended = false;  // the end-of-file mark was read
 };
+
+// DOS's end-of-file mark in a text file.
+inline constexpr uint8_t kEndOfFileMark = 0x1A;
 
 // The text as it is saved: each line without trailing blanks and ended by CR LF, nothing
 // after the last line that holds a non-blank character.

@@ -119,7 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"cr at 27 is past the line",
                    std::string(26, 'Q') + "\r\nN",
                    {std::string(26, 'Q'), "N"}},
-        SourceCase{"cr inside a line stays", "A\rB\r\n", {"A\rB"}},
+        SourceCase{"lone cr ends a line", "A\rB\r\n", {"A", "B"}},
+        SourceCase{"cr cr lf is two lines", "A\r\r\nB", {"A", "", "B"}},
+        SourceCase{"lf cr is two ends", "A\n\rB", {"A", "", "B"}},
+        SourceCase{"end-of-file mark", "A\r\nB\x1a\r\nC\r\n", {"A", "B"}},
+        SourceCase{"end-of-file mark first", "\x1a" "A", {}},
         SourceCase{"bytes kept as they are", "\x8C\t;\r\n", {"\x8C\t;"}}));
 
 TEST(SourceFile, AtMost250LinesAreRead) {
