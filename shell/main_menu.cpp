@@ -9,6 +9,7 @@
 
 #include "base/data_file.h"
 #include "battle/run_battle.h"
+#include "lang/program_editor.h"
 #include "pc/machine.h"
 #include "screen/fonts.h"
 #include "screen/palette.h"
@@ -52,6 +53,20 @@ const MenuItem* WiredItem(uint8_t c) {
   }
   return nullptr;
 }
+
+// The editor names its program in editorProgram as it leaves.
+MenuNext EditProgramItem() {
+  RunProgramEditor(true, false);
+  return MenuNext::kStartOver;
+}
+
+// The chooser of compiled programs; Esc leaves the tank without a program.
+MenuNext ChooseTankProgram(NameString& program) {
+  SetName(program, RunProgramEditor(false, false));
+  return MenuNext::kStartOver;
+}
+MenuNext ChooseTankAItem() { return ChooseTankProgram(config.tankProgramA); }
+MenuNext ChooseTankBItem() { return ChooseTankProgram(config.tankProgramB); }
 
 MenuNext RunDuelItem() {
   menuBattle(-1, -1, -1, -1, -1, -1, -1);
@@ -105,9 +120,9 @@ MenuNext RunNextDemo() {
 // Labels as stored, in menu-font codes: "d" is the space (and the filler of the label line),
 // "`" and "^" are Polish letters.
 const MenuItem kMenuItems[kMenuItemCount] = {
-    {59, "EDYTORdPROGRAM`W", &ConfigRecord::editorProgram, nullptr, MenuMusic::kEditor},
-    {60, "PIERWSZYdCZO^G", &ConfigRecord::tankProgramA, nullptr, MenuMusic::kPlaysOn},
-    {61, "DRUGIdCZO^G", &ConfigRecord::tankProgramB, nullptr, MenuMusic::kPlaysOn},
+    {59, "EDYTORdPROGRAM`W", &ConfigRecord::editorProgram, &EditProgramItem, MenuMusic::kEditor},
+    {60, "PIERWSZYdCZO^G", &ConfigRecord::tankProgramA, &ChooseTankAItem, MenuMusic::kPlaysOn},
+    {61, "DRUGIdCZO^G", &ConfigRecord::tankProgramB, &ChooseTankBItem, MenuMusic::kPlaysOn},
     {62, "EDYTORdPOLAdWALKI", &ConfigRecord::fieldName, nullptr, MenuMusic::kEditor},
     {63, "WYB`RdSCENARIUSZA", nullptr, nullptr, MenuMusic::kPlaysOn},
     {64, "POJEDYNEK", nullptr, &RunDuelItem, MenuMusic::kStops},

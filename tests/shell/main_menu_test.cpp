@@ -329,7 +329,7 @@ TEST_F(MainMenuTest, IgnoredKeysAndClicksDoNothingButRestartTheIdleCount) {
   KeyAt(9, 27, 0x01);
   ClickAt(12, 50, BandY(11));
   ClickAt(15, 200, 150);
-  KeyAt(18, 0, 59);  // F1: its screen is not in the game yet
+  KeyAt(18, 0, 63);  // F5: its screen is not in the game yet
   LeaveAt(21);
   ASSERT_TRUE(RunMenu());
   EXPECT_TRUE(calls_.empty());
@@ -337,6 +337,24 @@ TEST_F(MainMenuTest, IgnoredKeysAndClicksDoNothingButRestartTheIdleCount) {
   // The menu left the screen black and its memory released.
   EXPECT_EQ(menuHitMap, nullptr);
   EXPECT_EQ(machine_->Vram()[32000], 0);
+}
+
+TEST_F(MainMenuTest, TankItemsChooseCompiledProgramsAndEscapeClearsThem) {
+  for (const char* f : {"ALPHA.COD", "BETA.COD", "GAMMA.PRG"}) std::ofstream(dir_ / f) << "";
+  config.tankProgramB = MakeName("OLD");
+  KeyAt(1, 0, 60);  // F2: the chooser for the first tank
+  KeyAt(3, 'b', 0x30);
+  KeyAt(3.5, 13, 0x1C);
+  KeyAt(5, 0, 61);  // F3: the second tank; Esc leaves it without a program
+  KeyAt(7, 27, 0x01);
+  KeyAt(9, 0, 59);  // F1: the editor, left at once
+  KeyAt(11, 27, 0x01);
+  LeaveAt(13);
+  ASSERT_TRUE(RunMenu());
+  EXPECT_EQ(Name(config.tankProgramA), "BETA");
+  EXPECT_EQ(Name(config.tankProgramB), "");
+  EXPECT_EQ(Name(config.editorProgram), "NONAME");
+  EXPECT_EQ(ItemLabel(2), "PIERWSZYdCZO^Gd;BETA<");
 }
 
 TEST_F(MainMenuTest, DuelItemStartsTheBattleWithEveryValueOpen) {
