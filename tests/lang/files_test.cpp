@@ -123,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"cr cr lf is two lines", "A\r\r\nB", {"A", "", "B"}},
         SourceCase{"lf cr is two ends", "A\n\rB", {"A", "", "B"}},
         SourceCase{"end-of-file mark", "A\r\nB\x1a\r\nC\r\n", {"A", "B"}},
-        SourceCase{"end-of-file mark first", "\x1a" "A", {}},
+        SourceCase{"end-of-file mark first",
+                   "\x1a"
+                   "A",
+                   {}},
         SourceCase{"bytes kept as they are", "\x8C\t;\r\n", {"\x8C\t;"}}));
 
 TEST(SourceFile, AtMost250LinesAreRead) {
