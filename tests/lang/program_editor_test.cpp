@@ -603,6 +603,52 @@ TEST_F(ProgramEditor, ScreenLayout) {
   Run();
 }
 
+// --- random typing ---
+
+// Random keys of every kind but those that leave, save, open or start anew: the editor keeps
+// its view and cursor in range and saves exactly the text it holds.
+TEST_F(ProgramEditor, RandomKeysKeepTheStateInRangeAndSaveTheText) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const uint8_t scans[] = {kShiftTab, kHome, kUp,  kPgUp, kLeft,    kRight,    kEnd,
+                           kDown,     kPgDn, kIns, kDel,  kCtrlEnd, kCtrlPgDn, kCtrlHome,
+                           kCtrlPgUp, kF9,   0,    0x3E,  0x44};
+  int checks = 0;
+  for (int i = 0; i < 3000; ++i) {
+    if (next(3) == 0) {
+      Key(0, scans[next(sizeof scans)]);
+    } else {
+      uint8_t c = uint8_t(1 + next(255));
+      if (c == 27) c = 13;
+      Key(c, 0);
+    }
+    if (i % 100 == 99) {
+      Then([this, &checks](pc::Machine&) {
+        const ProgramEditorState& s = editorState;
+        EXPECT_GE(s.topLine, 1);
+        EXPECT_LE(s.topLine, kLastTopLine);
+        EXPECT_GE(s.cursorRow, 1);
+        EXPECT_LE(s.cursorRow, kEditorRows);
+        EXPECT_GE(s.cursorColumn, 1);
+        EXPECT_LE(s.cursorColumn, kProgramLineLength);
+        ++checks;
+      });
+    }
+  }
+  Capture();
+  Keys({X(kF2)});
+  ClearName();
+  Type("rand");
+  Keys({kEnter, kEsc});
+  Run();
+  EXPECT_EQ(checks, 30);
+  const std::vector<uint8_t> saved = EncodeSourceFile(seen.text);
+  EXPECT_EQ(Get("RAND.prg"), std::string(saved.begin(), saved.end()));
+}
+
 // --- choosing a compiled program ---
 
 TEST_F(ProgramEditor, ChoosingModeReturnsTheName) {
