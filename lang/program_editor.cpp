@@ -302,8 +302,7 @@ void Compile() {
   Cell(31, 18, 177);
   message.resize(30, char(kBlank));
   ShowStatusText(message);
-  const ScreenInput in = WaitScreenInput();
-  (void)in;
+  WaitScreenInput();  // any key or button, taken and not acted on
   WaitButtonsUp();
   DiscardKeys();
   HideCursor();
@@ -597,9 +596,10 @@ std::string RunProgramEditor(bool editing, bool fadeMusic) {
     result = ChooseFile("cod", box);
   }
   HideCursor();
-  FadeOut(screen->palette, false);
-  // The music dies away with the picture once there is music to fade (musicFading).
+  // With fadeMusic the music is to die away with the picture: musicFading goes on here,
+  // before the fade, once the music player is in the game.
   (void)fadeMusic;
+  FadeOut(screen->palette, false);
   std::fill_n(pc::TheMachine().Vram(), 64000, 0);
   screen = nullptr;
   return result;
