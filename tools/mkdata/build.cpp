@@ -208,8 +208,8 @@ void WriteScreens(const Assets& a, const std::string& dir) {
       boxCell(216, 9, row + 1, list);
       boxCell(217, 10, row + 1, list);
     }
-    Glyph(im, list, a.interfaceSheet, Sheet::kSmallEditor, '<', 96, 36, true);
-    Glyph(im, list, a.interfaceSheet, Sheet::kSmallEditor, '=', 96, 146, true);
+    Glyph(im, list, a.interfaceSheet, Sheet::kSmallEditor, '<', 96, 36, false);
+    Glyph(im, list, a.interfaceSheet, Sheet::kSmallEditor, '=', 96, 146, false);
     WritePng(dir + "/screen-editorlist.png", im, pal, 2);
   }
   // The field editor: the tile panel on the left, a stretch of field with the cursor.
