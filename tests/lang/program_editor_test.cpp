@@ -604,6 +604,23 @@ TEST_F(ProgramEditor, ScreenLayout) {
   Run();
 }
 
+TEST_F(ProgramEditor, WindowCloseLeavesThroughTheQuestionToSave) {
+  Type("ret");
+  Then([](pc::Machine& m) { m.RequestClose(); });
+  Then([this](pc::Machine&) { EXPECT_EQ(CellText(1, 19, 6), "Zapisa"); });
+  Type("t");
+  Keys({kEnter});  // the name entry still takes the user's keys
+  Run();
+  EXPECT_EQ(Get("NONAME.prg"), "RET\r\n");
+}
+
+TEST_F(ProgramEditor, WindowCloseInTheChooserLeavesTheEditorToo) {
+  Put("A.prg", "");
+  Keys({X(kF3)});
+  Then([](pc::Machine& m) { m.RequestClose(); });
+  Run();
+}
+
 // --- random typing ---
 
 // Random keys of every kind but those that leave, save, open or start anew: the editor keeps
