@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "base/fatal_exit.h"
 #include "lang/name_entry.h"
 #include "lang/screen_input.h"
 #include "pc/machine.h"
-#include "screen/fatal_exit.h"
 #include "screen/fonts.h"
 #include "screen/palette.h"
-#include "screen/waits.h"
+#include "sys/input.h"
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
 

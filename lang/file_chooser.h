@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/data_file.h"
+#include "base/data_file.h"
 
 inline constexpr int kMaxChooserEntries = 250;
 // What the panel's F1 entry hands back: the user asks for a new file.

@@ -4,7 +4,7 @@
 #include "lang/screen_input.h"
 #include "pc/machine.h"
 #include "screen/fonts.h"
-#include "screen/waits.h"
+#include "sys/input.h"
 #include "sys/mouse.h"
 
 namespace {

@@ -4,16 +4,17 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/data_file.h"
 #include "lang/compiler.h"
 #include "lang/file_chooser.h"
 #include "lang/name_entry.h"
 #include "lang/screen_input.h"
 #include "pc/machine.h"
-#include "screen/data_file.h"
 #include "screen/fonts.h"
 #include "screen/palette.h"
 #include "screen/waits.h"
 #include "settings/config.h"
+#include "sys/input.h"
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
 

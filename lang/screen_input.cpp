@@ -2,7 +2,7 @@
 #include "lang/screen_input.h"
 
 #include "pc/machine.h"
-#include "screen/waits.h"
+#include "sys/input.h"
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
 

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
+#include "base/data_file.h"
 #include "editor_fixture.h"
 #include "lang/file_chooser.h"
 #include "lang/name_entry.h"
 #include "lang/screen_input.h"
-#include "screen/data_file.h"
 #include "sys/mouse.h"
 #include "tests/common/halt_code.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/data_file.h"
 #include "pc/machine.h"
-#include "screen/data_file.h"
 #include "settings/config.h"
 #include "tests/common/scripted_host.h"
 #include "tests/screen/machine_fixture.h"
