@@ -105,9 +105,17 @@ std::vector<uint8_t> AssembleDataFile(const Assets& a) {
   PutImage(file, kCreditsPicturePos, a.credits, 200);
   PutPalette(file, kCreditsPicturePos + kPictureSize, pal);
 
-  // Sound: silent samples after zero headers; the modules stay zero.
+  // Sound: silent samples after zero headers.
   for (const Region& r : SampleRegions())
     std::fill(file.begin() + r.pos + kSampleHeader, file.begin() + r.pos + r.size, 128);
+  // Music: each module in its region, the rest of the region zero.
+  if (!a.modules.empty() && a.modules.size() != MusicRegions().size())
+    throw std::runtime_error("a module for every music region, or none");
+  for (size_t k = 0; k < a.modules.size(); ++k) {
+    const Region& r = MusicRegions()[k];
+    if (a.modules[k].size() > r.size) throw std::runtime_error(r.name + ": module too large");
+    Put(file, r.pos, a.modules[k].data(), a.modules[k].size());
+  }
   return file;
 }
 

@@ -60,10 +60,12 @@ struct Assets {
   Image cursor;                      // 9 x 14
   std::vector<uint8_t> creditsFont;  // 256 x 128 bytes
   Image credits;
+  // The music modules in the order of MusicRegions; none at all leaves the regions zero.
+  std::vector<std::vector<uint8_t>> modules;
 };
 
-// Lays the assets out at their positions; the sound regions hold silence (sample bytes 128,
-// modules zero).
+// Lays the assets out at their positions; the sample regions hold silence (bytes 128). A
+// module larger than its region is refused.
 std::vector<uint8_t> AssembleDataFile(const Assets& assets);
 
 }  // namespace mkdata

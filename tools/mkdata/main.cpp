@@ -1,5 +1,6 @@
-// mkdata: builds korvanta.dat from source. `mkdata [--fonts DIR] [--png DIR] OUT` writes the
-// data file, and with --png every picture through its palette and every sheet enlarged.
+// mkdata: builds korvanta.dat from source. `mkdata [--fonts DIR] [--music DIR] [--png DIR]
+// [--s3m DIR] OUT` writes the data file; --png dumps every picture through its palette and
+// every sheet enlarged, --s3m every music module as a file for trackers, with notes.txt.
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -8,15 +9,16 @@
 #include <vector>
 
 #include "tools/mkdata/build.h"
+#include "tools/mkdata/music.h"
 
 int main(int argc, char** argv) {
-  std::string fonts = "data/fonts", png, out;
+  std::string fonts = "data/fonts", music = "data/music", png, s3m, out;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "--fonts" || a == "--png") && i + 1 < argc) {
-      (a == "--fonts" ? fonts : png) = argv[++i];
+    if ((a == "--fonts" || a == "--png" || a == "--music" || a == "--s3m") && i + 1 < argc) {
+      (a == "--fonts" ? fonts : a == "--png" ? png : a == "--music" ? music : s3m) = argv[++i];
     } else if (a == "--help" || a == "-h") {
-      std::printf("usage: mkdata [--fonts DIR] [--png DIR] OUT.dat\n");
+      std::printf("usage: mkdata [--fonts DIR] [--music DIR] [--png DIR] [--s3m DIR] OUT.dat\n");
       return 0;
     } else if (out.empty() && a[0] != '-') {
       out = a;
@@ -26,11 +28,13 @@ int main(int argc, char** argv) {
     }
   }
   if (out.empty()) {
-    std::fprintf(stderr, "usage: mkdata [--fonts DIR] [--png DIR] OUT.dat\n");
+    std::fprintf(stderr, "usage: mkdata [--fonts DIR] [--music DIR] [--png DIR] [--s3m DIR] OUT.dat\n");
     return 2;
   }
   try {
     mkdata::Assets assets = mkdata::BuildAll(fonts);
+    std::vector<mkdata::Score> scores = mkdata::LoadScores(music);
+    assets.modules = mkdata::BuildMusic(scores);
     std::vector<uint8_t> file = mkdata::AssembleDataFile(assets);
     // Write beside the target and rename, so a failed build never leaves half a file.
     std::string tmp = out + ".tmp";
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
     if (std::rename(tmp.c_str(), out.c_str()) != 0)
       throw std::runtime_error("cannot rename " + tmp);
     if (!png.empty()) mkdata::WriteReview(assets, png);
+    if (!s3m.empty()) mkdata::WriteS3mReview(scores, s3m);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mkdata: %s\n", e.what());
     return 1;
