@@ -13,6 +13,7 @@
 #include "tools/mkdata/build.h"
 #include "tools/mkdata/datafile.h"
 #include "tools/mkdata/glyphs.h"
+#include "tools/mkdata/music.h"
 #include "tools/mkdata/palette.h"
 
 using namespace mkdata;
@@ -22,7 +23,11 @@ namespace {
 const std::string kFonts = std::string(KORVANTA_SOURCE_DIR) + "/data/fonts";
 
 const Assets& Built() {
-  static const Assets a = BuildAll(kFonts);
+  static const Assets a = [] {
+    Assets built = BuildAll(kFonts);
+    built.modules = BuildMusic(LoadScores(std::string(KORVANTA_SOURCE_DIR) + "/data/music"));
+    return built;
+  }();
   return a;
 }
 
@@ -96,7 +101,7 @@ TEST(DataFileLayout, EveryResourceLandsAtItsPositionAndSize) {
   }
 }
 
-TEST(DataFileLayout, SoundRegionsHoldSilenceUntilTheSoundIsMade) {
+TEST(DataFileLayout, SoundRegionsHoldSilenceAndTheModules) {
   const std::vector<uint8_t>& f = File();
   // Effect records: position, stored length (header included), from the effects table.
   const std::pair<uint32_t, uint32_t> effects[] = {
@@ -113,8 +118,9 @@ TEST(DataFileLayout, SoundRegionsHoldSilenceUntilTheSoundIsMade) {
   }
   // The closing sample's data from 177340h.
   EXPECT_EQ(std::count(f.begin() + 0x177340, f.begin() + 0x177340 + 32114, 128), 32114);
-  // Music modules are zero until they are compiled in.
-  EXPECT_EQ(std::count(f.begin() + 0x1444FC, f.begin() + 0x175266, 0), 0x175266 - 0x1444FC);
+  // Each music region starts with its module.
+  for (const MusicPlace& p : MusicPlaces())
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&f[p.pos + 0x2C]), 4), "SCRM") << p.pos;
   EXPECT_EQ(f.back(), 128);
 }
 
@@ -157,7 +163,9 @@ TEST(DataFileLayout, ColourRampsBrightenOverAllTheirSteps) {
 }
 
 TEST(DataFileBuild, TwoBuildsGiveTheSameBytes) {
-  std::vector<uint8_t> again = AssembleDataFile(BuildAll(kFonts));
+  Assets rebuilt = BuildAll(kFonts);
+  rebuilt.modules = BuildMusic(LoadScores(std::string(KORVANTA_SOURCE_DIR) + "/data/music"));
+  std::vector<uint8_t> again = AssembleDataFile(rebuilt);
   EXPECT_TRUE(again == File());
   // And the file the build wrote is this one.
   std::ifstream in(std::string(KORVANTA_BINARY_DIR) + "/korvanta.dat", std::ios::binary);

@@ -4,7 +4,6 @@
 // quarter-semitone by which AdPlug's pitch table lies below equal temperament.
 #include <adplug/adplug.h>
 #include <adplug/nemuopl.h>
-#include <adplug/wemuopl.h>
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
 #include <unistd.h>
@@ -46,10 +45,34 @@ std::vector<uint8_t> Module(const MusicPlace& p) {
 
 int U16(const std::vector<uint8_t>& m, size_t at) { return m[at] | (m[at + 1] << 8); }
 
-// The module with every channel but `solo` muted (-1: none muted).
+// The module with the notes and volumes of every channel but `solo` taken out. Their commands
+// stay: both trackers skip a muted channel's speed changes, breaks and jumps too.
 std::vector<uint8_t> Solo(std::vector<uint8_t> m, int solo) {
-  for (int c = 0; c < 32; ++c)
-    if (m[0x40 + c] != 0xFF && c != solo && solo >= 0) m[0x40 + c] |= 0x80;
+  const int ordNum = U16(m, 0x20), insNum = U16(m, 0x22), patNum = U16(m, 0x24);
+  for (int p = 0; p < patNum; ++p) {
+    size_t at = static_cast<size_t>(U16(m, 0x60 + ordNum + 2 * (insNum + p))) * 16;
+    std::vector<uint8_t> packed;
+    size_t q = at + 2;
+    for (int r = 0; r < 64; ++r) {
+      for (int flag; (flag = m[q++]) != 0;) {
+        size_t note = q, vol = q + (flag & 0x20 ? 2 : 0), cmd = vol + (flag & 0x40 ? 1 : 0);
+        q = cmd + (flag & 0x80 ? 2 : 0);
+        if ((flag & 0x1F) == solo) {
+          packed.insert(packed.end(), m.begin() + static_cast<long>(note) - 1,
+                        m.begin() + static_cast<long>(q));
+        } else if (flag & 0x80) {
+          packed.push_back(static_cast<uint8_t>((flag & 0x1F) | 0x80));
+          packed.push_back(m[cmd]);
+          packed.push_back(m[cmd + 1]);
+        }
+      }
+      packed.push_back(0);
+    }
+    // Never longer than what it replaces.
+    std::copy(packed.begin(), packed.end(), m.begin() + static_cast<long>(at) + 2);
+    m[at] = static_cast<uint8_t>((packed.size() + 2) & 0xFF);
+    m[at + 1] = static_cast<uint8_t>((packed.size() + 2) >> 8);
+  }
   return m;
 }
 
@@ -72,25 +95,22 @@ struct TempFile {
 };
 
 // Mono samples of one pass through the module (at most `ticks` ticks), or empty when AdPlug
-// does not take the file. `nuked` picks the emulator the game itself runs.
-std::vector<int16_t> RenderAdplug(const std::vector<uint8_t>& m, int ticks, bool nuked,
+// does not take the file. The chip is Nuked, the emulator the game itself runs (AdPlug's
+// faster DOSBox one measured several high lead notes most of a semitone sharp).
+std::vector<int16_t> RenderAdplug(const std::vector<uint8_t>& m, int ticks,
                                   std::string* type = nullptr) {
   TempFile file(m);
-  std::unique_ptr<Copl> opl;
-  if (nuked)
-    opl = std::make_unique<CNemuopl>(kRate);
-  else
-    opl = std::make_unique<CWemuopl>(kRate, true, false);
-  std::unique_ptr<CPlayer> player(CAdPlug::factory(file.path, opl.get()));
+  CNemuopl opl(kRate);
+  std::unique_ptr<CPlayer> player(CAdPlug::factory(file.path, &opl));
   if (!player) return {};
   if (type) *type = player->gettype();
   EXPECT_NEAR(player->getrefresh(), 50.0, 1e-6);
   std::vector<int16_t> out;
   std::vector<int16_t> buf(2 * kTickSamples);
   for (int t = 0; t < ticks; ++t) {
-    opl->update(buf.data(), kTickSamples);
+    opl.update(buf.data(), kTickSamples);
     for (int i = 0; i < kTickSamples; ++i)
-      out.push_back(nuked ? static_cast<int16_t>((buf[2 * i] + buf[2 * i + 1]) / 2) : buf[i]);
+      out.push_back(static_cast<int16_t>((buf[2 * i] + buf[2 * i + 1]) / 2));
     if (!player->update()) break;
   }
   return out;
@@ -133,18 +153,18 @@ Level Measure(const std::vector<int16_t>& s) {
   return l;
 }
 
-// The fundamental of x[from..], searched within a bit more than an octave either side of
+// The longest period the search below looks at for a note of `expect` hertz.
+int LagMax(double expect) { return static_cast<int>(kRate / (expect / 2.2)) + 1; }
+
+// The fundamental of x[from..to), searched within a bit more than an octave either side of
 // `expect` (so a wrong octave shows), by the cumulative mean normalised difference; 0 when
-// there are not samples enough or nothing periodic.
+// nothing periodic is there. The span holds at least three of the longest periods.
 double Pitch(const std::vector<int16_t>& x, size_t from, size_t to, double expect) {
   int lagMin = std::max(2, static_cast<int>(kRate / (expect * 2.2)));
-  int lagMax = static_cast<int>(kRate / (expect / 2.2)) + 1;
-  size_t w = std::max<size_t>(2048, 2 * lagMax);
-  if (to > x.size()) to = x.size();
-  if (to < from + w + lagMax) {
-    if (to < from + lagMax + 2 * static_cast<size_t>(lagMax)) return 0;
-    w = to - from - lagMax;
-  }
+  int lagMax = LagMax(expect);
+  to = std::min(to, x.size());
+  if (to < from + 3 * static_cast<size_t>(lagMax)) return 0;
+  size_t w = std::min<size_t>(std::max<size_t>(2048, 2 * lagMax), to - from - lagMax);
   std::vector<double> d(lagMax + 1, 0.0);
   for (int lag = 1; lag <= lagMax; ++lag) {
     double sum = 0;
@@ -173,9 +193,32 @@ double Pitch(const std::vector<int16_t>& x, size_t from, size_t to, double expec
       if (cmnd[lag] < cmnd[best]) best = lag;
     if (cmnd[best] > 0.5) return 0;
   }
-  double a = cmnd[best - 1], b = cmnd[best], c = cmnd[best + 1];
-  double shift = (a - 2 * b + c) != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
-  return kRate / (best + shift);
+  // Refine over as many periods as the span holds: the best lag near K periods, divided by
+  // K, is free of the sample grid and of the waveform's small asymmetries.
+  const double period = best;
+  const int k = std::clamp(static_cast<int>((to - from) / (2.5 * period)), 1, 16);
+  const int centre = static_cast<int>(std::lround(k * period));
+  const size_t w2 = to - from - centre - k - 2;
+  auto diff = [&](int lag) {
+    double sum = 0;
+    for (size_t j = 0; j < w2; ++j) {
+      double e = static_cast<double>(x[from + j]) - x[from + j + lag];
+      sum += e * e;
+    }
+    return sum;
+  };
+  int at = centre;
+  double atValue = diff(centre);
+  for (int lag = centre - k; lag <= centre + k; ++lag) {
+    double v = diff(lag);
+    if (v < atValue) {
+      atValue = v;
+      at = lag;
+    }
+  }
+  double a = diff(at - 1), b = atValue, c = diff(at + 1);
+  double shift = (a - 2 * b + c) > 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
+  return kRate * k / (at + shift);
 }
 
 double NoteHz(int note) {
@@ -220,6 +263,9 @@ Track Follow(const std::vector<int16_t>& audio, const ModuleWalk& w, int channel
     }
     if (c.volume == 0 || slides || end - r.tick < 8) continue;
     end = std::min(end, r.tick + 30);
+    // Too short to hold three periods of a low note: nothing to measure.
+    if (static_cast<size_t>(end - 4 - r.tick) * kTickSamples < 3 * static_cast<size_t>(LagMax(NoteHz(c.note))))
+      continue;
     double hz = Pitch(audio, static_cast<size_t>(r.tick + 3) * kTickSamples,
                       static_cast<size_t>(end - 1) * kTickSamples, NoteHz(c.note));
     t.cents.push_back(hz > 0 ? 1200.0 * std::log2(hz / NoteHz(c.note)) : NAN);
@@ -333,7 +379,7 @@ TEST_P(Piece, SoundsInAdplugAndOpenmptWithoutClipping) {
   int ticks = std::min(w.totalTicks, kMaxTicks);
   ASSERT_GT(ticks, 0);
   std::string type;
-  std::vector<int16_t> ad = RenderAdplug(m, ticks, true, &type);
+  std::vector<int16_t> ad = RenderAdplug(m, ticks, &type);
   ASSERT_FALSE(ad.empty()) << "AdPlug does not take the module";
   EXPECT_NE(type.find("Scream Tracker 3"), std::string::npos) << type;
   double duration = 0;
@@ -343,7 +389,8 @@ TEST_P(Piece, SoundsInAdplugAndOpenmptWithoutClipping) {
   EXPECT_NEAR(duration, w.totalTicks / 50.0, 0.1);
   for (const auto& [name, audio] : {std::pair{"AdPlug", &ad}, std::pair{"OpenMPT", &mpt}}) {
     SCOPED_TRACE(name);
-    EXPECT_GE(audio->size(), static_cast<size_t>(ticks - 2) * kTickSamples);
+    // AdPlug ends the song as the jump back is read, without that last row.
+    EXPECT_GE(audio->size(), static_cast<size_t>(ticks - 32) * kTickSamples);
     Level l = Measure(*audio);
     EXPECT_GT(l.rms, 1000.0);  // about -30 dBFS or louder
     EXPECT_EQ(l.clipped, 0);
@@ -367,7 +414,7 @@ TEST_P(Piece, PlaysTheSameNotesInAdplugAndOpenmpt) {
     SCOPED_TRACE("channel " + std::to_string(ch));
     ++followed;
     std::vector<uint8_t> solo = Solo(m, ch);
-    Track ad = Follow(RenderAdplug(solo, ticks, false), w, ch, ticks);
+    Track ad = Follow(RenderAdplug(solo, ticks), w, ch, ticks);
     Track mpt = Follow(RenderOpenmpt(solo, ticks), w, ch, ticks);
     ASSERT_EQ(ad.cents.size(), mpt.cents.size());
     if (ad.cents.empty()) continue;
@@ -381,12 +428,12 @@ TEST_P(Piece, PlaysTheSameNotesInAdplugAndOpenmpt) {
         offsets.push_back(ad.cents[i] - mpt.cents[i]);
     }
     size_t n = ad.cents.size();
+    EXPECT_GE(n, 4u) << "too few notes long enough to measure";
     EXPECT_GE(adOk, 0.9 * n) << adOk << " of " << n << " notes in tune in AdPlug";
     EXPECT_GE(mptOk, 0.9 * n) << mptOk << " of " << n << " notes in tune in OpenMPT";
     ASSERT_FALSE(offsets.empty());
     std::nth_element(offsets.begin(), offsets.begin() + offsets.size() / 2, offsets.end());
     double median = offsets[offsets.size() / 2];
-    std::printf("DIAG ch %d: %zu notes, adplug %d ok, openmpt %d ok, median offset %.1f\n", ch, n, adOk, mptOk, median);
     EXPECT_GT(median, -30.0);
     EXPECT_LT(median, -5.0);
   }

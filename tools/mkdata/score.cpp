@@ -6,6 +6,7 @@
 //   title  STEEL RAIN          shown on the settings page: capitals, digits, blanks, at most 18
 //   group  7 1                 the music group and the piece within it that this piece is
 //   speed  6                   ticks of the 50 Hz timer per row
+//   swing  7 5                 instead of speed: even rows last 7 ticks, odd rows 5
 //   beat   4                   rows per beat (only for the tempo the listening notes give)
 //   instrument bass  mod mult 1 tl 22 ar 15 dr 4 sl 5 rr 6 sus  car mult 1 ar 15 dr 2 sl 3
 //                    rr 7 sus  fb 5 vol 56
@@ -19,7 +20,8 @@
 //       the instrument from here on; `/N` makes an item last N rows, `*N` repeats it; a
 //       phrase name, shifted by +N or -N semitones, plays that phrase
 //   pattern verse [rows N]     then one line per voice: the voice's name and its items, which
-//                              fill the pattern; a pattern of fewer than 64 rows ends with a
+//                              fill the pattern (a line that starts with an item goes on with
+//                              the voice above); a pattern of fewer than 64 rows ends with a
 //                              break
 //   order  intro | verse verse chorus
 //       the patterns in play order; after the last the piece goes on at `|` (the start if
@@ -127,6 +129,11 @@ class Compiler {
         score_.group = Number(head.number, w[1], 1, 8, "the group");
         score_.piece = Number(head.number, w[2], 1, 5, "the piece");
         haveGroup = true;
+      } else if (kw == "swing") {
+        std::vector<std::string> w = st.Words();
+        if (w.size() != 3) Fail(head.number, "swing takes the even and the odd rows' ticks");
+        score_.speed = Number(head.number, w[1], 1, kMaxSpeed, "swing");
+        score_.swing = Number(head.number, w[2], 1, kMaxSpeed, "swing");
       } else if (kw == "speed" || kw == "beat") {
         std::vector<std::string> w = st.Words();
         if (w.size() != 2) Fail(head.number, kw + " takes one number");
@@ -378,11 +385,14 @@ class Compiler {
     Pattern& pat = score_.patterns.back();
     pat.name = head.words[1];
     std::vector<std::vector<Step>> lanes(voices_.size());
+    int v = -1;
     for (size_t i = 1; i < st.lines.size(); ++i) {
+      // A line that does not start with a voice's name goes on with the voice above it.
       const Line& l = st.lines[i];
-      int v = VoiceIndex(l.words[0]);
-      if (v < 0) Fail(l.number, "no voice '" + l.words[0] + "'");
-      Expand(l.number, std::vector<std::string>(l.words.begin() + 1, l.words.end()), 0, 0,
+      int named = VoiceIndex(l.words[0]);
+      if (named < 0 && (v < 0 || IsName(l.words[0]))) Fail(l.number, "no voice '" + l.words[0] + "'");
+      if (named >= 0) v = named;
+      Expand(l.number, std::vector<std::string>(l.words.begin() + (named >= 0 ? 1 : 0), l.words.end()), 0, 0,
              lanes[v]);
     }
     for (size_t v = 0; v < voices_.size(); ++v) {
@@ -477,6 +487,20 @@ class Compiler {
       }
       EndRow(line, score_.patterns[last], rows_[last] - 1, 2, score_.loopOrder);
     }
+    // Swing: every row sets its own speed, on the lowest channel free for it, so that in the
+    // game's player, where a speed change counts for the channels after it, most come after.
+    if (score_.swing)
+      for (size_t p = 0; p < score_.patterns.size(); ++p)
+        for (int r = 0; r < rows_[p]; ++r) {
+          Pattern& pat = score_.patterns[p];
+          int c = 0;
+          while (c < score_.channels && pat.cells[r][c].command) ++c;
+          if (c == score_.channels)
+            Fail(line, "pattern '" + pat.name + "' row " + std::to_string(r) +
+                           " has no channel free for its swing");
+          pat.cells[r][c].command = 1;
+          pat.cells[r][c].info = r % 2 ? score_.swing : score_.speed;
+        }
   }
 
   Score score_;
