@@ -94,6 +94,13 @@ std::vector<std::vector<uint8_t>> BuildMusic(const std::vector<Score>& scores) {
 
 void WriteS3mReview(const std::vector<Score>& scores, const std::string& dir) {
   std::filesystem::create_directories(dir);
+  // A piece renamed since the last dump leaves no stale module behind.
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (e.path().extension() == ".s3m" && name.size() > 5 && name[0] == 'g' && name[2] == 'p' &&
+        name[4] == '-')
+      std::filesystem::remove(e.path());
+  }
   std::ofstream notes(dir + "/notes.txt", std::ios::trunc);
   for (size_t k = 0; k < scores.size(); ++k) {
     const Score& s = scores[k];
