@@ -71,7 +71,8 @@ TEST(ScoreCompiler, NotesCarryInstrumentAndVolumeAndPackAsTheFormatSays) {
   Score s = Compile(R"(phrase up  C4 E4:30 G4!H23
 phrase two up up+12 ^ :20 @bass A#3/2 .*2 Bb3
 pattern a
-  lead two*4 .*12
+  lead two*2
+       two two .*12
   bass Db2/64
 pattern b
   lead C4/64

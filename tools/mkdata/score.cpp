@@ -390,7 +390,7 @@ class Compiler {
       // A line that does not start with a voice's name goes on with the voice above it.
       const Line& l = st.lines[i];
       int named = VoiceIndex(l.words[0]);
-      if (named < 0 && (v < 0 || IsName(l.words[0]))) Fail(l.number, "no voice '" + l.words[0] + "'");
+      if (named < 0 && v < 0) Fail(l.number, "no voice '" + l.words[0] + "'");
       if (named >= 0) v = named;
       Expand(l.number, std::vector<std::string>(l.words.begin() + (named >= 0 ? 1 : 0), l.words.end()), 0, 0,
              lanes[v]);
