@@ -1,5 +1,7 @@
 // The score compiler: what a score turns into, byte for byte where the players depend on it,
 // and the scores it refuses, each with its line.
+#include "tools/mkdata/score.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 
 #include "tools/mkdata/datafile.h"
 #include "tools/mkdata/music.h"
-#include "tools/mkdata/score.h"
 
 using namespace mkdata;
 

@@ -2,6 +2,8 @@
 // keeps the rules both of them and the game's player need, loads in AdPlug's S3M player and in
 // libopenmpt, sounds without clipping, and plays the notes of its score in both, apart from the
 // quarter-semitone by which AdPlug's pitch table lies below equal temperament.
+#include "tools/mkdata/music.h"
+
 #include <adplug/adplug.h>
 #include <adplug/nemuopl.h>
 #include <gtest/gtest.h>
@@ -17,8 +19,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "tools/mkdata/music.h"
 
 using namespace mkdata;
 
@@ -118,9 +118,8 @@ std::vector<int16_t> RenderAdplug(const std::vector<uint8_t>& m, int ticks,
 
 std::vector<int16_t> RenderOpenmpt(const std::vector<uint8_t>& m, int ticks,
                                    double* duration = nullptr) {
-  openmpt_module* mod = openmpt_module_create_from_memory2(m.data(), m.size(), nullptr, nullptr,
-                                                           nullptr, nullptr, nullptr, nullptr,
-                                                           nullptr);
+  openmpt_module* mod = openmpt_module_create_from_memory2(
+      m.data(), m.size(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   if (!mod) return {};
   if (duration) *duration = openmpt_module_get_duration_seconds(mod);
   std::vector<int16_t> out(static_cast<size_t>(ticks) * kTickSamples);
@@ -264,7 +263,8 @@ Track Follow(const std::vector<int16_t>& audio, const ModuleWalk& w, int channel
     if (c.volume == 0 || slides || end - r.tick < 8) continue;
     end = std::min(end, r.tick + 30);
     // Too short to hold three periods of a low note: nothing to measure.
-    if (static_cast<size_t>(end - 4 - r.tick) * kTickSamples < 3 * static_cast<size_t>(LagMax(NoteHz(c.note))))
+    if (static_cast<size_t>(end - 4 - r.tick) * kTickSamples <
+        3 * static_cast<size_t>(LagMax(NoteHz(c.note))))
       continue;
     double hz = Pitch(audio, static_cast<size_t>(r.tick + 3) * kTickSamples,
                       static_cast<size_t>(end - 1) * kTickSamples, NoteHz(c.note));
@@ -294,8 +294,8 @@ TEST_P(Piece, KeepsTheRulesOfAllThreePlayers) {
   EXPECT_GE(m[0x31], 1);
   EXPECT_LE(m[0x31], 31) << "a row's plan holds 32 ticks";
   // The title: what the settings page shows, letters, digits and blanks, ended by a zero.
-  std::string title(reinterpret_cast<const char*>(m.data()), strnlen(
-                                                                 reinterpret_cast<const char*>(m.data()), 28));
+  std::string title(reinterpret_cast<const char*>(m.data()),
+                    strnlen(reinterpret_cast<const char*>(m.data()), 28));
   EXPECT_GE(title.size(), 1u);
   EXPECT_LE(title.size(), 18u);
   for (char c : title) EXPECT_TRUE(std::isdigit(c) || (c >= 'A' && c <= 'Z') || c == ' ') << title;

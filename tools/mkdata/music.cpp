@@ -39,7 +39,8 @@ int PlaceIndex(int group, int piece) {
 
 std::string FileName(const Score& s) {
   std::string t = s.title;
-  for (char& c : t) c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : t)
+    c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return "g" + std::to_string(s.group) + "p" + std::to_string(s.piece) + "-" + t + ".s3m";
 }
 
@@ -113,8 +114,8 @@ void WriteS3mReview(const std::vector<Score>& scores, const std::string& dir) {
                   "group %d piece %d  %-18s  %5zu of %5u bytes  speed %2d  %5.1f bpm  "
                   "intro %5.1f s  loop %5.1f s  %s\n",
                   s.group, s.piece, s.title.c_str(), m.size(), MusicPlaces()[k].size, s.speed,
-                  3000.0 / ((s.swing ? (s.speed + s.swing) / 2.0 : s.speed) * s.beat), w.loopTick / 50.0,
-                  (w.totalTicks - w.loopTick) / 50.0, s.file.c_str());
+                  3000.0 / ((s.swing ? (s.speed + s.swing) / 2.0 : s.speed) * s.beat),
+                  w.loopTick / 50.0, (w.totalTicks - w.loopTick) / 50.0, s.file.c_str());
     notes << line;
   }
   if (!notes) throw ScoreError("cannot write " + dir + "/notes.txt");

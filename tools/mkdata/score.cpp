@@ -82,8 +82,8 @@ class Compiler {
     char* end = nullptr;
     long v = std::strtol(w.c_str(), &end, 10);
     if (w.empty() || *end || v < lo || v > hi)
-      Fail(line, std::string(what) + " must be " + std::to_string(lo) + ".." +
-                     std::to_string(hi) + ", not '" + w + "'");
+      Fail(line, std::string(what) + " must be " + std::to_string(lo) + ".." + std::to_string(hi) +
+                     ", not '" + w + "'");
     return static_cast<int>(v);
   }
 
@@ -320,8 +320,8 @@ class Compiler {
     if (*end) Fail(line, "a command's info is two hex digits: '!" + arg + "'");
     // Only what the game's player does the same way as the trackers; B and C are the
     // compiler's, for loops and short patterns.
-    if (!std::strchr("ADEFGHKLS", letter)) Fail(line, "command " + std::string(1, letter) +
-                                                          " is not one the game's player has");
+    if (!std::strchr("ADEFGHKLS", letter))
+      Fail(line, "command " + std::string(1, letter) + " is not one the game's player has");
     if (info == 0) Fail(line, "a command never takes info 00 (the player would reuse the last)");
     if (letter == 'S' && (info >> 4) != 0xD) Fail(line, "of the S commands only SDx");
     if (letter == 'A' && info > kMaxSpeed) Fail(line, "a speed above 31");
@@ -374,7 +374,8 @@ class Compiler {
 
   std::string PatternDef(const Statement& st) {
     const Line& head = st.lines[0];
-    if (head.words.size() < 2 || !IsName(head.words[1])) Fail(head.number, "a pattern needs a name");
+    if (head.words.size() < 2 || !IsName(head.words[1]))
+      Fail(head.number, "a pattern needs a name");
     int rows = 64;
     if (head.words.size() == 4 && head.words[2] == "rows")
       rows = Number(head.number, head.words[3], 1, 64, "rows");
@@ -392,7 +393,8 @@ class Compiler {
       int named = VoiceIndex(l.words[0]);
       if (named < 0 && v < 0) Fail(l.number, "no voice '" + l.words[0] + "'");
       if (named >= 0) v = named;
-      Expand(l.number, std::vector<std::string>(l.words.begin() + (named >= 0 ? 1 : 0), l.words.end()), 0, 0,
+      Expand(l.number,
+             std::vector<std::string>(l.words.begin() + (named >= 0 ? 1 : 0), l.words.end()), 0, 0,
              lanes[v]);
     }
     for (size_t v = 0; v < voices_.size(); ++v) {
@@ -408,8 +410,8 @@ class Compiler {
         c.note = s.note;
         c.instrument = s.note < 254 ? instrument + 1 : 0;
         // AdPlug takes no default volume from the instrument, so every note carries it.
-        c.volume = s.note < 254 && s.volume == 255 ? score_.instruments[instrument].volume
-                                                   : s.volume;
+        c.volume =
+            s.note < 254 && s.volume == 255 ? score_.instruments[instrument].volume : s.volume;
         c.command = s.command;
         c.info = s.info;
         ++row;
@@ -417,8 +419,7 @@ class Compiler {
       // A voice given in a pattern fills it, so that a miscounted bar shows at once.
       if (row != 0 && row != rows)
         Fail(head.number, "voice '" + voices_[v].name + "' fills " + std::to_string(row) +
-                              " of pattern '" + pat.name + "''s " + std::to_string(rows) +
-                              " rows");
+                              " of pattern '" + pat.name + "''s " + std::to_string(rows) + " rows");
     }
     rows_.push_back(rows);
     return pat.name;

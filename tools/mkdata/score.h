@@ -50,7 +50,7 @@ struct Score {
   int group = 0, piece = 0;
   int speed = 6;
   int swing = 0;  // ticks of the odd rows when they differ from the even rows' speed
-  int beat = 4;  // rows per beat, for the tempo the listening notes give
+  int beat = 4;   // rows per beat, for the tempo the listening notes give
   std::vector<FmInstrument> instruments;
   int channels = 0;
   std::vector<Pattern> patterns;
