@@ -109,11 +109,15 @@ void WriteS3mReview(const std::vector<Score>& scores, const std::string& dir) {
     std::ofstream f(dir + "/" + FileName(s), std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(m.data()), static_cast<std::streamsize>(m.size()));
     ModuleWalk w = WalkModule(m);
-    char line[200];
+    char line[200], speed[16];
+    if (s.swing)
+      std::snprintf(speed, sizeof speed, "swing %d/%d", s.speed, s.swing);
+    else
+      std::snprintf(speed, sizeof speed, "speed %d", s.speed);
     std::snprintf(line, sizeof line,
-                  "group %d piece %d  %-18s  %5zu of %5u bytes  speed %2d  %5.1f bpm  "
+                  "group %d piece %d  %-18s  %5zu of %5u bytes  %-11s  %5.1f bpm  "
                   "intro %5.1f s  loop %5.1f s  %s\n",
-                  s.group, s.piece, s.title.c_str(), m.size(), MusicPlaces()[k].size, s.speed,
+                  s.group, s.piece, s.title.c_str(), m.size(), MusicPlaces()[k].size, speed,
                   3000.0 / ((s.swing ? (s.speed + s.swing) / 2.0 : s.speed) * s.beat),
                   w.loopTick / 50.0, (w.totalTicks - w.loopTick) / 50.0, s.file.c_str());
     notes << line;
