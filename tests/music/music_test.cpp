@@ -8,6 +8,7 @@
 #include <adplug/nemuopl.h>
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,9 +16,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace mkdata;
@@ -438,6 +442,73 @@ TEST_P(Piece, PlaysTheSameNotesInAdplugAndOpenmpt) {
     EXPECT_LT(median, -5.0);
   }
   EXPECT_GE(followed, 1) << "no channel of sustained tones to follow";
+}
+
+// What a command prints, and its exit status.
+int RunCommand(const std::string& command, std::string& out) {
+  out.clear();
+  FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!p) return -1;
+  char buf[65536];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The game's own player, through its register log: every note of one pass is keyed on at the
+// tick the walk gives it, on its channel, with the block and frequency number of its note.
+TEST_P(Piece, TheGamesPlayerKeysEveryNoteOnItsTick) {
+  const std::string exe = std::string(KORVANTA_BINARY_DIR) + "/korvanta";
+  std::string out;
+  RunCommand(exe + " --help", out);
+  if (out.find("music-log") == std::string::npos) GTEST_SKIP() << "korvanta has no music-log";
+  std::vector<uint8_t> m = Module(place());
+  ASSERT_FALSE(m.empty());
+  ModuleWalk w = WalkModule(m);
+  // Planned at the end of the tick before, sent by the row's first MusicTick; a glide
+  // (G, L) goes on without a new key-on.
+  std::set<std::tuple<int, int, int, int>> expected;
+  static const double kHz[12] = {32.703, 34.648, 36.708, 38.890, 41.203, 43.653,
+                                 46.249, 48.999, 51.913, 55.000, 58.270, 61.735};
+  for (const PlayedRow& r : w.rows)
+    for (int c = 0; c < 9; ++c) {
+      const Cell& cell = r.cells[c];
+      if (cell.note >= 254 || cell.command == 7 || cell.command == 12) continue;
+      int f = static_cast<int>(std::lround(kHz[cell.note & 15] * 524288.0 / 49716.0));
+      expected.insert({r.tick + 1, c, cell.note >> 4, f});
+    }
+  TempFile file(m);
+  ASSERT_EQ(
+      RunCommand(exe + " music-log " + file.path + " --ticks " + std::to_string(w.totalTicks), out),
+      0);
+  std::set<std::tuple<int, int, int, int>> played;
+  int low[9] = {}, offTick[9];
+  std::fill(std::begin(offTick), std::end(offTick), -1);
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    int tick = 0;
+    unsigned reg = 0, val = 0;
+    if (std::sscanf(line.c_str(), "%d %x %x", &tick, &reg, &val) != 3) continue;
+    if (reg >= 0xA0 && reg <= 0xA8) low[reg - 0xA0] = static_cast<int>(val);
+    if (reg >= 0xB0 && reg <= 0xB8) {
+      int c = static_cast<int>(reg - 0xB0);
+      if (val == 0)
+        offTick[c] = tick;
+      else if (offTick[c] == tick && (val & 0x20))
+        played.insert(
+            {tick, c, static_cast<int>(val >> 2) & 7, static_cast<int>(((val & 3) << 8) | low[c])});
+    }
+  }
+  std::vector<std::tuple<int, int, int, int>> missing, extra;
+  std::set_difference(expected.begin(), expected.end(), played.begin(), played.end(),
+                      std::back_inserter(missing));
+  std::set_difference(played.begin(), played.end(), expected.begin(), expected.end(),
+                      std::back_inserter(extra));
+  EXPECT_GT(expected.size(), 100u);
+  EXPECT_TRUE(missing.empty()) << missing.size() << " notes not keyed on, first at tick "
+                               << std::get<0>(missing[0]) << " channel " << std::get<1>(missing[0]);
+  EXPECT_TRUE(extra.empty()) << extra.size() << " key-ons the score has not, first at tick "
+                             << std::get<0>(extra[0]) << " channel " << std::get<1>(extra[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModule, Piece, testing::Range(0, 13), PieceName);
