@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "battle/battle_sound.h"
 #include "battle/display.h"
 #include "pc/machine.h"
 #include "rules/interpreter.h"
@@ -99,7 +100,7 @@ void FinishPassHook(BattleState&) { WaitNextTick(); }
 
 BattleHooks MakeScreenHooks() {
   BattleHooks h;
-  // The effect mix is left to the sound bank.
+  SetBattleSoundHooks(h);
   h.showTrace = TraceHook;
   h.stepWait = HandleBattleInput;
   h.pollInput = PollInputHook;
@@ -213,9 +214,7 @@ void RunDuel(BattleState& s) {
   Palette shown;
   std::copy_n(pc::TheMachine().Dac(), shown.size(), shown.begin());
   FadeToWhite(shown);
-  if (s.duelsLeft == 0 && config.soundDevice != kSoundNone && config.effectsEnabled) {
-    LeaveSampleMode();
-  }
+  if (s.duelsLeft == 0 && sampleMode) LeaveSampleMode();
   CountDuel(s);
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/data_file.h"
 #include "battle/battle_loop.h"
+#include "battle/battle_sound.h"
 #include "battle/display.h"
 #include "battle/outcome.h"
 #include "field/field_file.h"
@@ -23,8 +24,6 @@ namespace {
 
 // The mouse stays on the strip of the mode buttons during a duel (driver units: x doubled).
 constexpr uint16_t kButtonsXMin = 416, kButtonsXMax = 622, kButtonsYMin = 170, kButtonsYMax = 190;
-
-bool EffectsOn() { return config.soundDevice != kSoundNone && config.effectsEnabled; }
 
 // Loads fieldName into the grid: an all-grass field, keeping the size, when there is none.
 void LoadBattleField(BattleState& s) {
@@ -92,7 +91,7 @@ void RunBattle(int16_t atoms, int16_t x1, int16_t y1, int16_t dir1, int16_t x2, 
 
   const int16_t arguments[7] = {atoms, x1, y1, dir1, x2, y2, dir2};
   BeginSeries(s, ConfiguredSettings(), arguments, config.duelCount);
-  if (EffectsOn()) EnterSampleMode(config.qualityEffects != 0);
+  if (BattleSoundOn()) EnterSampleMode(config.qualityEffects != 0);
 
   while (s.duelsLeft > 0) {
     PrepareDuel(s, palette);

@@ -6,6 +6,8 @@
 #include "settings/config.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "sys/effects.h"
+#include "sys/sound.h"
 #include "sys/timer.h"
 
 void RunGame(const std::vector<std::string>& arguments) {
@@ -16,11 +18,15 @@ void RunGame(const std::vector<std::string>& arguments) {
   // The units, in the order they depend on each other.
   CheckMemory();
   InitTimerUnit();
+  InitEffectsUnit();
 
   // The main program.
   CheckVga();
   ParseCommandLine(arguments);
   LoadConfig();
+  sampleDevice = config.soundDevice;
+  samplePort = config.soundPort;
+  InitSoundDevice();
   // A second window close ends at once, but not without the settings.
   m.SetForcedExitHandler([] { SaveConfig(); });
   ShowTitlePicture();
@@ -32,5 +38,7 @@ void RunGame(const std::vector<std::string>& arguments) {
   regs.ax = 0x0003;
   m.Interrupt(0x10, regs);
   ShowExitNotice();
+  // The notice stays on screen while the farewell plays.
+  if (sampleDevice != kSoundNone) PlayClosingSample();
   RestoreTimer();
 }

@@ -5,6 +5,7 @@
 
 #include "base/fatal_exit.h"
 #include "sys/mouse.h"
+#include "sys/sound.h"
 
 int8_t tickCount = 0;
 uint16_t irqCount = 0;
@@ -56,6 +57,7 @@ void InitTimerUnit() {
   InitMouse();
   irqCount = 0;
   sampleMode = false;
+  ResetSoundUnit();
   fmIndexDelay = 6;
   fmDataDelay = 36;
   sampleDivisorBase = 115;
@@ -69,6 +71,7 @@ void InitTimerUnit() {
 }
 
 void TimerTick() {
+  if (samplePlaying) OutputSampleByte();
   if (!sampleMode || irqCount % tickDivisor == 0) {
     tickCount = int8_t((tickCount + 1) % 120);
   }
@@ -97,6 +100,7 @@ void EnterSampleMode(bool highQuality) {
 
 void LeaveSampleMode() {
   sampleMode = false;
+  samplePlaying = false;
   ProgramChannel0(kTickDivisor);
   irqCount = 0;
 }

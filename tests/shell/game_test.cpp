@@ -22,6 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+// The data file ends with the last sample record.
+constexpr uintmax_t kFullDataFileSize = 1638823;
 
 // Jumps to the next event, as the headless host does, and runs a test action once the
 // emulated time has come. A key can be pressed once a second, so that it reaches whichever
@@ -56,9 +58,9 @@ class GameTest : public testing::Test {
             std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    // A blank data file: the start-up reads the cursor image from it.
+    // A blank data file: the start-up reads the cursor image and the effects from it.
     std::ofstream(dir_ / "KORVANTA.DAT").close();
-    fs::resize_file(dir_ / "KORVANTA.DAT", 0x11CA00 + 252);
+    fs::resize_file(dir_ / "KORVANTA.DAT", kFullDataFileSize);
     settings_ = pc::MachineSettings{};
     settings_.directory = dir_.string();
   }

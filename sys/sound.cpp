@@ -1,0 +1,159 @@
+// Digitised sound output without DMA: every timer interrupt of sample mode writes one byte.
+#include "sys/sound.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "pc/machine.h"
+#include "screen/data_file.h"
+#include "screen/waits.h"
+#include "settings/config.h"
+#include "sys/timer.h"
+
+uint8_t sampleDevice = kSoundNone;
+uint16_t samplePort = 0;
+bool samplePlaying = false;
+const uint8_t* samplePointer = nullptr;
+uint16_t sampleRemaining = 0;
+
+namespace {
+
+constexpr uint16_t kDspReset = 0x06;
+constexpr uint16_t kDspReadData = 0x0A;
+constexpr uint16_t kDspWrite = 0x0C;
+constexpr uint16_t kDspReadStatus = 0x0E;
+constexpr uint8_t kDspReady = 0xAA;
+constexpr uint8_t kDspDirectOutput = 0x10;
+constexpr uint8_t kDspSpeakerOn = 0xD1;
+constexpr uint16_t kInputStatus = 0x3DA;
+constexpr uint8_t kRetraceBit = 0x08;
+// Status reads allowed inside the interrupt, where no time can pass: a ready DSP answers
+// at the first, a missing one never.
+constexpr int kInterruptSpins = 64;
+
+// The end of the DSP's grace period; a wait that reaches it gives the card up.
+uint64_t dspDeadline = 0;
+bool dspLost = false;
+
+void StartDspDeadline() {
+  dspDeadline = pc::TheMachine().Now() + uint64_t(pc::kPitHz) * kDspTimeoutMs / 1000;
+  dspLost = false;
+}
+
+// Waits (letting emulated time pass) until `port` has bit 7 equal to `set`, or the grace
+// period is over. False when the DSP is (or was already) given up.
+bool WaitDspBit(uint16_t port, bool set) {
+  pc::Machine& m = pc::TheMachine();
+  while (!dspLost) {
+    if (((m.In(port) & 0x80) != 0) == set) return true;
+    if (m.Now() >= dspDeadline) {
+      dspLost = true;
+      break;
+    }
+    m.Idle();
+  }
+  return false;
+}
+
+bool WaitRetraceBit(bool set) {
+  pc::Machine& m = pc::TheMachine();
+  while (((m.In(kInputStatus) & kRetraceBit) != 0) != set) {
+    if (m.Now() >= dspDeadline) return false;
+    m.Idle();
+  }
+  return true;
+}
+
+// Inside the interrupt: a bounded poll of the write status.
+bool DspWritable() {
+  pc::Machine& m = pc::TheMachine();
+  for (int i = 0; i < kInterruptSpins; ++i) {
+    if (!(m.In(samplePort + kDspWrite) & 0x80)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ResetSoundUnit() {
+  samplePlaying = false;
+  sampleDevice = kSoundNone;
+  samplePointer = nullptr;
+  sampleRemaining = 0;
+}
+
+void WriteDsp(uint8_t value) {
+  if (!WaitDspBit(samplePort + kDspWrite, false)) return;
+  pc::TheMachine().Out(samplePort + kDspWrite, value);
+}
+
+uint8_t ReadDsp() {
+  if (!WaitDspBit(samplePort + kDspReadStatus, true)) return 0;
+  return pc::TheMachine().In(samplePort + kDspReadData);
+}
+
+void InitSoundDevice() {
+  if (sampleDevice != kSoundBlaster) return;
+  pc::Machine& m = pc::TheMachine();
+  StartDspDeadline();
+  m.Out(samplePort + kDspReset, 1);
+  // The start of the next vertical retrace: far longer than the reset pulse needs.
+  const bool waited = WaitRetraceBit(false) && WaitRetraceBit(true);
+  m.Out(samplePort + kDspReset, 0);
+  if (waited) {
+    while (!dspLost && ReadDsp() != kDspReady) {
+    }
+  } else {
+    dspLost = true;
+  }
+  if (!dspLost) WriteDsp(kDspSpeakerOn);
+  // A card that never answered is no card: the game goes on without digitised sound.
+  if (dspLost) sampleDevice = kSoundNone;
+}
+
+void StartSample(const uint8_t* buffer, uint16_t length) {
+  if (!sampleMode) return;
+  samplePlaying = false;
+  if (buffer == nullptr || length == 0) return;
+  samplePointer = buffer;
+  sampleRemaining = length;
+  samplePlaying = true;
+}
+
+void OutputSampleByte() {
+  pc::Machine& m = pc::TheMachine();
+  const uint8_t value = *samplePointer;
+  if (sampleDevice == kSoundCovox) {
+    m.Out(samplePort, value);
+  } else if (sampleDevice == kSoundBlaster) {
+    bool answered = DspWritable();
+    if (answered) {
+      m.Out(samplePort + kDspWrite, kDspDirectOutput);
+      answered = DspWritable();
+      if (answered) m.Out(samplePort + kDspWrite, value);
+    }
+    // A card that stops answering in the middle of a sample: silence from now on rather
+    // than an interrupt that never ends.
+    if (!answered) sampleDevice = kSoundNone;
+  }
+  // An odd length at half rate ends the sample too, one byte short of the end.
+  if (sampleRemaining <= sampleStep) {
+    sampleRemaining = 0;
+    samplePlaying = false;
+    return;
+  }
+  sampleRemaining = uint16_t(sampleRemaining - sampleStep);
+  samplePointer += sampleStep;
+}
+
+void PlayClosingSample() {
+  std::vector<uint8_t> buffer(kClosingSampleLength);
+  ReadDataFile(kClosingSamplePosition, buffer.data(), kClosingSampleLength);
+  // The rest level scales with the rest: 64 at half volume.
+  for (uint8_t& b : buffer) b = uint8_t(std::min(config.effectsVolume * b / 100, 255));
+  EnterSampleMode(config.qualityEffects != 0);
+  StartSample(buffer.data(), kClosingSampleLength);
+  // Two turns of the tick, longer than the sample; input ends the wait at once.
+  PauseUntilInput(2);
+  LeaveSampleMode();
+}

@@ -1,0 +1,35 @@
+// Digitised sound: the Sound Blaster's DSP or a Covox DAC on a printer port, fed one byte
+// per timer interrupt in sample mode, and the farewell sample played on the way out.
+#pragma once
+
+#include <cstdint>
+
+// Working copies of the configured device (0 none, 1 Covox, 2 Sound Blaster) and its port.
+extern uint8_t sampleDevice;
+extern uint16_t samplePort;
+// Set last by StartSample and cleared first by whoever stops the output.
+extern bool samplePlaying;
+extern const uint8_t* samplePointer;
+extern uint16_t sampleRemaining;
+
+// Longest wait for a DSP that does not answer, in emulated milliseconds: past it the card
+// is taken to be absent and the device becomes 0.
+inline constexpr int kDspTimeoutMs = 100;
+// Where the closing sample's bytes sit in the data file, and how many.
+inline constexpr uint32_t kClosingSamplePosition = 0x177340;
+inline constexpr uint16_t kClosingSampleLength = 32114;
+
+// The timer unit's start-up: no device, nothing playing.
+void ResetSoundUnit();
+// Resets a Sound Blaster and turns its speaker on; nothing for the other devices.
+void InitSoundDevice();
+// The DSP's command/data port and read port, each after waiting for its status bit.
+void WriteDsp(uint8_t value);
+uint8_t ReadDsp();
+// Plays `length` bytes from `buffer`, replacing any sample still playing. Only in sample
+// mode; the buffer must stay valid until it ends or another sample replaces it.
+void StartSample(const uint8_t* buffer, uint16_t length);
+// The next sample byte to the device; from TimerTick while samplePlaying.
+void OutputSampleByte();
+// The farewell sample, scaled by the effects volume; a key or a mouse button cuts it off.
+void PlayClosingSample();
