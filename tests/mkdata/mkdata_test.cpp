@@ -101,27 +101,10 @@ TEST(DataFileLayout, EveryResourceLandsAtItsPositionAndSize) {
   }
 }
 
-TEST(DataFileLayout, SoundRegionsHoldSilenceAndTheModules) {
+TEST(DataFileLayout, EachMusicRegionStartsWithItsModule) {
   const std::vector<uint8_t>& f = File();
-  // Effect records: position, stored length (header included), from the effects table.
-  const std::pair<uint32_t, uint32_t> effects[] = {
-      {0x18158C, 2886}, {0x18C203, 3786}, {0x18E66F, 3484}, {0x175266, 4644},  {0x18D75F, 3856},
-      {0x18F40B, 3484}, {0x18A0BB, 8520}, {0x17F0B2, 9434}, {0x1820D2, 11984}, {0x184FA2, 3922},
-      {0x187B90, 3442}, {0x185EF4, 3572}, {0x17648A, 3716}, {0x188902, 3789},  {0x186CE8, 3752},
-      {0x18D0CD, 1682}, {0x1897CF, 2284}};
-  for (auto [pos, len] : effects) {
-    EXPECT_GE(pos, 1528422u);
-    EXPECT_LE(pos + len, 1638823u);
-    EXPECT_EQ(std::count(f.begin() + pos + 50, f.begin() + pos + len, 128),
-              static_cast<long>(len - 50))
-        << pos;
-  }
-  // The closing sample's data from 177340h.
-  EXPECT_EQ(std::count(f.begin() + 0x177340, f.begin() + 0x177340 + 32114, 128), 32114);
-  // Each music region starts with its module.
   for (const MusicPlace& p : MusicPlaces())
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&f[p.pos + 0x2C]), 4), "SCRM") << p.pos;
-  EXPECT_EQ(f.back(), 128);
 }
 
 TEST(DataFileLayout, EveryPaletteComponentIsSixBits) {

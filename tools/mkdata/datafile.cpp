@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tools/mkdata/sounds.h"
+
 namespace mkdata {
 namespace {
 
@@ -105,9 +107,8 @@ std::vector<uint8_t> AssembleDataFile(const Assets& a) {
   PutImage(file, kCreditsPicturePos, a.credits, 200);
   PutPalette(file, kCreditsPicturePos + kPictureSize, pal);
 
-  // Sound: silent samples after zero headers.
-  for (const Region& r : SampleRegions())
-    std::fill(file.begin() + r.pos + kSampleHeader, file.begin() + r.pos + r.size, 128);
+  // Sound: the synthesised sample records.
+  PutSounds(file);
   // Music: each module in its region, the rest of the region zero.
   if (!a.modules.empty() && a.modules.size() != MusicRegions().size())
     throw std::runtime_error("a module for every music region, or none");

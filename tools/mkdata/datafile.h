@@ -64,8 +64,8 @@ struct Assets {
   std::vector<std::vector<uint8_t>> modules;
 };
 
-// Lays the assets out at their positions; the sample regions hold silence (bytes 128). A
-// module larger than its region is refused.
+// Lays the assets out at their positions with the synthesised sounds. A module larger than
+// its region is refused.
 std::vector<uint8_t> AssembleDataFile(const Assets& assets);
 
 }  // namespace mkdata

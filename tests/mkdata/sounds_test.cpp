@@ -1,0 +1,109 @@
+// The synthesised sounds as the game will hear them: each record where the effects table
+// puts it, loud without clipping, centred on the rest level, with soft edges, and over
+// before the turn's buffer stops playing it.
+#include "tools/mkdata/sounds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/mkdata/build.h"
+#include "tools/mkdata/datafile.h"
+
+using namespace mkdata;
+
+namespace {
+
+const std::vector<uint8_t>& File() {
+  static const std::vector<uint8_t> f =
+      AssembleDataFile(BuildAll(std::string(KORVANTA_SOURCE_DIR) + "/data/fonts"));
+  return f;
+}
+
+// The bytes of the record that a turn can play: all of it for the closing sample; for an
+// effect at most the 4 092 a buffer holds, and 800 fewer for the bumps, which start there.
+size_t Heard(const SoundRecord& r) {
+  if (r.name == "closing sample") return r.data.size();
+  const int effect = std::stoi(r.name.substr(7));
+  const size_t room = effect >= 7 && effect <= 10 ? kTurnBytes - 800 : kTurnBytes;
+  return std::min(r.data.size(), room);
+}
+
+TEST(Sounds, EveryRecordSitsAtItsPositionBehindItsHeader) {
+  // Position and stored length (header included) by effect, and the closing sample.
+  const struct {
+    const char* name;
+    uint32_t pos, size;
+  } table[] = {{"effect 3", 0x18158C, 2886},   {"effect 4", 0x18C203, 3786},
+               {"effect 7", 0x18E66F, 3484},   {"effect 8", 0x175266, 4644},
+               {"effect 9", 0x18D75F, 3856},   {"effect 10", 0x18F40B, 3484},
+               {"effect 11", 0x18A0BB, 8520},  {"effect 12", 0x17F0B2, 9434},
+               {"effect 13", 0x1820D2, 11984}, {"effect 14", 0x184FA2, 3922},
+               {"effect 15", 0x187B90, 3442},  {"effect 16", 0x185EF4, 3572},
+               {"effect 17", 0x17648A, 3716},  {"effect 18", 0x188902, 3789},
+               {"effect 19", 0x186CE8, 3752},  {"effect 20", 0x18D0CD, 1682},
+               {"effect 21", 0x1897CF, 2284},  {"closing sample", 0x17730E, 50 + 32114}};
+  const std::vector<uint8_t>& f = File();
+  const std::vector<SoundRecord>& records = SoundRecords();
+  ASSERT_EQ(records.size(), std::size(table));
+  for (const auto& want : table) {
+    SCOPED_TRACE(want.name);
+    auto it = std::find_if(records.begin(), records.end(),
+                           [&](const SoundRecord& r) { return r.name == want.name; });
+    ASSERT_NE(it, records.end());
+    EXPECT_EQ(it->pos, want.pos);
+    ASSERT_EQ(it->data.size(), want.size - 50);
+    EXPECT_TRUE(std::equal(it->data.begin(), it->data.end(), f.begin() + want.pos + 50));
+    EXPECT_EQ(std::string(f.begin() + want.pos, f.begin() + want.pos + 5), "KVSND");
+  }
+}
+
+TEST(Sounds, LoudWithoutClippingCentredAndSoftAtBothEnds) {
+  for (const SoundRecord& r : SoundRecords()) {
+    SCOPED_TRACE(r.name);
+    const size_t heard = Heard(r);
+    int peak = 0;
+    double sum = 0;
+    for (size_t i = 0; i < heard; ++i) {
+      const int v = r.data[i] - 128;
+      peak = std::max(peak, std::abs(v));
+      sum += v;
+    }
+    EXPECT_GE(peak, 110) << "near full scale";
+    EXPECT_LT(peak, 127) << "with room before the edge: no byte at 0 or 255";
+    EXPECT_LT(std::abs(sum / double(heard)), 0.5) << "no DC offset";
+    // It starts at rest and rises, and it is back at rest before the game stops playing it,
+    // so neither end clicks; past that the record holds silence.
+    EXPECT_EQ(r.data[0], 128);
+    for (size_t i = 1; i < 4; ++i) EXPECT_LE(std::abs(r.data[i] - 128), 16) << i;
+    for (size_t i = heard - 4; i < r.data.size(); ++i) ASSERT_EQ(r.data[i], 128) << i;
+  }
+}
+
+TEST(Sounds, ReviewWritesEveryRecordAsAWavAtTheGamesRate) {
+  const std::filesystem::path dir =
+      std::filesystem::path(KORVANTA_BINARY_DIR) / "test-scratch" / "sound-review";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  WriteSoundReview(dir.string());
+  std::ifstream in(dir / "effect-12-explosion.wav", std::ios::binary);
+  const std::vector<uint8_t> wav((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(wav.size(), 44u + 9434 - 50);
+  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+  EXPECT_EQ(wav[24] | wav[25] << 8, 10375);  // rate
+  EXPECT_EQ(wav[22], 1);                     // mono
+  EXPECT_EQ(wav[34], 8);                     // unsigned 8-bit
+  EXPECT_TRUE(std::equal(wav.begin() + 44, wav.end(), File().begin() + 0x17F0B2 + 50));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 18);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
