@@ -100,11 +100,14 @@ void InitSoundDevice() {
   // The start of the next vertical retrace: far longer than the reset pulse needs.
   const bool waited = WaitRetraceBit(false) && WaitRetraceBit(true);
   m.Out(samplePort + kDspReset, 0);
-  if (waited) {
-    while (!dspLost && ReadDsp() != kDspReady) {
+  if (!waited) dspLost = true;
+  // A missing card reads as FFh everywhere: "data waiting", but never the answer.
+  while (!dspLost && ReadDsp() != kDspReady) {
+    if (m.Now() >= dspDeadline) {
+      dspLost = true;
+    } else {
+      m.Idle();
     }
-  } else {
-    dspLost = true;
   }
   if (!dspLost) WriteDsp(kDspSpeakerOn);
   // A card that never answered is no card: the game goes on without digitised sound.
