@@ -10,6 +10,7 @@
 #include "host/common/png.h"
 #include "host/common/session.h"
 #include "host/sdl/keymap.h"
+#include "pc/vga.h"
 
 namespace host {
 namespace {
@@ -302,6 +303,12 @@ void SdlHost::Idle(pc::Machine& m) {
   uint64_t now = m.Now();
   uint64_t next = m.NextEventTime();
   if (next <= now) next = now + 1;
+  // In sample mode the timer comes every 0.1 ms; waking for each would cost far more than
+  // the game does. Such interrupts are delivered a slice at a time, each still at its own
+  // emulated time (so the sound is the same), but never past a retrace edge, whose pulse is
+  // too short to be stepped over.
+  const uint64_t edge = pc::retrace::NextEdge(now);
+  if (next < edge) next = std::min(edge, std::max(next, now + kSleepSliceCycles));
   uint64_t wall = WallCycle();
   if (wall > now + kMaxLagCycles) {
     Reanchor(now);
