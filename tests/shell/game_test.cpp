@@ -16,6 +16,7 @@
 #include "pc/machine.h"
 #include "settings/config.h"
 #include "shell/startup.h"
+#include "sys/sound.h"
 #include "sys/timer.h"
 
 namespace {
@@ -41,8 +42,10 @@ class StepHost : public pc::Host {
       m.PushKeystroke(keyChar, keyScan);
       nextKey = m.Now() + pc::kPitHz;
     }
+    if (watch) watch(m);
     if (m.Now() > 3600ull * pc::kPitHz) throw pc::ProgramHalt{99};
   }
+  std::function<void(pc::Machine&)> watch;
   uint64_t actionTime = 0;
   std::function<void(pc::Machine&)> action;
   uint8_t keyChar = 0, keyScan = 0;
@@ -177,6 +180,55 @@ TEST_F(GameTest, ExistingConfigurationAndArgumentsAreTaken) {
   EXPECT_EQ(sampleDivisorBase, 60);
 }
 
+TEST_F(GameTest, ClosingSamplePlaysUnderTheNoticeOnlyWithASoundDevice) {
+  struct Case {
+    const char* what;
+    uint8_t device;
+    bool keyDuringSample;
+    double minSeconds, maxSeconds;  // from the notice to the end
+  };
+  const Case cases[] = {
+      {"no sound device", kSoundNone, false, 0, 0.01},
+      {"Covox: two turns of the tick", kSoundCovox, false, 4.5, 4.8},
+      {"Covox, a key cuts it off", kSoundCovox, true, 0.9, 1.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ConfigRecord stored = DefaultConfig();
+    stored.soundDevice = c.device;
+    stored.soundPort = 0x378;
+    std::ofstream(dir_ / "korvanta.cfg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(&stored), sizeof stored);
+    pc::Machine& m = Start();
+    host_.actionTime = 10 * uint64_t(pc::kPitHz);
+    host_.action = [](pc::Machine& mm) { mm.PushKeystroke(0, 0x44); };  // F10
+    // Watches for the notice, and for the sample playing while it is shown.
+    uint64_t noticeAt = 0;
+    bool playedUnderNotice = false, keySent = false;
+    host_.watch = [&](pc::Machine& mm) {
+      if (mm.VideoMode() != 3) return;
+      if (noticeAt == 0) noticeAt = mm.Now();
+      if (samplePlaying && mm.TextScreenLines().size() >= 14) playedUnderNotice = true;
+      if (c.keyDuringSample && !keySent && mm.Now() >= noticeAt + pc::kPitHz) {
+        keySent = true;
+        mm.PushKeystroke(' ', 0x39);
+      }
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(m.VideoMode(), 3);
+    // Without a sample nothing waits after the notice: the game ends at that instant.
+    if (noticeAt == 0) noticeAt = m.Now();
+    const double seconds = double(m.Now() - noticeAt) / pc::kPitHz;
+    EXPECT_GE(seconds, c.minSeconds);
+    EXPECT_LE(seconds, c.maxSeconds);
+    EXPECT_EQ(playedUnderNotice, c.device != kSoundNone);
+    EXPECT_FALSE(sampleMode);
+    EXPECT_EQ(m.GetVector(0x1C), nullptr) << "the timer restored after it";
+  }
+}
+
 TEST_F(GameTest, FatalEndsBeforeTheMenu) {
   struct Case {
     const char* what;
@@ -196,6 +248,12 @@ TEST_F(GameTest, FatalEndsBeforeTheMenu) {
        6, " Blad przy otwarciu/odczycie/zapisie/zamknieciu pliku uzytkownika."},
       {"no data file",
        [](const fs::path& dir, pc::MachineSettings&) { fs::remove(dir / "KORVANTA.DAT"); }, 7, ""},
+      // The effects bank is loaded at start-up, so a file cut short stops the game there.
+      {"data file ending inside the last sample record",
+       [](const fs::path& dir, pc::MachineSettings&) {
+         fs::resize_file(dir / "KORVANTA.DAT", kFullDataFileSize - 1);
+       },
+       2, " Blad odczytu z pliku danych KORVANTA.DAT."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
