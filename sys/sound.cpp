@@ -154,6 +154,11 @@ void PlayClosingSample() {
   ReadDataFile(kClosingSamplePosition, buffer.data(), kClosingSampleLength);
   // The rest level scales with the rest: 64 at half volume.
   for (uint8_t& b : buffer) b = uint8_t(std::min(config.effectsVolume * b / 100, 255));
+  // Whichever way the wait ends (a second window close ends the game from inside it), the
+  // interrupt never reads the buffer once it is gone.
+  struct StopOutput {
+    ~StopOutput() { samplePlaying = false; }
+  } stop;
   EnterSampleMode(config.qualityEffects != 0);
   StartSample(buffer.data(), kClosingSampleLength);
   // Two turns of the tick, longer than the sample; input ends the wait at once.
