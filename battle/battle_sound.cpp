@@ -19,7 +19,13 @@ void StartSampleHook(BattleState&) {
 
 }  // namespace
 
-bool BattleSoundOn() { return sampleDevice != kSoundNone && config.effectsEnabled; }
+void TakeSoundSettings() {
+  soundSettings.effectsVolume = config.effectsVolume;
+  soundSettings.effectsEnabled = config.effectsEnabled != 0;
+  soundSettings.qualityEffects = config.qualityEffects != 0;
+}
+
+bool BattleSoundOn() { return sampleDevice != kSampleNone && config.effectsEnabled; }
 
 void SetBattleSoundHooks(BattleHooks& h) {
   h.clearEffectMix = ClearMixHook;

@@ -2,8 +2,11 @@
 // and whether the series plays effects at all.
 #pragma once
 
-#include "battle/battle_state.h"
+#include "rules/battle_state.h"
 
+// Hands the configuration's effects volume, switch and rate to the sound unit; the battle
+// and the farewell take them just before they play.
+void TakeSoundSettings();
 // A sound device is working and effects are switched on: the series runs in sample mode.
 bool BattleSoundOn();
 // Points the sound hooks of `h` at the effect mix; they do nothing while BattleSoundOn is

@@ -91,6 +91,7 @@ void RunBattle(int16_t atoms, int16_t x1, int16_t y1, int16_t dir1, int16_t x2, 
 
   const int16_t arguments[7] = {atoms, x1, y1, dir1, x2, y2, dir2};
   BeginSeries(s, ConfiguredSettings(), arguments, config.duelCount);
+  TakeSoundSettings();
   if (BattleSoundOn()) EnterSampleMode(config.qualityEffects != 0);
 
   while (s.duelsLeft > 0) {

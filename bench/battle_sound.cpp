@@ -2,6 +2,8 @@
 // effects off, at half rate and at full rate (the timer then interrupts 5 188 or 10 375 times
 // a second). Runs on SDL's dummy video and audio drivers, so it needs no display, and on
 // the korvanta.dat the build wrote beside this program. The goal is under 5 % of one core.
+#include "battle/battle_sound.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

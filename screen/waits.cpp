@@ -1,5 +1,4 @@
-// The waits every screen shares: a pause that input cuts short, a yes/no answer, and the sign
-// of a number.
+// The waits every screen shares: a yes/no answer and the sign of a number.
 #include "screen/waits.h"
 
 #include "pc/machine.h"
@@ -7,27 +6,6 @@
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
 #include "sys/timer.h"
-
-namespace {
-
-bool AnyButton() { return (mouseButtons & (kLeftButton | kRightButton)) != 0; }
-
-}  // namespace
-
-void PauseUntilInput(uint8_t cycles) {
-  pc::Machine& m = pc::TheMachine();
-  const auto start = tickCount;
-  int k = 1;
-  for (;;) {
-    // A cycle starts when the tick leaves its first value and ends when it comes back.
-    while (tickCount == start) m.Idle();
-    while (tickCount != start && !KeyWaiting() && !AnyButton()) m.Idle();
-    ++k;
-    if (k > cycles || KeyWaiting() || AnyButton()) break;
-  }
-  WaitButtonsUp();
-  DiscardKeys();
-}
 
 char WaitAnswerKey() {
   pc::Machine& m = pc::TheMachine();

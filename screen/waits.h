@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
-// Waits up to `cycles` full turns of the tick (2.4 s each; 0 counts as 1), ending early on a
-// key or a mouse button; then waits for the buttons to be let go and throws the keys away.
-void PauseUntilInput(uint8_t cycles);
+// The pause that input cuts short lives with the input, below the screens, so that the
+// sound unit's farewell waits the same way.
+#include "sys/input.h"
+
 // Enter, Esc, "N", "T", "n" or "t" as typed; the left button "t", the right (or both) "n".
 char WaitAnswerKey();
 int8_t Sign(int16_t value);

@@ -1,6 +1,7 @@
 // The game program itself: the start-up order, the main program and the way out.
 #include "shell/game.h"
 
+#include "battle/battle_sound.h"
 #include "pc/machine.h"
 #include "screen/pictures.h"
 #include "settings/config.h"
@@ -39,6 +40,9 @@ void RunGame(const std::vector<std::string>& arguments) {
   m.Interrupt(0x10, regs);
   ShowExitNotice();
   // The notice stays on screen while the farewell plays.
-  if (sampleDevice != kSoundNone) PlayClosingSample();
+  if (sampleDevice != kSampleNone) {
+    TakeSoundSettings();
+    PlayClosingSample();
+  }
   RestoreTimer();
 }

@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-#include "screen/data_file.h"
-#include "settings/config.h"
+#include "base/data_file.h"
 #include "sys/sound.h"
 
 EffectEntry effectTable[kEffectCount];
@@ -52,14 +51,14 @@ void LoadEffects() {
 void ClearEffectMix() { effectMix.fill(kSilence); }
 
 void MixEffect(uint8_t effect, int16_t start) {
-  if (sampleDevice == kSoundNone || !config.effectsEnabled) return;
+  if (sampleDevice == kSampleNone || !soundSettings.effectsEnabled) return;
   if (effect < 1 || effect > kEffectCount || start < 0 || start >= kEffectMixSize) return;
   const EffectEntry& e = effectTable[effect - 1];
   const int count = std::min<int>(e.storedLength, kEffectMixSize - start);
   for (int i = 0; i < count; ++i) {
     uint8_t& out = effectMix[size_t(start + i)];
     // Around the rest level; the mix so far is scaled by the volume again, as each effect is.
-    const int v = config.effectsVolume * (e.buffer[size_t(i)] + out - 256) / 100;
+    const int v = soundSettings.effectsVolume * (e.buffer[size_t(i)] + out - 256) / 100;
     out = uint8_t(std::clamp(v, -128, 127) + 128);
   }
 }

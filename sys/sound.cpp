@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/data_file.h"
 #include "pc/machine.h"
-#include "screen/data_file.h"
-#include "screen/waits.h"
-#include "settings/config.h"
+#include "sys/input.h"
 #include "sys/timer.h"
 
-uint8_t sampleDevice = kSoundNone;
+uint8_t sampleDevice = kSampleNone;
+SoundSettings soundSettings;
 uint16_t samplePort = 0;
 bool samplePlaying = false;
 const uint8_t* samplePointer = nullptr;
@@ -77,7 +77,7 @@ bool DspWritable() {
 
 void ResetSoundUnit() {
   samplePlaying = false;
-  sampleDevice = kSoundNone;
+  sampleDevice = kSampleNone;
   samplePointer = nullptr;
   sampleRemaining = 0;
 }
@@ -93,7 +93,7 @@ uint8_t ReadDsp() {
 }
 
 void InitSoundDevice() {
-  if (sampleDevice != kSoundBlaster) return;
+  if (sampleDevice != kSampleBlaster) return;
   pc::Machine& m = pc::TheMachine();
   StartDspDeadline();
   m.Out(samplePort + kDspReset, 1);
@@ -111,7 +111,7 @@ void InitSoundDevice() {
   }
   if (!dspLost) WriteDsp(kDspSpeakerOn);
   // A card that never answered is no card: the game goes on without digitised sound.
-  if (dspLost) sampleDevice = kSoundNone;
+  if (dspLost) sampleDevice = kSampleNone;
 }
 
 void StartSample(const uint8_t* buffer, uint16_t length) {
@@ -126,9 +126,9 @@ void StartSample(const uint8_t* buffer, uint16_t length) {
 void OutputSampleByte() {
   pc::Machine& m = pc::TheMachine();
   const uint8_t value = *samplePointer;
-  if (sampleDevice == kSoundCovox) {
+  if (sampleDevice == kSampleCovox) {
     m.Out(samplePort, value);
-  } else if (sampleDevice == kSoundBlaster) {
+  } else if (sampleDevice == kSampleBlaster) {
     bool answered = DspWritable();
     if (answered) {
       m.Out(samplePort + kDspWrite, kDspDirectOutput);
@@ -137,7 +137,7 @@ void OutputSampleByte() {
     }
     // A card that stops answering in the middle of a sample: silence from now on rather
     // than an interrupt that never ends.
-    if (!answered) sampleDevice = kSoundNone;
+    if (!answered) sampleDevice = kSampleNone;
   }
   // An odd length at half rate ends the sample too, one byte short of the end.
   if (sampleRemaining <= sampleStep) {
@@ -153,13 +153,13 @@ void PlayClosingSample() {
   std::vector<uint8_t> buffer(kClosingSampleLength);
   ReadDataFile(kClosingSamplePosition, buffer.data(), kClosingSampleLength);
   // The rest level scales with the rest: 64 at half volume.
-  for (uint8_t& b : buffer) b = uint8_t(std::min(config.effectsVolume * b / 100, 255));
+  for (uint8_t& b : buffer) b = uint8_t(std::min(soundSettings.effectsVolume * b / 100, 255));
   // Whichever way the wait ends (a second window close ends the game from inside it), the
   // interrupt never reads the buffer once it is gone.
   struct StopOutput {
     ~StopOutput() { samplePlaying = false; }
   } stop;
-  EnterSampleMode(config.qualityEffects != 0);
+  EnterSampleMode(soundSettings.qualityEffects);
   StartSample(buffer.data(), kClosingSampleLength);
   // Two turns of the tick, longer than the sample; input ends the wait at once.
   PauseUntilInput(2);

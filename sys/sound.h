@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// Device codes of the configuration.
+inline constexpr uint8_t kSampleNone = 0, kSampleCovox = 1, kSampleBlaster = 2;
 // Working copies of the configured device (0 none, 1 Covox, 2 Sound Blaster) and its port.
 extern uint8_t sampleDevice;
 extern uint16_t samplePort;
@@ -11,6 +13,15 @@ extern uint16_t samplePort;
 extern bool samplePlaying;
 extern const uint8_t* samplePointer;
 extern uint16_t sampleRemaining;
+
+// The settings the sound is played by. The program copies them from the configuration
+// before it plays (a battle, the farewell), as the unit reads no configuration of its own.
+struct SoundSettings {
+  uint8_t effectsVolume = 50;   // percent, 10..100
+  bool effectsEnabled = true;   // the effects bank mixes anything at all
+  bool qualityEffects = false;  // the full sample rate rather than half
+};
+extern SoundSettings soundSettings;
 
 // Longest wait for a DSP that does not answer, in emulated milliseconds: past it the card
 // is taken to be absent and the device becomes 0.

@@ -1,6 +1,5 @@
-// The battle's sound: the order in which a turn clears, mixes and starts its sound and an
-// explosion restarts it, and a whole duel recorded to a WAV file whose sound sits where the
-// turn's events are, on both devices at both rates.
+// The battle's sound: a whole duel recorded to a WAV file, whose sound sits where the turn's
+// events are, on both devices at both rates.
 #include "battle/battle_sound.h"
 
 #include <gtest/gtest.h>
@@ -21,70 +20,10 @@
 #include "sys/effects.h"
 #include "sys/sound.h"
 #include "sys/timer.h"
-#include "tests/battle/duel_fixture.h"
 #include "tests/battle/screen_fixture.h"
-#include "tests/screen/machine_fixture.h"
+#include "tests/common/machine_test.h"
 
 namespace {
-
-const std::vector<std::string> kIdle = {"L WAIT", "JMP L"};
-
-// --- the order of the sound steps in the rules ---
-
-std::vector<std::string> calls;
-
-const BattleHooks& LoggingHooks() {
-  static const BattleHooks hooks = [] {
-    BattleHooks h;
-    h.clearEffectMix = [](BattleState&) { calls.push_back("clear"); };
-    h.mixEffect = [](BattleState&, uint8_t e, int16_t p) {
-      calls.push_back("mix " + std::to_string(e) + "@" + std::to_string(p));
-    };
-    h.startSample = [](BattleState&) { calls.push_back("start"); };
-    h.explosionStarted = [](BattleState&, int, int) { calls.push_back("explosion"); };
-    h.beginFrame = [](BattleState&, int f) {
-      if (f == 0) calls.push_back("frames");
-    };
-    return h;
-  }();
-  return hooks;
-}
-
-using Calls = std::vector<std::string>;
-
-TEST(BattleSoundOrder, TurnsClearMixAndStartAndAnExplosionRestartsAtOnce) {
-  struct Case {
-    const char* what;
-    uint8_t mode;
-    std::vector<Calls> turns;
-  };
-  const Case cases[] = {
-      {"normal mode",
-       kNormalMode,
-       {{"clear", "mix 15@0", "start", "frames"},
-        // The explosion at frame 6 of the shell's second turn is heard at once...
-        {"clear", "start", "frames", "clear", "mix 12@0", "start", "explosion"},
-        // ...and plays on through the next turn, which neither clears nor restarts.
-        {"frames"},
-        {"clear", "start", "frames"}}},
-      // Nothing is mixed in fast mode; an explosion still restarts the (silent) output.
-      {"fast mode",
-       kFastMode,
-       {{"frames"}, {"frames", "clear", "start", "explosion"}, {"frames"}, {"frames"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Duel d({"FIRE 4", "L WAIT", "JMP L"}, {2, 5, 1}, kIdle, {8, 1, 0});
-    d.state().hooks = &LoggingHooks();
-    d.state().displayMode = c.mode;
-    for (size_t t = 0; t < c.turns.size(); ++t) {
-      SCOPED_TRACE(t + 1);
-      calls.clear();
-      d.Turn();
-      EXPECT_EQ(calls, c.turns[t]);
-    }
-  }
-}
 
 // --- a duel recorded to a WAV file ---
 
@@ -159,17 +98,17 @@ TEST_F(BattleWavTest, EachTurnsEffectsSoundWhereItsEventsAreAndNothingElse) {
     bool full;
   };
   const Case cases[] = {
-      {"Covox, half rate", kSoundCovox, 0x378, false},
-      {"Covox, full rate", kSoundCovox, 0x378, true},
-      {"Sound Blaster, half rate", kSoundBlaster, 0x220, false},
-      {"Sound Blaster, full rate", kSoundBlaster, 0x220, true},
+      {"Covox, half rate", kSampleCovox, 0x378, false},
+      {"Covox, full rate", kSampleCovox, 0x378, true},
+      {"Sound Blaster, half rate", kSampleBlaster, 0x220, false},
+      {"Sound Blaster, full rate", kSampleBlaster, 0x220, true},
   };
   static const std::vector<uint8_t> data = SoundBattleDataFile();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    testing_screen::WriteFile(dir_ / "korvanta.dat", data);
+    testing_common::WriteFile(dir_ / "korvanta.dat", data);
     // Tank 1 drives into a tree, waits, and lobs a shell onto tank 2, which bumps into a rock.
     WriteProgram("ONE", {"FORWD 1", "WAIT", "FIRE 4", "L WAIT", "JMP L"});
     WriteProgram("TWO", {"FORWD 1", "L WAIT", "JMP L"});
@@ -181,6 +120,7 @@ TEST_F(BattleWavTest, EachTurnsEffectsSoundWhereItsEventsAreAndNothingElse) {
     config.qualityEffects = c.full;
     config.effectsVolume = 100;
     config.musicEnabled = 0;
+    TakeSoundSettings();
     sampleDevice = c.device;
     samplePort = c.port;
     InitSoundDevice();

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "pc/audio.h"
-#include "settings/config.h"
 #include "sys/effects.h"
 #include "sys/sound.h"
 #include "sys/timer.h"
-#include "tests/screen/machine_fixture.h"
+#include "tests/common/machine_test.h"
 
 namespace testing_sound {
 
@@ -45,7 +44,7 @@ inline uint8_t ClosingByte(int i) {
 }
 
 inline std::vector<uint8_t> SoundDataFile() {
-  std::vector<uint8_t> data = testing_screen::MakeDataFile();
+  std::vector<uint8_t> data = testing_common::MakeDataFile();
   data.resize(kDataFileSize, 0);
   struct Record {
     int effect;
@@ -65,15 +64,16 @@ inline std::vector<uint8_t> SoundDataFile() {
   return data;
 }
 
-class SoundTest : public testing_screen::MachineTest {
+class SoundTest : public testing_common::MachineTest {
  protected:
   void SetUp() override { Restart({}); }
+  void BeforeStart() override { soundSettings = SoundSettings{}; }
 
   // A fresh machine with the sound data file, the timer unit started, the audio listened to.
   void Restart(pc::MachineSettings settings) {
     Start(settings);
     static const std::vector<uint8_t> data = SoundDataFile();
-    testing_screen::WriteFile(dir_ / "korvanta.dat", data);
+    testing_common::WriteFile(dir_ / "korvanta.dat", data);
     left_.clear();
     levelsFrom_ = 0;
     firstFrame_ = pc::AudioRenderer::FramesAt(M().Now());
@@ -84,8 +84,6 @@ class SoundTest : public testing_screen::MachineTest {
 
   // The device as the main program sets it up from the configuration.
   void Use(uint8_t device, uint16_t port) {
-    config.soundDevice = device;
-    config.soundPort = port;
     sampleDevice = device;
     samplePort = port;
     InitSoundDevice();
@@ -104,7 +102,7 @@ class SoundTest : public testing_screen::MachineTest {
 
   // The level heard at emulated second t (already rendered).
   int LevelAt(double t) {
-    const size_t i = size_t(pc::AudioRenderer::FramesAt(testing_screen::Cycles(t)) - firstFrame_);
+    const size_t i = size_t(pc::AudioRenderer::FramesAt(testing_common::Cycles(t)) - firstFrame_);
     EXPECT_LT(i, left_.size());
     return i < left_.size() ? left_[i] / kDacScale + 128 : -1;
   }
