@@ -31,22 +31,22 @@ constexpr uint8_t kRetraceBit = 0x08;
 // at the first, a missing one never.
 constexpr int kInterruptSpins = 64;
 
-// The end of the DSP's grace period; a wait that reaches it gives the card up.
+uint64_t GracePeriodEnd() {
+  return pc::TheMachine().Now() + uint64_t(pc::kPitHz) * kDspTimeoutMs / 1000;
+}
+
+// The end of the reset's grace period, and whether the card has been given up.
 uint64_t dspDeadline = 0;
 bool dspLost = false;
 
-void StartDspDeadline() {
-  dspDeadline = pc::TheMachine().Now() + uint64_t(pc::kPitHz) * kDspTimeoutMs / 1000;
-  dspLost = false;
-}
-
-// Waits (letting emulated time pass) until `port` has bit 7 equal to `set`, or the grace
-// period is over. False when the DSP is (or was already) given up.
+// Waits (letting emulated time pass) until `port` has bit 7 equal to `set`, at most the grace
+// period. False when the DSP is (or was already) given up.
 bool WaitDspBit(uint16_t port, bool set) {
   pc::Machine& m = pc::TheMachine();
+  const uint64_t deadline = GracePeriodEnd();
   while (!dspLost) {
     if (((m.In(port) & 0x80) != 0) == set) return true;
-    if (m.Now() >= dspDeadline) {
+    if (m.Now() >= deadline) {
       dspLost = true;
       break;
     }
@@ -95,7 +95,8 @@ uint8_t ReadDsp() {
 void InitSoundDevice() {
   if (sampleDevice != kSampleBlaster) return;
   pc::Machine& m = pc::TheMachine();
-  StartDspDeadline();
+  dspDeadline = GracePeriodEnd();
+  dspLost = false;
   m.Out(samplePort + kDspReset, 1);
   // The start of the next vertical retrace: far longer than the reset pulse needs.
   const bool waited = WaitRetraceBit(false) && WaitRetraceBit(true);
