@@ -76,6 +76,39 @@ void Small(Image& im, int x, int y, const std::string& s, uint8_t ink, uint8_t s
   DrawLabel(im, *gNarrow, x, y, s, ink, shadow, 1);
 }
 
+// A label beside a menu key: the bold text letters stretched to ten rows like the menu font
+// (the rows under the bars doubled, so the bars stay thin), set by their inked width, so the
+// labels stand up beside the big key numbers and still fit their boxes.
+void MenuLabel(Image& im, int x, int y, const std::string& s) {
+  static const int kSourceRow[10] = {0, 1, 1, 2, 3, 4, 4, 5, 5, 6};
+  int cx = x;
+  for (const std::string& l : Labels(s)) {
+    auto it = gText->find(l);
+    if (l == " " || it == gText->end()) {
+      cx += 4;
+      continue;
+    }
+    const Shape& g = it->second;
+    int left = g.w, right = 0;
+    for (int r = 3; r < 10; ++r)
+      for (int k = 0; k < g.w; ++k)
+        if (g.On(k, r)) {
+          left = std::min(left, k);
+          right = std::max(right, k + 1);
+        }
+    if (right <= left) continue;
+    auto on = [&](int k, int r) { return r >= 0 && r < 10 && g.On(k + left, 3 + kSourceRow[r]); };
+    for (int r = 0; r < 11; ++r)
+      for (int k = 0; k <= right - left; ++k) {
+        if (on(k, r))
+          im.Set(cx + k, y + r, r < 5 ? col::kInkWhite : col::kInkLight);
+        else if (on(k - 1, r - 1))
+          im.Set(cx + k, y + r, col::kInkShadow);
+      }
+    cx += right - left + 1;
+  }
+}
+
 // A flag waving on its pole: columns ride a sine wave and are lit where the cloth turns
 // toward the light. `lower` 0 gives a one-colour flag.
 void Flag(Image& im, int poleX, int bottom, int top, int w, int h, uint8_t upper, uint8_t lower) {
@@ -246,21 +279,22 @@ Image DrawMenu(const FontShapes& f) {
   BigWord(im, f.narrow, 10, 8, "KORVANTA", 2, 0);
   Plate(im, 116, 11, 188, 22, false, Shade(col::kNavy, 0));
   FillRect(im, 118, 13, 184, 18, Shade(col::kNavy, 0));
+  // Short names beside the keys, so the choices read even before the pointer moves; each
+  // starts three pixels clear of the last inked column of its key.
+  static const char* const kNames[10] = {"PROGRAM",    "CZOŁG 1",   "CZOŁG 2",    "POLE WALKI",
+                                         "SCENARIUSZ", "POJEDYNEK", "USTAWIENIA", "EDYT. SCEN.",
+                                         "O CZOŁGU",   "KONIEC"};
   for (int item = 1; item <= 10; ++item) {
     MenuItem b = ItemBox(item);
     Plate(im, b.x, b.y, b.w, b.h, true, col::kPanel + 3);
     DrawIcon(im, item, b.x + 3, b.y + 2);
-    std::string key = KeyName(item);
-    BigWord(im, f.narrow, b.x + 42, b.y + 3, key, 2, 0);
-  }
-  // Short names beside the keys, so the choices read even before the pointer moves.
-  static const char* const kNames[10] = {"PROGRAM",     "CZOŁG 1",   "CZOŁG 2",    "POLE WALKI",
-                                         "SCENARIUSZ",  "POJEDYNEK", "USTAWIENIA", "EDYTOR SCEN.",
-                                         "DANE CZOŁGU", "KONIEC"};
-  for (int item = 1; item <= 10; ++item) {
-    MenuItem b = ItemBox(item);
-    int kx = b.x + 42 + BigWordWidth(f.narrow, KeyName(item), 2) + 2;
-    Small(im, kx, b.y + 9, kNames[item - 1], col::kInkWhite, col::kInkShadow);
+    const Image before = im;
+    BigWord(im, f.narrow, b.x + 39, b.y + 3, KeyName(item), 2, 0);
+    int keyEnd = b.x + 40;
+    for (int y = b.y; y < b.y + b.h; ++y)
+      for (int x = b.x + 40; x < b.x + b.w; ++x)
+        if (im.Get(x, y) != before.Get(x, y)) keyEnd = std::max(keyEnd, x);
+    MenuLabel(im, keyEnd + 4, b.y + 12, kNames[item - 1]);
   }
   return im;
 }
@@ -339,7 +373,7 @@ Image DrawTankData(const FontShapes& f) {
   TextC(im, 160, 10, "DANE TECHNICZNE CZOŁGU", col::kInkWhite, Shade(col::kBlue, 0));
   HLine(im, 40, 280, 27, Shade(col::kBlue, 6));
   // The drawing, with leader lines to its parts.
-  int tx = 150, ty = 112;
+  int tx = 150, ty = 108;
   DrawTankSide(im, tx, ty, 6, col::kBlue, false);
   auto lead = [&](int x0, int y0, int x1, int y1, const std::string& label, bool right) {
     Line(im, x0, y0, x1, y1, col::kInkWhite);
@@ -352,23 +386,25 @@ Image DrawTankData(const FontShapes& f) {
   lead(tx - 16, ty - 58, 62, 40, "RADAR", false);
   lead(tx, ty - 44, 92, 58, "WIEŻA", false);
   lead(tx + 30, ty - 24, 240, 100, "KADŁUB", true);
-  lead(tx - 30, ty - 8, 86, 124, "GĄSIENICE", false);
+  lead(tx - 30, ty - 8, 86, 122, "GĄSIENICE", false);
   // Size line under the drawing.
   HLine(im, tx - 48, tx + 80, ty + 8, Shade(col::kBlue, 6));
   VLine(im, tx - 48, ty + 5, ty + 11, Shade(col::kBlue, 6));
   VLine(im, tx + 80, ty + 5, ty + 11, Shade(col::kBlue, 6));
   Small(im, tx + 4, ty + 11, "9,6 M", col::kInkWhite);
   // The data table.
-  Plate(im, 14, 134, 292, 58, false, Shade(col::kBlue, 1));
+  // Under the size line with room for the comma's tail, clear of the frame below.
+  Plate(im, 14, 131, 292, 62, false, Shade(col::kBlue, 1));
   static const char* const kRows[][2] = {
       {"MASA BOJOWA", "42 T"},          {"PRĘDKOŚĆ", "1 POLE NA TURĘ"},
       {"POCISKI FILO", "BEZ LIMITU"},   {"POCISKI FIRE", "WEDŁUG ATOMÓW"},
       {"ZASIĘG STRZAŁU", "1 DO 9 PÓL"}, {"RADAR", "7 X 7 PÓL"},
   };
   for (int i = 0; i < 6; ++i) {
-    int x = i % 2 ? 164 : 22, y = 137 + (i / 2) * 18;
+    // Two pixels of leading between a label and its value, three between the rows.
+    int x = i % 2 ? 164 : 22, y = 133 + (i / 2) * 19;
     Small(im, x, y, kRows[i][0], col::kInkLight);
-    Small(im, x + 10, y + 8, kRows[i][1], col::kInkYellow);
+    Small(im, x + 10, y + 9, kRows[i][1], col::kInkYellow);
   }
   return im;
 }
