@@ -3,17 +3,26 @@
 ; shot and every sweep
 ; that finds it, backs off
 ; from a tank in front.
+; first a look down the
+; road: the tree falls and
+; a rock stops the shell;
+; then the trees by water
+         FILO 9
+         RIGHT 1
+         FILO 8
+         LEFT 1
+; a look round: the radar,
+; the turret and a shell
+; down the line, E times
+         MOV E,20
+SCOUT    RADAR
+         TRGT 1
+         FILO 4
+         LOOP SCOUT,E
+; then the handlers
          IFSHT SHOT
          IFRAD SWEPT
          IFSEE FACE
-; first a branch from the
-; tree ahead, then mines
-         FORWD 3
-         RIGHT 1
-         MINE
-         FORWD 2
-         MINE
-         LEFT 1
 HUNT     CALL ALIGN
          RADAR
          JZ FOUND

@@ -3,6 +3,22 @@
 ; down all four lines, a
 ; hidden tank too, and
 ; fires low along them.
+; opening shots: the tree
+; in the river, a mine
+; of its own
+         FILO 3
+         MINE
+         BACK 2
+         FILO 3
+; a look round: the radar,
+; the turret and a shell
+; down the line, E times
+         MOV E,16
+SCOUT    RADAR
+         TRGT 1
+         FILO 4
+         LOOP SCOUT,E
+; then the handlers
          IFSHT DODGE
          IFRAD SPOTTED
 ; to the tree in the river

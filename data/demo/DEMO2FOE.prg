@@ -3,6 +3,23 @@
 ; sweeps its radar, closes
 ; in on the enemy's line
 ; and fires low along it.
+; opening shots: the rock
+; in the river, the rock
+; at the far end of the
+; sand
+         FILO 5
+         TRGT 1
+         FILO 9
+         TLFT 1
+; a look round: the radar,
+; the turret and a shell
+; down the line, E times
+         MOV E,16
+SCOUT    RADAR
+         TRGT 1
+         FILO 4
+         LOOP SCOUT,E
+; then the handlers
          IFRAD SWEPT
          IFSHT SHOT
          IFSEE FACE

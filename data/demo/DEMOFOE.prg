@@ -3,6 +3,28 @@
 ; turns to face a tank it
 ; finds in a line and
 ; shoots down that line.
+; opening shots down the
+; rows: trees felled, a
+; rock, a mine of its own
+         TLFT 1
+         FILO 7
+         TRGT 1
+         FORWD 1
+         TLFT 1
+         FILO 3
+         TRGT 1
+         MINE
+         BACK 2
+         FILO 3
+; a look round: the radar,
+; the turret and a shell
+; down the line, E times
+         MOV E,18
+SCOUT    RADAR
+         TRGT 1
+         FILO 4
+         LOOP SCOUT,E
+; then the handlers
          IFRAD SWEPT
          IFSHT SHOT
 ; a line of wire first
@@ -137,7 +159,7 @@ PATROL   TOUCH F,USED
          INC E
          CMP E,3
          JNZ PSTEP
-         MOV E,0
+         MOV E,18
          MINE
 PSTEP    FORWD 1
          RET

@@ -1,5 +1,6 @@
 // The demo files the build writes: both idle demos, fought by the rules with the menu's
-// start values, end with a destroyed tank in a time worth watching.
+// start values, show shots from their first seconds and end with a destroyed tank in a time
+// worth watching, each side winning one.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "field/field_file.h"
 #include "lang/code_file.h"
 #include "rules/arena.h"
+#include "rules/battle_state.h"
 #include "shell/main_menu.h"
 
 namespace {
@@ -35,15 +37,18 @@ ArenaProgram LoadProgram(const std::string& name) {
   return {name, std::vector<CodeRecord>(area.begin(), area.begin() + std::max(count, 0))};
 }
 
-// Shells each tank fired, from the arena's trace: a shell in its first turn has flown 3 cells
-// from the cell of the tank that fired it, which stood still to fire.
-std::array<int, 2> CountShots(const std::vector<std::string>& trace) {
+// Shells each tank fired up to turn `lastTurn`, from the arena's trace: a shell in its first
+// turn has flown 3 cells from the cell of the tank that fired it, which stood still to fire.
+std::array<int, 2> CountShots(const std::vector<std::string>& trace, int lastTurn) {
+  static const std::regex turnRe(R"re("turn":(\d+),)re");
   static const std::regex tankRe(R"re(\{"x":(\d+),"y":(\d+),)re");
   static const std::regex shellRe(
       R"re("curX":(\d+),"curY":(\d+),"farX":\d+,"farY":\d+,"dir":(\d),"kind":\d,"turnNo":1,)re");
   constexpr int kStepX[4] = {0, 1, 0, -1}, kStepY[4] = {-1, 0, 1, 0};
   std::array<int, 2> shots{};
   for (const std::string& line : trace) {
+    std::smatch turn;
+    if (!std::regex_search(line, turn, turnRe) || std::stoi(turn[1]) > lastTurn) continue;
     std::vector<std::pair<int, int>> tanks;
     for (auto it = std::sregex_iterator(line.begin(), line.end(), tankRe);
          it != std::sregex_iterator() && tanks.size() < 2; ++it) {
@@ -61,9 +66,26 @@ std::array<int, 2> CountShots(const std::vector<std::string>& trace) {
   return shots;
 }
 
-TEST(DemoFiles, BothDemosEndWithADestroyedTank) {
-  // Both tanks of the second demo trade shots; in the first, the patrol fires at least.
-  const std::array<int, 2> minShots[2] = {{1, 0}, {1, 1}};
+// The field of each turn record, as cell codes, up to turn `lastTurn`.
+std::vector<std::vector<int>> Grids(const std::vector<std::string>& trace, int lastTurn) {
+  static const std::regex re(R"re("turn":(\d+),.*"grid":"([0-9a-f]+)")re");
+  std::vector<std::vector<int>> grids;
+  for (const std::string& line : trace) {
+    std::smatch m;
+    if (!std::regex_search(line, m, re) || std::stoi(m[1]) > lastTurn) continue;
+    const std::string hex = m[2];
+    std::vector<int> cells;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) cells.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
+    grids.push_back(std::move(cells));
+  }
+  return grids;
+}
+
+TEST(DemoFiles, BothDemosFightFromTheStartAndEndWithADestroyedTank) {
+  // Tank 2 wins the first, tank 1 the second.
+  const DuelEnd winners[2] = {DuelEnd::kTank2Won, DuelEnd::kTank1Won};
+  // The opening: the first 12 turns, under five seconds of battle.
+  constexpr int kOpening = 12;
   for (int k = 0; k < 2; ++k) {
     // The names and start values exactly as the menu passes them to the battle.
     const DemoBattle& demo = kDemoBattles[k];
@@ -84,15 +106,27 @@ TEST(DemoFiles, BothDemosEndWithADestroyedTank) {
         RunArenaSeries(field, LoadProgram(std::string(demo.tankProgramA)),
                        LoadProgram(std::string(demo.tankProgramB)), options, &sink);
     ASSERT_EQ(series.duels.size(), 1u);
-    EXPECT_TRUE(series.duels[0].end == DuelEnd::kTank1Won ||
-                series.duels[0].end == DuelEnd::kTank2Won)
-        << DuelEndName(series.duels[0].end);
-    // Long enough to show the programs at work, short enough to watch: 8 to 32 seconds.
-    EXPECT_GE(series.duels[0].turns, 20);
-    EXPECT_LE(series.duels[0].turns, 80);
-    const std::array<int, 2> shots = CountShots(trace);
-    EXPECT_GE(shots[0], minShots[k][0]) << demo.tankProgramA;
-    EXPECT_GE(shots[1], minShots[k][1]) << demo.tankProgramB;
+    EXPECT_EQ(series.duels[0].end, winners[k]) << DuelEndName(series.duels[0].end);
+    // A turn is 0.4 seconds: 30 to 60 seconds of battle.
+    EXPECT_GE(series.duels[0].turns, 75);
+    EXPECT_LE(series.duels[0].turns, 150);
+    // Both tanks shoot in the opening and miss each other: the shells fell trees, stop on
+    // rocks or set off a mine, and both tanks are still there after it.
+    const std::array<int, 2> shots = CountShots(trace, kOpening);
+    EXPECT_GE(shots[0], 1) << demo.tankProgramA;
+    EXPECT_GE(shots[1], 1) << demo.tankProgramB;
+    const std::vector<std::vector<int>> grids = Grids(trace, kOpening);
+    ASSERT_GE(grids.size(), 2u);
+    int felled = 0, minesGone = 0;
+    for (size_t t = 1; t < grids.size(); ++t)
+      for (size_t i = 0; i < grids[t].size() && i < grids[t - 1].size(); ++i) {
+        const int before = grids[t - 1][i], after = grids[t][i];
+        felled += IsTree(static_cast<CellCode>(before)) && !IsTree(static_cast<CellCode>(after));
+        minesGone += IsMine(static_cast<CellCode>(before)) && !IsMine(static_cast<CellCode>(after));
+      }
+    EXPECT_GE(felled, 1);
+    EXPECT_GE(minesGone, 1);
+    EXPECT_GT(series.duels[0].turns, kOpening);
   }
 }
 
