@@ -518,6 +518,34 @@ TEST(ScreenArt, TankPicturesTurnThroughSixteenDistinctHeadings) {
   }
 }
 
+TEST(ScreenArt, TankPicturesLeaveNothingBehindAndEndTheirShotAtRest) {
+  const Image& s = Built().battleSprites;
+  auto cell = [&](int c, int r) {
+    std::vector<uint8_t> v;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) v.push_back(s.Get(20 * c + x, 20 * r + y));
+    return v;
+  };
+  // A moving or bumping tank is redrawn only over its own 20 x 20 region, so a pixel in the
+  // outer ring of a resting hull or turret (tanks turn on the spot) or of the camouflage
+  // would stay on the next cell.
+  std::vector<std::pair<int, int>> moving{{1, 8}};
+  for (int c = 1; c <= 6; ++c)
+    for (int r : {3, 7}) moving.emplace_back(c, r);
+  for (auto [c, r] : moving) {
+    const std::vector<uint8_t> v = cell(c, r);
+    for (int i = 0; i < 20; ++i)
+      for (int k : {i, 380 + i, 20 * i, 20 * i + 19}) ASSERT_EQ(v[k], 0) << c << "," << r;
+  }
+  // The last firing picture of each direction is the resting turret, so the gun does not
+  // jump when the shot ends; the first has recoiled.
+  const int rest[4][2] = {{6, 7}, {5, 3}, {5, 7}, {6, 3}};
+  for (int d = 0; d < 4; ++d) {
+    EXPECT_EQ(cell(7 + d, 9), cell(rest[d][0], rest[d][1])) << d;
+    EXPECT_NE(cell(7 + d, 0), cell(rest[d][0], rest[d][1])) << d;
+  }
+}
+
 TEST(ScreenArt, MenuMapHoldsItemNumbersAndTheLabelLineIsCalm) {
   const Image& map = Built().menuMap;
   std::set<int> values(map.px.begin(), map.px.end());

@@ -496,7 +496,20 @@ namespace {
 // pixels from the middle of the cell) and rendered at each heading: every pixel is sampled
 // 4 x 4 times, takes the material most of its samples hit, and is lit from the top left by
 // the slope of the height field, so the shading stays put on screen while the tank turns.
-enum Material { kNone, kTrack, kHull, kDeck, kGrille, kTurret, kHatch, kBarrel, kMuzzle, kCount };
+enum Material {
+  kNone,
+  kTrack,
+  kHull,
+  kDeck,
+  kGrille,
+  kLamp,
+  kExhaust,
+  kTurret,
+  kHatch,
+  kBarrel,
+  kMuzzle,
+  kCount
+};
 
 struct Sample {
   Material m = kNone;
@@ -508,34 +521,43 @@ using Model = std::function<Sample(double u, double v)>;
 
 double Clamp01(double t) { return t < 0 ? 0 : t > 1 ? 1 : t; }
 
+// Everything a tank picture holds stays inside |u|, |v| < 7.9, so the outer ring of pixels of
+// its cell is empty: a tank that moves or bumps leaves no pixel of itself on the next cell.
 Sample HullModel(double u, double v) {
   double au = std::abs(u), av = std::abs(v);
-  // Hull body between and over the inner edge of the tracks, the front corners cut.
-  const double halfW = 4.6, front = 6.7, back = -7.0;
-  bool inHull = au <= halfW && v <= front && v >= back && au <= halfW - (v - 5.3) * 0.9;
+  // Hull body between the tracks, the front corners cut. The front carries a glacis that
+  // slopes down to the nose with two lamps on it; the rear a raised engine deck with its
+  // grille, and two exhausts standing out behind.
+  const double halfW = 4.5, front = 7.0, back = -6.6;
+  bool inHull = au <= halfW && v <= front && v >= back && au <= halfW + 0.6 - (v - 5.6) * 1.1;
   if (inHull) {
-    double side = Clamp01((halfW - au) / 1.1);  // 0 at the side edge
-    double nose = Clamp01((front - v) / 2.6);   // the glacis slopes to the front
-    double tail = Clamp01((v - back) / 1.0);
-    double h = 1.5 + 1.0 * std::min({side, nose, tail});
+    double side = Clamp01((halfW - au) / 0.9);  // 0 at the side edge
+    double h = 1.6 + 0.9 * side;
+    if (v > 2.6) h -= (v - 2.6) * 0.42;  // the glacis
     Sample s{kHull, h, 0};
-    if (v < -3.6 && v > -6.2 && au < 3.0) {
-      // Engine deck: slats across, a step lower than the hull roof.
-      s.m = kGrille;
-      s.h = h - 0.2;
-      s.tone = (static_cast<int>(std::floor((v + 20) * 1.0)) % 2) ? -2 : 0;
-    } else if (v < -3.6) {
+    if (v > 6.2) s.tone = -1;  // the nose plate under the glacis
+    if (au > 2.4 && au < 3.7 && v > 5.0 && v < 6.3) return {kLamp, h + 0.1, 0};
+    if (v < -2.6) {
+      // Engine deck: a step up behind the turret ring, slats across it.
       s.m = kDeck;
+      s.h = h + 0.35;
+      if (au < 3.1 && v > -5.9 && v < -3.2) {
+        s.m = kGrille;
+        s.tone = (static_cast<int>(std::floor((v + 20) * 1.0)) % 2) ? -2 : 0;
+      }
     }
     return s;
   }
-  // Tracks, their ends rounded.
-  if (au >= 4.3 && au <= 6.9 && av <= 7.5) {
-    double cu = au - 5.6, cv = av - 6.3;
-    if (cv > 0 && cu * cu + cv * cv > 1.35 * 1.35 * 1.0 && std::abs(cu) > 0.3) return {};
-    double across = Clamp01((6.9 - au) / 0.8);  // the outer edge rolls down
-    int link = static_cast<int>(std::floor((v + 20) / 1.25)) % 2;
-    return {kTrack, 0.6 + 0.6 * across, link ? -2 : 0};
+  if (au > 2.0 && au < 3.5 && v < back && v > -7.7) return {kExhaust, 1.3, 0};
+  // Tracks, their ends rounded; the links run across in one-pixel bars, the inner edge sinks
+  // into a dark gap beside the hull.
+  if (au >= 4.5 && au <= 7.0 && av <= 7.6) {
+    double cu = au - 5.75, cv = av - 6.5;
+    if (cv > 0 && cu * cu + cv * cv > 1.25 * 1.25 && std::abs(cu) > 0.3) return {};
+    if (au < 4.9) return {kTrack, 0.2, -2};
+    double across = Clamp01((7.0 - au) / 0.7);  // the outer edge rolls down
+    int link = static_cast<int>(std::floor((v + 20) / 1.0)) % 2;
+    return {kTrack, 0.7 + 0.5 * across, link ? -2 : 1};
   }
   return {};
 }
@@ -547,10 +569,12 @@ Sample TurretModel(double u, double v, double recoil) {
   double hu = u + 1.1, hv = v + 1.8, hr = std::sqrt(hu * hu + hv * hv);
   if (hr < 1.1) return {kHatch, 4.4 + (hr < 0.55 ? -0.2 : 0.3), hr < 0.55 ? -2 : 0};
   if (r <= 1.0) return {kTurret, 3.0 + 1.3 * std::sqrt(1 - r * r), 0};
-  // Gun: mantlet, barrel and muzzle brake; the barrel slides back when it fires.
-  double tip = 8.9 - recoil;
-  if (std::abs(u) < 1.55 && v >= tip - 1.3 && v < tip)
-    return {kMuzzle, 3.3 + 0.6 * std::sqrt(Clamp01(1 - u * u / 2.4)), 0};
+  // Gun: mantlet, barrel and muzzle brake; the barrel slides back when it fires. The brake is
+  // two pixels long, so it shows at every step of the recoil and the last firing picture ends
+  // on the same barrel as the resting one.
+  double tip = 7.8 - recoil;
+  if (std::abs(u) < 1.6 && v >= tip - 1.8 && v < tip)
+    return {kMuzzle, 3.3 + 0.6 * std::sqrt(Clamp01(1 - u * u / 2.6)), 0};
   if (std::abs(u) < 1.4 && v >= 1.7 && v < 3.0) return {kTurret, 3.6, -1};
   if (std::abs(u) < 0.8 && v >= 3.0 && v < tip)
     return {kBarrel, 3.4 + 0.7 * std::sqrt(Clamp01(1 - u * u / 0.64)), 0};
@@ -629,6 +653,10 @@ int BaseLevel(Material m) {
       return 3;
     case kGrille:
       return 3;
+    case kLamp:
+      return 6;
+    case kExhaust:
+      return 2;
     case kTurret:
       return 9;
     case kHatch:
@@ -665,7 +693,12 @@ void Paint(Image& sheet, int ox, int oy, const Rendered& r, uint8_t livery, uint
       double up = std::max(H(x - 1, y), H(x, y - 1));
       if (up - here > 0.6) level -= gun ? 3 : 2;
       if (here - std::max(H(x + 1, y), H(x, y + 1)) > 0.6 && up - here < 0.3) level -= gun ? 2 : 1;
-      uint8_t ramp = m == kTrack ? col::kSteel : gun ? gunRamp : livery;
+      uint8_t ramp = m == kTrack || m == kExhaust ? col::kSteel : gun ? gunRamp : livery;
+      if (m == kLamp) {
+        // Lamps stay bright whichever way the tank faces, so its front reads at a glance.
+        cell.Set(x, y, level >= 6 ? col::kInkYellow : Shade(col::kGold, 5, 7));
+        continue;
+      }
       cell.Set(x, y, Shade(ramp, std::clamp(level, 1, steps - 1), steps));
     }
   Outline(cell, Shade(col::kSteel, 0));
@@ -875,7 +908,7 @@ Image DrawBattleSprites() {
             kTurretRamp);
     }
   // Firing: the barrel kicks back and returns, the muzzle brake flashes, then smoke.
-  static const double kRecoil[10] = {0.8, 1.6, 2.0, 1.6, 1.2, 0.8, 0.5, 0.3, 0.1, 0.0};
+  static const double kRecoil[10] = {1.0, 2.0, 2.0, 2.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0};
   for (int d = 0; d < 4; ++d)
     for (int k = 0; k < 10; ++k) {
       double rec = kRecoil[k];
@@ -883,7 +916,7 @@ Image DrawBattleSprites() {
           Render(90.0 * d, [rec](double u, double v) { return TurretModel(u, v, rec); });
       auto [ox, oy] = at(7 + d, k);
       Paint(sheet, ox, oy, turret, kTurretRamp, kTurretRamp);
-      DrawMuzzleFire(sheet, ox, oy, 8.9 - rec, k, std::sin(d * kPi / 2), -std::cos(d * kPi / 2));
+      DrawMuzzleFire(sheet, ox, oy, 7.8 - rec, k, std::sin(d * kPi / 2), -std::cos(d * kPi / 2));
     }
   // Radar sweep and the idle mast (shared with the last explosion picture).
   for (int k = 0; k < 10; ++k) DrawRadar(sheet, 20 * 15, 20 * k, k);
@@ -893,10 +926,11 @@ Image DrawBattleSprites() {
   // Camouflage: a branch laid over the tank (also the picture of code 33).
   {
     Image cam(20, 20, 0);
-    const int leaves[][2] = {{5, 5},  {6, 4},   {7, 6},  {12, 4},  {13, 5},
-                             {14, 7}, {4, 12},  {5, 13}, {14, 13}, {13, 14},
-                             {9, 15}, {10, 14}, {8, 3},  {15, 10}, {3, 9}};
-    for (int i = 0; i < 15; ++i) {
+    // The leaves cling to the stick and its two twigs, so the livery still shows at the
+    // hull's sides and a hidden tank 1 stays apart from a hidden tank 2.
+    const int leaves[][2] = {{5, 13}, {7, 11}, {10, 8}, {12, 6}, {14, 4},
+                             {7, 7},  {12, 13}, {4, 15}, {15, 2}};
+    for (int i = 0; i < 14; ++i) {
       int x = 3 + i, y = 16 - i;
       cam.Set(x, y, Shade(col::kWood, 4));
       if (i % 2 == 0) cam.Set(x, y + 1, Shade(col::kWood, 2));
@@ -904,6 +938,7 @@ Image DrawBattleSprites() {
     Line(cam, 6, 6, 9, 11, Shade(col::kWood, 4));
     Line(cam, 11, 11, 14, 14, Shade(col::kWood, 4));
     for (const auto& l : leaves) {
+      if (l[0] < 1 || l[1] < 1 || l[0] > 17 || l[1] > 17) continue;
       cam.Set(l[0], l[1], Shade(col::kLeaf, 5));
       cam.Set(l[0] + 1, l[1], Shade(col::kLeaf, 3));
       cam.Set(l[0], l[1] + 1, Shade(col::kLeaf, 2));
