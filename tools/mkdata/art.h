@@ -9,6 +9,7 @@
 namespace mkdata {
 
 Image DrawBattleSprites();
+Image DrawBlastPreview(const Image& battleSprites);
 Image DrawBattleCells(const FontShapes& f);
 Image DrawInterfaceSheet(const FontShapes& f);
 Image DrawCursor(const ShapeSet& cursor);

@@ -715,55 +715,44 @@ constexpr uint8_t kTurretRamp = col::kGrey;
 const int kHull1[4][2] = {{2, 7}, {1, 3}, {1, 7}, {2, 3}};
 const int kHull2[4][2] = {{4, 7}, {3, 3}, {3, 7}, {4, 3}};
 const int kTurretCell[4][2] = {{6, 7}, {5, 3}, {5, 7}, {6, 3}};
-// Blocky value noise in 0..1, for smoke that breaks up in clumps rather than single pixels.
-double Clumps(int x, int y, int salt) {
-  double fx = x / 2.5, fy = y / 2.5;
-  int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
-  double tx = fx - ix, ty = fy - iy;
-  auto n = [&](int a, int b) { return (Hash(a, b, salt) % 1000) / 1000.0; };
-  double top = n(ix, iy) * (1 - tx) + n(ix + 1, iy) * tx;
-  double bottom = n(ix, iy + 1) * (1 - tx) + n(ix + 1, iy + 1) * tx;
-  return top * (1 - ty) + bottom * ty;
+// Value noise in 0..1 that repeats every 20 pixels both ways: every cell of a blast shows the
+// same picture, so a pattern that runs on across the cell's edges joins the neighbouring
+// cells into one cloud.
+double CellNoise(int x, int y, int salt) {
+  auto octave = [&](int step, int seed) {
+    const int n = 20 / step;
+    double fx = static_cast<double>(x) / step, fy = static_cast<double>(y) / step;
+    int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+    double tx = fx - ix, ty = fy - iy;
+    tx = tx * tx * (3 - 2 * tx);
+    ty = ty * ty * (3 - 2 * ty);
+    auto at = [&](int a, int b) { return (Hash((a % n + n) % n, (b % n + n) % n, seed) % 1000) / 1000.0; };
+    double top = at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx;
+    double bottom = at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx;
+    return top * (1 - ty) + bottom * ty;
+  };
+  return 0.65 * octave(5, salt) + 0.35 * octave(2, salt + 7);
 }
 
-// Explosions: a white flash with rays, a fireball that swells and cools from yellow to red,
-// then dark smoke that rises, greys and thins out into a last wisp.
+// Explosions: a white flash with rays, then a fireball that fills the cell out to ragged
+// edges and cools from yellow to red, so the nine cells of a blast burn as one cloud; then
+// dark smoke that thins out, dithered into the ground it lies on.
 void DrawExplosion(Image& sheet, int ox, int oy, int frame) {
-  static const double kRadius[10] = {3.6, 5.6, 7.0, 8.2, 8.9, 9.2, 9.2, 8.8, 8.2, 7.2};
-  static const double kHeat[10] = {1.5, 1.5, 1.35, 1.15, 0.95, 0.72, 0.5, 0.28, 0.1, 0.0};
-  static const double kBreak[10] = {0, 0, 0, 0, 0, 0, 0.04, 0.1, 0.2, 0.34};
+  static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
   Image cell(20, 20, 0);
-  const double R = kRadius[frame], heat = kHeat[frame];
-  const double cx = 10, cy = 10.2 - (frame > 5 ? (frame - 5) * 0.5 : 0);  // smoke rises
-  for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 20; ++x) {
-      double dx = x + 0.5 - cx, dy = y + 0.5 - cy, d = std::sqrt(dx * dx + dy * dy);
-      double a = std::atan2(dy, dx);
-      double lump = 1 + 0.13 * std::sin(5 * a + frame * 0.9) + 0.08 * std::sin(3 * a + 2.0 + frame);
-      double rho = d / (R * lump);
-      if (rho > 1) continue;
-      if (kBreak[frame] > 0 && Clumps(x, y, frame) < kBreak[frame] + rho * 0.2 * (frame >= 7))
-        continue;
-      double t = heat * (1 - std::pow(rho, 1.6));
-      double lit = d > 0.01 ? (-dx - dy) / (d * 1.41) : 0;
-      uint8_t c;
-      if (t > 0.3) {
-        int lv = static_cast<int>(std::lround(t * 5.2 + lit * 0.8));
-        c = Shade(col::kFire, std::clamp(lv, 1, 7));
-      } else {
-        // Smoke, lit from the top left, darker the hotter it still is.
-        int lv = 2 + static_cast<int>(std::lround(lit * 1.4 + (1 - rho) * 1.2)) + (frame >= 8) +
-                 (frame >= 9);
-        c = Shade(col::kSmoke, std::clamp(lv, 0, 6));
-        if (t > 0.18 && Hash(x, y, frame) % 3 == 0) c = Shade(col::kFire, 1);  // embers
-      }
-      cell.Set(x, y, c);
-    }
   if (frame <= 1) {
-    // The first flash: eight rays, the diagonal ones shorter.
+    // The flash: a white-hot core and eight rays, the diagonal ones shorter.
+    const double R = frame == 0 ? 3.6 : 5.4;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        double dx = x + 0.5 - 10, dy = y + 0.5 - 10, d = std::hypot(dx, dy);
+        if (d > R) continue;
+        int lv = d < R * 0.5 ? 7 : d < R * 0.8 ? 6 : 5;
+        cell.Set(x, y, Shade(col::kFire, lv));
+      }
     for (int i = 0; i < 8; ++i) {
       double a = i * kPi / 4 + 0.15;
-      double len = (i % 2 ? 6.0 : 8.5) + frame * 1.2;
+      double len = (i % 2 ? 6.0 : 8.5) + frame * 1.0;
       for (double d = R - 0.5; d < len; d += 0.4) {
         int x = static_cast<int>(std::floor(10 + std::cos(a) * d));
         int y = static_cast<int>(std::floor(10 + std::sin(a) * d));
@@ -771,24 +760,50 @@ void DrawExplosion(Image& sheet, int ox, int oy, int frame) {
           cell.Set(x, y, Shade(col::kFire, d < len - 2 ? 7 : 5));
       }
     }
+    Blit(sheet, ox, oy, cell, 0, 0, 20, 20, true);
+    return;
   }
-  if (frame >= 2 && frame <= 5) {
-    // Flying sparks and debris.
-    for (int i = 0; i < 7; ++i) {
-      double a = i * 0.9 + frame * 0.4 + (Hash(i, frame, 3) % 100) / 100.0;
-      double d = R + 0.5 + (Hash(i, frame, 4) % 3);
-      int x = static_cast<int>(std::floor(10 + std::cos(a) * d));
-      int y = static_cast<int>(std::floor(10 + std::sin(a) * d));
-      if (x >= 0 && y >= 0 && x < 20 && y < 20 && !cell.Get(x, y))
-        cell.Set(x, y, i % 3 == 0 ? Shade(col::kSmoke, 1) : Shade(col::kFire, 6));
+  // Frames 2..9: how much of the cell the cloud covers, how hot it still is.
+  static const double kCover[10] = {0, 0, 0.74, 0.84, 0.9, 0.88, 0.8, 0.72, 0.56, 0.4};
+  static const double kHeat[10] = {0, 0, 0.95, 0.82, 0.66, 0.5, 0.36, 0.18, 0.0, 0.0};
+  const double cover = kCover[frame], heat = kHeat[frame];
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      // The cloud reaches the middle of each cell edge, where it meets its neighbour's, and
+      // frays toward the corners, where the ground shows through between the puffs.
+      double dx = (x + 0.5 - 10) / 10, dy = (y + 0.5 - 10) / 10;
+      double r2 = dx * dx + dy * dy;
+      double n = CellNoise(x, y, 40 + frame / 2);
+      double density = cover * 1.35 - r2 * 0.55 + (n - 0.5) * 0.8;
+      if (frame >= 7) {
+        // Thinning smoke: its edge dithered against an ordered threshold, so it fades into
+        // the ground it lies on instead of ending in a hard line.
+        if ((density - 0.25) * 24 < kBayer[y % 4][x % 4]) continue;
+      } else if (density < 0.5) {
+        continue;
+      }
+      double lit = -(dx + dy) * 0.6 + (n - 0.5) * 1.2;  // light from the top left
+      double t = heat * (1.05 - 0.3 * r2 + (n - 0.5) * 0.7);
+      uint8_t c;
+      // Each puff is hottest inside and darkens toward its frayed edge.
+      double inside = std::clamp((density - 0.5) / 0.35, 0.0, 1.0);
+      if (t > 0.3) {
+        int lv = static_cast<int>(std::lround(1 + t * (2.5 + 3.5 * inside) + lit * 1.1));
+        c = Shade(col::kFire, std::clamp(lv, 1, 7));
+      } else {
+        int lv = static_cast<int>(std::lround(0.8 + (frame - 5) * 0.6 + lit * 1.4 + inside));
+        c = Shade(col::kSmoke, std::clamp(lv, 0, 6));
+        // Embers glowing in the smoke while it is still hot.
+        if (t > 0.1 && Hash(x, y, frame) % 9 == 0) c = Shade(col::kFire, 3);
+      }
+      cell.Set(x, y, c);
     }
-  }
-  if (frame >= 2 && frame <= 7) {
-    // A dark rim keeps the ball apart from any ground.
-    Image rim = cell;
-    Outline(rim, frame <= 4 ? Shade(col::kFire, 0) : Shade(col::kSmoke, 0));
-    for (int i = 0; i < 400; ++i)
-      if (!cell.px[i] && rim.px[i] && (Hash(i, 0, frame) % 4 != 0)) cell.px[i] = rim.px[i];
+  if (frame >= 2 && frame <= 4) {
+    // Sparks and debris thrown out over the cloud.
+    for (int i = 0; i < 6; ++i) {
+      int x = 1 + static_cast<int>(Hash(i, frame, 3) % 18), y = 1 + static_cast<int>(Hash(i, frame, 4) % 18);
+      cell.Set(x, y, i % 3 == 0 ? Shade(col::kSmoke, 1) : Shade(col::kFire, 7));
+    }
   }
   Blit(sheet, ox, oy, cell, 0, 0, 20, 20, true);
 }
@@ -1006,6 +1021,21 @@ Image DrawBattleSprites() {
     Blit(sheet, ox, oy, cur, 0, 0, 20, 20, true);
   }
   return sheet;
+}
+
+// For review: each explosion picture as a whole 3 x 3 blast, as the battle shows it, on
+// grass, sand and water.
+Image DrawBlastPreview(const Image& sprites) {
+  Image view(11 * 64, 64, 0);
+  const int grounds[3] = {0, 7, 5};
+  for (int v = 0; v < 11; ++v)
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        int x = 64 * v + 2 + 20 * i, y = 2 + 20 * j;
+        Blit(view, x, y, sprites, 0, 20 * grounds[j], 20, 20, false);
+        Blit(view, x, y, sprites, v < 10 ? 220 : 120, v < 10 ? 20 * v : 180, 20, 20, true);
+      }
+  return view;
 }
 
 }  // namespace mkdata

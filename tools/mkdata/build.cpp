@@ -413,6 +413,7 @@ void WriteReview(const Assets& a, const std::string& dir) {
     }
     WritePng(dir + "/preview-tanks.png", view, pal, 3);
   }
+  WritePng(dir + "/preview-blast.png", DrawBlastPreview(a.battleSprites), pal, 3);
   WriteScreens(a, dir);
   sheet("slot02-bigfont", a.bigFont, 20, 20);
   sheet("slot03-battlecells", a.battleCells, 10, 10);
