@@ -32,22 +32,7 @@ void Stars(Image& im, int y0, int y1, int salt) {
 }
 
 // Sky of dusk from night blue at the top to orange at the horizon.
-void DuskSky(Image& im, int y0, int y1) { Gradient(im, 0, y0, 320, y1 - y0, col::kSky, 16); }
-
-void Smoke(Image& im, double cx, double cy, double r, int salt) {
-  for (int i = 0; i < 6; ++i) {
-    double a = i * 1.3 + salt;
-    double bx = cx + std::cos(a) * r * 0.5, by = cy - i * r * 0.45;
-    double br = r * (0.5 + 0.1 * i);
-    for (int y = static_cast<int>(by - br); y <= by + br; ++y)
-      for (int x = static_cast<int>(bx - br); x <= bx + br; ++x) {
-        double dx = x + 0.5 - bx, dy = y + 0.5 - by;
-        if (dx * dx + dy * dy > br * br) continue;
-        int lv = 2 + (dx + dy < 0 ? 2 : 0) + (i > 3 ? 1 : 0);
-        if ((x + y) % 2 == 0 || i < 4) im.Set(x, y, Shade(col::kSmoke, lv));
-      }
-  }
-}
+void DuskSky(Image& im, int y0, int y1) { DitherGradient(im, 0, y0, 320, y1 - y0, col::kSky, 16); }
 
 void Flash(Image& im, double cx, double cy, double r) {
   for (int i = 0; i < 12; ++i) {
@@ -160,10 +145,11 @@ Image DrawTitle(const FontShapes& f) {
   Image im(320, 200, 0);
   Landscape(im, 120);
   Stars(im, 0, 60, 7);
-  // Two tanks in the evening field, one firing.
-  DrawTankSide(im, 78, 178, 6, col::kBlue, false);
-  DrawTankSide(im, 250, 172, 5, col::kRed, true);
-  Flash(im, 78 + 53 * 1.5 + 6, 178 - 26.5 * 1.5, 7);
+  // Two tanks in the evening field, well apart, the near one firing: the flash sits on its
+  // own muzzle brake, a clear stretch of field short of the far tank's gun.
+  DrawTankSide(im, 58, 180, 6, col::kBlue, false);
+  DrawTankSide(im, 268, 168, 4, col::kRed, true);
+  Flash(im, 58 + 53 * 1.5 + 5, 180 - 26.25 * 1.5, 7);
   // The name, big, and the line under it.
   const std::string name = "KORVANTA";
   int scale = 5;
@@ -310,11 +296,44 @@ Image DrawMenuMap() {
   return map;
 }
 
+namespace {
+
+// A column of smoke rising from (x, bottom) to `top`, drifting right as it climbs and
+// thinning out in dither at its top.
+void SmokeColumn(Image& im, double x, int bottom, int top, int salt, double r0 = 3.5) {
+  static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  for (int y = bottom; y >= top; --y) {
+    double t = static_cast<double>(bottom - y) / std::max(1, bottom - top);  // 0 low, 1 high
+    double cx = x + t * t * 22 + 2.2 * std::sin(y * 0.21 + salt);
+    double r = r0 + t * 8 + 1.4 * std::sin(y * 0.37 + salt * 2);
+    for (int xx = static_cast<int>(cx - r) - 1; xx <= cx + r + 1; ++xx) {
+      double u = (xx + 0.5 - cx) / r;
+      if (std::abs(u) > 1) continue;
+      double density = 1.5 * (1 - t * 0.8) * (1 - u * u * 0.7);
+      if (density * 16 < kBayer[y % 4][xx % 4 < 0 ? 0 : xx % 4]) continue;
+      int lv = 1 + (u < -0.2 ? 2 : u < 0.3 ? 1 : 0) + static_cast<int>(t * 2.5);
+      im.Set(xx, y, Shade(col::kSmoke, std::min(lv, 6)));
+    }
+  }
+}
+
+// A burnt-out wreck, charred past any livery, so the victory picture fits either winner.
+void Wreck(Image& im, int x, int y) {
+  DrawTankSide(im, x, y, 3, col::kSmoke, true);
+  // Its gun knocked down and a glow of embers in the hull.
+  for (int i = 0; i < 9; ++i) im.Set(x - 10 - i, y - 17 + i / 3, Shade(col::kSmoke, 1));
+  const int embers[][2] = {{-4, -10}, {3, -9}, {7, -11}, {-1, -8}};
+  for (const auto& e : embers) im.Set(x + e[0], y + e[1], Shade(col::kFire, 4));
+}
+
+}  // namespace
+
 Image DrawBanner(int kind, const FontShapes& f) {
   gText = &f.text;
   gNarrow = &f.narrow;
   Image im(320, 200, 0);
-  // Upper scene: sky with a motif per kind; lower scene: the field.
+  // Upper scene: sky with a motif per kind; lower scene: the field, the tanks standing clear
+  // below the gold line.
   Landscape(im, 48);
   if (kind == 2) {
     // Victory: rays of the sun behind the horizon.
@@ -328,31 +347,40 @@ Image DrawBanner(int kind, const FontShapes& f) {
     FillCircle(im, 160, 50, 10, Shade(col::kFire, 6));
   }
   if (kind == 4) Clouds(im, 24, 5);
-  // The bottom scene: tanks.
   if (kind == 1) {
-    // Face to face, barrels crossed by a spark in the middle.
-    DrawTankSide(im, 78, 178, 4, col::kBlue, false);
-    DrawTankSide(im, 242, 178, 4, col::kRed, true);
-    Flash(im, 160, 155, 6);
+    // Face to face, a spark between the muzzles.
+    DrawTankSide(im, 80, 178, 3, col::kBlue, false);
+    DrawTankSide(im, 240, 178, 3, col::kRed, true);
+    Flash(im, 160, 160, 5);
   } else if (kind == 2) {
-    // The winner under its flag.
-    Flag(im, 224, 178, 151, 22, 12, Shade(col::kGrey, 14, 16), Shade(col::kRed, 5));
-    DrawTankSide(im, 150, 180, 4, col::kBlue, false);
+    // Whoever won: the flag planted on a rise, the loser a charred wreck that still smokes.
+    FillEllipse(im, 150, 181, 30, 7, Shade(col::kGrass, 5));
+    FillEllipse(im, 150, 182, 28, 6, Shade(col::kGrass, 4));
+    Flag(im, 148, 176, 152, 24, 13, Shade(col::kGrey, 14, 16), Shade(col::kRed, 5));
+    Wreck(im, 250, 179);
+    SmokeColumn(im, 246, 168, 149, 3, 2.5);
+    SmokeColumn(im, 252, 50, 4, 3, 5.5);
   } else if (kind == 3) {
-    // Both still standing, both smoking.
-    DrawTankSide(im, 90, 178, 4, col::kBlue, false);
-    DrawTankSide(im, 230, 178, 4, col::kRed, true);
-    Smoke(im, 84, 160, 4, 1);
-    Smoke(im, 236, 160, 4, 2);
+    // Both still standing, both hit: a column of smoke rises from each, on past the text.
+    DrawTankSide(im, 84, 178, 3, col::kBlue, false);
+    DrawTankSide(im, 236, 178, 3, col::kRed, true);
+    SmokeColumn(im, 80, 168, 149, 1, 2.5);
+    SmokeColumn(im, 232, 168, 149, 2, 2.5);
+    SmokeColumn(im, 86, 50, 2, 1, 5.5);
+    SmokeColumn(im, 238, 50, 2, 2, 5.5);
   } else {
     // Broken off: the guns lowered, a white flag between them.
-    DrawTankSide(im, 100, 180, 4, col::kBlue, false);
-    DrawTankSide(im, 220, 180, 4, col::kRed, true);
-    Flag(im, 158, 178, 152, 16, 10, Shade(col::kGrey, 14, 16), 0);
+    DrawTankSide(im, 96, 179, 3, col::kBlue, false);
+    DrawTankSide(im, 224, 179, 3, col::kRed, true);
+    Flag(im, 158, 177, 154, 16, 10, Shade(col::kGrey, 14, 16), 0);
   }
-  // The calm centre band for the three lines of the big font.
-  Gradient(im, 0, 54, 320, 92, col::kNavy, 3);
-  for (int y = 54; y < 146; y += 3) HLine(im, 0, 319, y, Shade(col::kNavy, 0));
+  // The calm centre band for the three lines of the big font, in a colour of its own for
+  // each kind: night blue before the fight, deep red for a win, smoke for a draw, slate for
+  // a fight broken off.
+  static const uint8_t kBand[5] = {0, col::kNavy, col::kRed, col::kSmoke, col::kHill};
+  const uint8_t band = kBand[std::clamp(kind, 1, 4)];
+  Gradient(im, 0, 54, 320, 92, band, 3);
+  for (int y = 54; y < 146; y += 3) HLine(im, 0, 319, y, band);
   HLine(im, 0, 319, 53, Shade(col::kGold, 6));
   HLine(im, 0, 319, 52, Shade(col::kGold, 3));
   HLine(im, 0, 319, 146, Shade(col::kGold, 3));
@@ -439,30 +467,72 @@ Image DrawEditorPicture(bool listVariant) {
 
 Image DrawPagePicture(int variant) {
   Image im(320, 200, 0);
-  // Parchment: a calm middle tone, darker toward the edges in ordered-dither steps, and short
-  // fibres lying along the sheet, the dark ones with a light edge above. Text goes from x 20 to 299.
+  // Old parchment: a calm middle tone with broad, soft mottling; edges worn darker along a
+  // frayed line, with a few nicks; two stains, a cup ring and a water mark, in the margins
+  // and corners. Text goes from x 20 to 299 and stays on the calm middle.
   static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  auto soft = [&](double x, double y, int salt) {
+    // Smooth value noise on a 40-pixel lattice.
+    double fx = x / 40, fy = y / 40;
+    int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+    double tx = fx - ix, ty = fy - iy;
+    tx = tx * tx * (3 - 2 * tx);
+    ty = ty * ty * (3 - 2 * ty);
+    auto n = [&](int a, int b) { return (Hash(a, b, salt) % 1000) / 1000.0; };
+    return (n(ix, iy) * (1 - tx) + n(ix + 1, iy) * tx) * (1 - ty) +
+           (n(ix, iy + 1) * (1 - tx) + n(ix + 1, iy + 1) * tx) * ty;
+  };
+  const int salt = 60 + variant;
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
-      double dx = (x - 160) / 160.0, dy = (y - 100) / 100.0;
-      double edge = std::max(std::abs(dx), std::abs(dy));
-      double dark = std::clamp((edge - 0.8) / 0.16, 0.0, 1.0) * 2.0;  // 0..2 steps
-      int lv = 6 - static_cast<int>(dark);
-      if ((dark - std::floor(dark)) * 16 > kBayer[y % 4][x % 4]) lv -= 1;
+      // Mottling: lighter patches dithered into the middle tone, never more than one step.
+      double m = soft(x, y, salt);
+      int lv = 6 + ((m - 0.7) * 30 > kBayer[y % 4][x % 4] ? 1 : 0);
+      // Worn edge: the distance to the sheet's edge, frayed by finer noise.
+      double edge = std::min({x - 10.0, 309.0 - x, y - 16.0, 183.0 - y});
+      double fray = edge + (Hash(x / 2, y / 2, salt + 5) % 100) / 100.0 * 3 + soft(x * 3, y * 3, salt + 9) * 4;
+      if (fray < 2.5)
+        lv = 4;
+      else if (fray < 5.5)
+        lv = 5;
+      else if (fray < 7.5 && (x + y) % 2 == 0)
+        lv = 5;
       im.Set(x, y, Shade(col::kPaper, lv));
     }
-  for (int i = 0; i < 150; ++i) {
-    int x = 12 + static_cast<int>(Hash(i, 1, 60 + variant) % 296);
-    int y = 17 + static_cast<int>(Hash(i, 2, 60 + variant) % 166);
-    int len = 3 + static_cast<int>(Hash(i, 3, 60 + variant) % 4);
-    bool light = Hash(i, 4, 60 + variant) % 3 == 0;
+  // Nicks in the worn edge.
+  for (int i = 0; i < 9; ++i) {
+    int side = Hash(i, 1, salt) % 4, at = Hash(i, 2, salt) % 260 + 30;
+    int len = 2 + Hash(i, 3, salt) % 3;
     for (int k = 0; k < len; ++k) {
-      int fy = y + (k == len - 1 && len > 4 ? 1 : 0);  // a fibre bends at its end
-      if (im.Get(x + k, fy) != Shade(col::kPaper, 6)) continue;
-      im.Set(x + k, fy, Shade(col::kPaper, light ? 7 : 5));
-      if (!light && k > 0 && k < len - 1 && im.Get(x + k, fy - 1) == Shade(col::kPaper, 6))
-        im.Set(x + k, fy - 1, Shade(col::kPaper, 7));
+      int x = side == 0 ? 10 + k : side == 1 ? 309 - k : at;
+      int y = side == 2 ? 16 + k : side == 3 ? 183 - k : at * 160 / 290 + 20;
+      if (side >= 2) x = at;
+      im.Set(x, y, Shade(col::kPaper, 3));
+      im.Set(x + (side >= 2 ? 1 : 0), y + (side < 2 ? 1 : 0), Shade(col::kPaper, 4));
     }
+  }
+  // Stains: a tide line one step darker with a faint dithered inside.
+  auto stain = [&](double cx, double cy, double rx, double ry, bool ring) {
+    for (int y = static_cast<int>(cy - ry) - 2; y <= cy + ry + 2; ++y)
+      for (int x = static_cast<int>(cx - rx) - 2; x <= cx + rx + 2; ++x) {
+        if (!im.Inside(x, y)) continue;
+        double a = std::atan2(y - cy, x - cx);
+        double wob = 1 + 0.08 * std::sin(a * 3 + cx) + 0.05 * std::sin(a * 7 + cy);
+        double d = std::hypot((x + 0.5 - cx) / rx, (y + 0.5 - cy) / ry) / wob;
+        uint8_t c = im.Get(x, y);
+        if (c < Shade(col::kPaper, 5)) continue;
+        if (std::abs(d - 1) < 0.06 || (ring && std::abs(d - 0.93) < 0.03 && (x + y) % 2 == 0))
+          im.Set(x, y, Shade(col::kPaper, 5));
+        else if (!ring && d < 1 && (x + 2 * y) % 5 == 0)
+          im.Set(x, y, Shade(col::kPaper, 5));
+      }
+  };
+  if (variant == 1) {
+    stain(282, 38, 15, 14, true);
+    stain(40, 170, 26, 10, false);
+  } else {
+    stain(36, 40, 14, 13, true);
+    stain(270, 176, 30, 9, false);
   }
   // A faint watermark in the lower right: a tank (page 1) or a compass (page 2).
   Image mark(320, 200, 0);

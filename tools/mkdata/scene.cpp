@@ -1,6 +1,7 @@
 // Scenery shared by the full-screen pictures.
 #include "tools/mkdata/scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/mkdata/art.h"
@@ -47,18 +48,39 @@ void Hills(Image& im, int baseY, int amp, int bottom, uint8_t c, int salt, int x
   }
 }
 
+void DitherGradient(Image& im, int x, int y, int w, int h, uint8_t first, int steps) {
+  // A 4 x 4 ordered dither over the whole height, so no band edge shows.
+  static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  for (int j = 0; j < h; ++j) {
+    double t = (j + 0.5) / h * (steps - 1);
+    int band = static_cast<int>(t);
+    double frac = t - band;
+    for (int i = 0; i < w; ++i) {
+      int b = band + (frac * 16 > kBayer[(y + j) % 4][(x + i) % 4] + 0.5 ? 1 : 0);
+      im.Set(x + i, y + j, static_cast<uint8_t>(first + std::min(b, steps - 1)));
+    }
+  }
+}
+
 void Field(Image& im, int x, int y, int w, int h) {
+  // Grass in rows that brighten toward the viewer, the rows blended by an ordered dither, with
+  // sparse blades: a lit tip over a darker root, longer near the bottom.
+  static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i) {
-      // Farther rows are darker and finer; blades get longer toward the viewer.
-      double t = static_cast<double>(j) / h;
-      int lv = 2 + static_cast<int>(t * 3);
-      uint32_t r = Hash(x + i, y + j, 3) % 100;
-      if (r < 10 + t * 10)
-        lv += 1;
-      else if (r < 20 + t * 10)
-        lv -= 1;
+      double t = (j + 0.5) / h * 2.6;
+      int lv = 2 + static_cast<int>(t);
+      if ((t - std::floor(t)) * 16 > kBayer[(y + j) % 4][(x + i) % 4] + 0.5) lv += 1;
       im.Set(x + i, y + j, Shade(col::kGrass, lv));
+    }
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      double t = static_cast<double>(j) / h;
+      if (static_cast<int>(Hash(x + i, y + j, 3) % 100) >= 4 + static_cast<int>(t * 4)) continue;
+      int len = 1 + static_cast<int>(t * 2.5);
+      int lv = 3 + static_cast<int>(t * 2.6);
+      im.Set(x + i, y + j, Shade(col::kGrass, lv + 1));
+      for (int k = 1; k <= len && j + k < h; ++k) im.Set(x + i, y + j + k, Shade(col::kGrass, lv - 1));
     }
 }
 
@@ -195,7 +217,34 @@ void DrawTankSide(Image& im, int x, int y, int s, uint8_t livery, bool flip) {
         x0 = std::min(x0, i), x1 = std::max(x1, i), y0 = std::min(y0, j), y1 = std::max(y1, j);
       }
   if (x1 < 0) return;
+  // Its shadow on the ground first: a flat ellipse under the tracks, one or two steps darker
+  // in whatever ramp the ground is drawn with.
+  {
+    static const uint8_t kGroundRamps[] = {col::kGrass, col::kSand, col::kGravel, col::kMud,
+                                           col::kHill,  col::kPaper};
+    const double cx = x + (flip ? 2 : -2) * k, cy = y + 0.5 * k, rx = 36 * k, ry = 2.6 * k + 1;
+    for (int j = static_cast<int>(cy - ry) - 1; j <= cy + ry + 1; ++j)
+      for (int i = static_cast<int>(cx - rx) - 1; i <= cx + rx + 1; ++i) {
+        double u = (i + 0.5 - cx) / rx, v = (j + 0.5 - cy) / ry;
+        double d = u * u + v * v;
+        if (d > 1 || !im.Inside(i, j)) continue;
+        uint8_t c = im.Get(i, j);
+        for (uint8_t r : kGroundRamps)
+          if (c >= r && c < r + 8) im.Set(i, j, static_cast<uint8_t>(std::max<int>(r, c - (d < 0.5 ? 2 : 1))));
+      }
+  }
   auto ramp = [&](uint8_t part) { return part <= kHub || part >= kGun ? col::kSteel : livery; };
+  // Where a part spans its height, in the tank's own units: the hull sides, the fender, the
+  // turret and the gun are shaded over it in steps, lit from above.
+  auto span = [](uint8_t part, double& lo, double& hi) {
+    switch (part) {
+      case kLower: lo = 12, hi = 17; return true;
+      case kFender: lo = 17, hi = 21; return true;
+      case kTurret: lo = 21, hi = 33; return true;
+      case kGun: lo = 24, hi = 28.5; return true;
+      default: return false;
+    }
+  };
   for (int j = y0; j <= y1; ++j)
     for (int i = x0; i <= x1; ++i) {
       uint8_t m = mask.Get(i, j);
@@ -230,6 +279,13 @@ void DrawTankSide(Image& im, int x, int y, int s, uint8_t livery, bool flip) {
         case kMast:
           lv = 5;
           break;
+      }
+      double lo, hi;
+      if (span(m, lo, hi)) {
+        // Four to five steps from the lit top of the part down to its shaded foot.
+        double v = (y - (j + 0.5)) / k;
+        double f = std::clamp((v - lo) / (hi - lo), 0.0, 1.0);
+        lv += static_cast<int>(std::lround(f * 4)) - 2;
       }
       // Edges of a part catch the light from the top left or fall into shade.
       if (mask.Get(i, j - 1) != m)

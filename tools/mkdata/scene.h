@@ -13,6 +13,8 @@ namespace mkdata {
 // neighbouring bands.
 void Gradient(Image& im, int x, int y, int w, int h, uint8_t first, int steps,
               bool reverse = false);
+// The same ramp in an ordered dither over the whole height: a sky without steps.
+void DitherGradient(Image& im, int x, int y, int w, int h, uint8_t first, int steps);
 // A ridge of hills whose top follows a sum of waves; filled with `c` down to `bottom`.
 void Hills(Image& im, int baseY, int amp, int bottom, uint8_t c, int salt, int x0 = 0,
            int x1 = 320);
