@@ -459,6 +459,52 @@ TEST(Glyphs, PolishLettersCarryTheirMarks) {
   EXPECT_TRUE(differs);
 }
 
+TEST(Glyphs, AccentsStandClearAndOgonkiHangFromTheLetter) {
+  // In every font the mark over a capital is parted from the letter by an empty row, and an
+  // ogonek joins the letter's foot and reaches below the plain letter.
+  for (Sheet sheet : {Sheet::kSmall, Sheet::kMenu, Sheet::kCells, Sheet::kPage, Sheet::kBig,
+                      Sheet::kCredits}) {
+    const Image im = SheetImage(sheet);
+    const SheetGeometry g = Geometry(sheet);
+    auto inkRows = [&](const std::string& shape) {
+      int code = -1;
+      for (const GlyphUse& u : GlyphTable())
+        if (u.sheet == sheet && u.shape == shape) code = u.code;
+      EXPECT_GE(code, 0) << shape;
+      int ox, oy;
+      GlyphOrigin(sheet, std::max(code, 0), ox, oy);
+      // Ink is what differs from the glyph's empty corner, leaving out shadows and edges.
+      const uint8_t empty = im.Get(ox, oy);
+      std::vector<bool> rows(g.h, false);
+      for (int y = 0; y < g.h; ++y)
+        for (int x = 0; x < g.w; ++x) {
+          const uint8_t v = im.Get(ox + x, oy + y);
+          if (v != empty && v != col::kInkShadow && v != col::kPaper + 7) rows[y] = true;
+        }
+      return rows;
+    };
+    auto runs = [](const std::vector<bool>& rows) {
+      std::vector<std::pair<int, int>> r;
+      for (int y = 0; y < static_cast<int>(rows.size()); ++y)
+        if (rows[y] && (y == 0 || !rows[y - 1])) r.push_back({y, y});
+        else if (rows[y]) r.back().second = y;
+      return r;
+    };
+    for (const char* letter : {"Ć", "Ń", "Ó", "Ś", "Ź", "Ż"}) {
+      const auto r = runs(inkRows(letter));
+      ASSERT_EQ(r.size(), 2u) << static_cast<int>(sheet) << " " << letter;
+      EXPECT_LT(r[0].second - r[0].first, r[1].second - r[1].first) << letter;
+    }
+    for (auto [letter, plain] : {std::pair{"Ą", "A"}, std::pair{"Ę", "E"}}) {
+      const auto r = runs(inkRows(letter));
+      const auto p = runs(inkRows(plain));
+      ASSERT_EQ(r.size(), 1u) << static_cast<int>(sheet) << " " << letter;
+      ASSERT_FALSE(p.empty());
+      EXPECT_GT(r[0].second, p.back().second) << static_cast<int>(sheet) << " " << letter;
+    }
+  }
+}
+
 TEST(Glyphs, MalformedFontFilesAreRefusedWithTheirLine) {
   const std::pair<const char*, const char*> bad[] = {
       {": A\n#\n", "before the size line"},      {"size 2 2\n: A\n##\n", "short"},
