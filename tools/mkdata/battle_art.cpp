@@ -774,7 +774,8 @@ void DrawExplosion(Image& sheet, int ox, int oy, int frame) {
       double dx = (x + 0.5 - 10) / 10, dy = (y + 0.5 - 10) / 10;
       double r2 = dx * dx + dy * dy;
       double n = CellNoise(x, y, 40 + frame / 2);
-      double density = cover * 1.35 - r2 * 0.55 + (n - 0.5) * 0.8;
+      double corner = std::abs(dx * dy);  // 0 along the middle lines, 1 in the corners
+      double density = cover * 1.35 - r2 * 0.25 - corner * 0.6 + (n - 0.5) * 0.8;
       if (frame >= 7) {
         // Thinning smoke: its edge dithered against an ordered threshold, so it fades into
         // the ground it lies on instead of ending in a hard line.
