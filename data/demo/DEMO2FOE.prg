@@ -11,14 +11,27 @@
          TRGT 1
          FILO 9
          TLFT 1
-; a look round: the radar,
-; the turret and a shell
-; down the line, E times
-         MOV E,16
+; a look round, E times:
+; the radar; a step out if
+; the way is open, a shell
+; down the road (not at a
+; barrel next to it, not
+; yet at the enemy) and
+; back again; then a turn
+LOOKS    MOV E,8
 SCOUT    RADAR
-         TRGT 1
+         TOUCH F,USED
+         JZ SCTURN
+         FORWD 1
+         TOUCH F,BARREL
+         JZ SCBACK
+         SEEK F,TANK
+         JZ SCBACK
          FILO 4
+SCBACK   BACK 1
+SCTURN   RIGHT 1
          LOOP SCOUT,E
+SCDONE   MOV E,0
 ; then the handlers
          IFRAD SWEPT
          IFSHT SHOT

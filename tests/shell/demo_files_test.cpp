@@ -82,8 +82,8 @@ std::vector<std::vector<int>> Grids(const std::vector<std::string>& trace, int l
 }
 
 TEST(DemoFiles, BothDemosFightFromTheStartAndEndWithADestroyedTank) {
-  // Tank 2 wins the first, tank 1 the second.
-  const DuelEnd winners[2] = {DuelEnd::kTank2Won, DuelEnd::kTank1Won};
+  // Tank 1 wins the first, tank 2 the second.
+  const DuelEnd winners[2] = {DuelEnd::kTank1Won, DuelEnd::kTank2Won};
   // The opening: the first 12 turns, under five seconds of battle.
   constexpr int kOpening = 12;
   for (int k = 0; k < 2; ++k) {
