@@ -462,8 +462,8 @@ TEST(Glyphs, PolishLettersCarryTheirMarks) {
 TEST(Glyphs, AccentsStandClearAndOgonkiHangFromTheLetter) {
   // In every font the mark over a capital is parted from the letter by an empty row, and an
   // ogonek joins the letter's foot and reaches below the plain letter.
-  for (Sheet sheet : {Sheet::kSmall, Sheet::kMenu, Sheet::kCells, Sheet::kPage, Sheet::kBig,
-                      Sheet::kCredits}) {
+  for (Sheet sheet :
+       {Sheet::kSmall, Sheet::kMenu, Sheet::kCells, Sheet::kPage, Sheet::kBig, Sheet::kCredits}) {
     const Image im = SheetImage(sheet);
     const SheetGeometry g = Geometry(sheet);
     auto inkRows = [&](const std::string& shape) {
@@ -486,8 +486,10 @@ TEST(Glyphs, AccentsStandClearAndOgonkiHangFromTheLetter) {
     auto runs = [](const std::vector<bool>& rows) {
       std::vector<std::pair<int, int>> r;
       for (int y = 0; y < static_cast<int>(rows.size()); ++y)
-        if (rows[y] && (y == 0 || !rows[y - 1])) r.push_back({y, y});
-        else if (rows[y]) r.back().second = y;
+        if (rows[y] && (y == 0 || !rows[y - 1]))
+          r.push_back({y, y});
+        else if (rows[y])
+          r.back().second = y;
       return r;
     };
     for (const char* letter : {"Ć", "Ń", "Ó", "Ś", "Ź", "Ż"}) {

@@ -75,7 +75,8 @@ std::vector<std::vector<int>> Grids(const std::vector<std::string>& trace, int l
     if (!std::regex_search(line, m, re) || std::stoi(m[1]) > lastTurn) continue;
     const std::string hex = m[2];
     std::vector<int> cells;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) cells.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+      cells.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
     grids.push_back(std::move(cells));
   }
   return grids;

@@ -726,7 +726,9 @@ double CellNoise(int x, int y, int salt) {
     double tx = fx - ix, ty = fy - iy;
     tx = tx * tx * (3 - 2 * tx);
     ty = ty * ty * (3 - 2 * ty);
-    auto at = [&](int a, int b) { return (Hash((a % n + n) % n, (b % n + n) % n, seed) % 1000) / 1000.0; };
+    auto at = [&](int a, int b) {
+      return (Hash((a % n + n) % n, (b % n + n) % n, seed) % 1000) / 1000.0;
+    };
     double top = at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx;
     double bottom = at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx;
     return top * (1 - ty) + bottom * ty;
@@ -802,7 +804,8 @@ void DrawExplosion(Image& sheet, int ox, int oy, int frame) {
   if (frame >= 2 && frame <= 4) {
     // Sparks and debris thrown out over the cloud.
     for (int i = 0; i < 6; ++i) {
-      int x = 1 + static_cast<int>(Hash(i, frame, 3) % 18), y = 1 + static_cast<int>(Hash(i, frame, 4) % 18);
+      int x = 1 + static_cast<int>(Hash(i, frame, 3) % 18),
+          y = 1 + static_cast<int>(Hash(i, frame, 4) % 18);
       cell.Set(x, y, i % 3 == 0 ? Shade(col::kSmoke, 1) : Shade(col::kFire, 7));
     }
   }
@@ -944,7 +947,7 @@ Image DrawBattleSprites() {
     Image cam(20, 20, 0);
     // The leaves cling to the stick and its two twigs, so the livery still shows at the
     // hull's sides and a hidden tank 1 stays apart from a hidden tank 2.
-    const int leaves[][2] = {{5, 13}, {7, 11}, {10, 8}, {12, 6}, {14, 4},
+    const int leaves[][2] = {{5, 13}, {7, 11},  {10, 8}, {12, 6}, {14, 4},
                              {7, 7},  {12, 13}, {4, 15}, {15, 2}};
     for (int i = 0; i < 14; ++i) {
       int x = 3 + i, y = 16 - i;

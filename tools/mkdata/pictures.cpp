@@ -490,7 +490,8 @@ Image DrawPagePicture(int variant) {
       int lv = 6 + ((m - 0.7) * 30 > kBayer[y % 4][x % 4] ? 1 : 0);
       // Worn edge: the distance to the sheet's edge, frayed by finer noise.
       double edge = std::min({x - 10.0, 309.0 - x, y - 16.0, 183.0 - y});
-      double fray = edge + (Hash(x / 2, y / 2, salt + 5) % 100) / 100.0 * 3 + soft(x * 3, y * 3, salt + 9) * 4;
+      double fray = edge + (Hash(x / 2, y / 2, salt + 5) % 100) / 100.0 * 3 +
+                    soft(x * 3, y * 3, salt + 9) * 4;
       if (fray < 2.5)
         lv = 4;
       else if (fray < 5.5)

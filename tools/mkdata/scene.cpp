@@ -80,7 +80,8 @@ void Field(Image& im, int x, int y, int w, int h) {
       int len = 1 + static_cast<int>(t * 2.5);
       int lv = 3 + static_cast<int>(t * 2.6);
       im.Set(x + i, y + j, Shade(col::kGrass, lv + 1));
-      for (int k = 1; k <= len && j + k < h; ++k) im.Set(x + i, y + j + k, Shade(col::kGrass, lv - 1));
+      for (int k = 1; k <= len && j + k < h; ++k)
+        im.Set(x + i, y + j + k, Shade(col::kGrass, lv - 1));
     }
 }
 
@@ -220,8 +221,8 @@ void DrawTankSide(Image& im, int x, int y, int s, uint8_t livery, bool flip) {
   // Its shadow on the ground first: a flat ellipse under the tracks, one or two steps darker
   // in whatever ramp the ground is drawn with.
   {
-    static const uint8_t kGroundRamps[] = {col::kGrass, col::kSand, col::kGravel, col::kMud,
-                                           col::kHill,  col::kPaper};
+    static const uint8_t kGroundRamps[] = {col::kGrass, col::kSand, col::kGravel,
+                                           col::kMud,   col::kHill, col::kPaper};
     const double cx = x + (flip ? 2 : -2) * k, cy = y + 0.5 * k, rx = 36 * k, ry = 2.6 * k + 1;
     for (int j = static_cast<int>(cy - ry) - 1; j <= cy + ry + 1; ++j)
       for (int i = static_cast<int>(cx - rx) - 1; i <= cx + rx + 1; ++i) {
@@ -230,7 +231,8 @@ void DrawTankSide(Image& im, int x, int y, int s, uint8_t livery, bool flip) {
         if (d > 1 || !im.Inside(i, j)) continue;
         uint8_t c = im.Get(i, j);
         for (uint8_t r : kGroundRamps)
-          if (c >= r && c < r + 8) im.Set(i, j, static_cast<uint8_t>(std::max<int>(r, c - (d < 0.5 ? 2 : 1))));
+          if (c >= r && c < r + 8)
+            im.Set(i, j, static_cast<uint8_t>(std::max<int>(r, c - (d < 0.5 ? 2 : 1))));
       }
   }
   auto ramp = [&](uint8_t part) { return part <= kHub || part >= kGun ? col::kSteel : livery; };
@@ -238,11 +240,20 @@ void DrawTankSide(Image& im, int x, int y, int s, uint8_t livery, bool flip) {
   // turret and the gun are shaded over it in steps, lit from above.
   auto span = [](uint8_t part, double& lo, double& hi) {
     switch (part) {
-      case kLower: lo = 12, hi = 17; return true;
-      case kFender: lo = 17, hi = 21; return true;
-      case kTurret: lo = 21, hi = 33; return true;
-      case kGun: lo = 24, hi = 28.5; return true;
-      default: return false;
+      case kLower:
+        lo = 12, hi = 17;
+        return true;
+      case kFender:
+        lo = 17, hi = 21;
+        return true;
+      case kTurret:
+        lo = 21, hi = 33;
+        return true;
+      case kGun:
+        lo = 24, hi = 28.5;
+        return true;
+      default:
+        return false;
     }
   };
   for (int j = y0; j <= y1; ++j)
