@@ -12,6 +12,7 @@
 #include "app/disasm_command.h"
 #include "app/duel_command.h"
 #include "app/launch.h"
+#include "app/music_log.h"
 #include "app/tournament_command.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
@@ -35,6 +36,7 @@ const std::vector<Subcommand>& Subcommands() {
       {"disasm", "list a code file (.cod) as program text", &DisasmCommand},
       {"duel", "fight two code files headless, show the result", &DuelCommand},
       {"tournament", "fight code files against each other", &TournamentCommand},
+      {"music-log", "the FM register writes of a music module, tick by tick", &MusicLogCommand},
   };
   return list;
 }

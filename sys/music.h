@@ -46,6 +46,9 @@ extern uint8_t rowSnapshot;
 // Data-file position of the piece started last.
 extern uint32_t musicPosition;
 
+// The configuration's musicEnabled, which PlayMusicGroup obeys: the game points it at its
+// settings record when it loads them (the player sits below the settings). Null: enabled.
+extern const uint8_t* musicEnabledSwitch;
 // Sees every register write of the player (the register log and tests); null in the game.
 extern void (*musicWriteTap)(uint8_t reg, uint8_t value);
 

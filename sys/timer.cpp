@@ -5,6 +5,7 @@
 
 #include "base/fatal_exit.h"
 #include "sys/mouse.h"
+#include "sys/music.h"
 #include "sys/sound.h"
 
 int8_t tickCount = 0;
@@ -38,6 +39,12 @@ void ProgramChannel0(uint16_t divisor) {
   m.Out(kPitChannel0Port, divisor >> 8);
 }
 
+// A way out silences the music before it puts the timer and the clock back.
+void RestoreAtExit() {
+  StopMusic();
+  RestoreTimer();
+}
+
 uint8_t ReadCmos(uint8_t index) {
   pc::Machine& m = pc::TheMachine();
   m.Out(kCmosIndexPort, index);
@@ -49,7 +56,7 @@ uint8_t ReadCmos(uint8_t index) {
 void InitTimerUnit() {
   pc::Machine& m = pc::TheMachine();
   // From here on a fatal end puts the timer and the clock back too.
-  SetExitRestore(RestoreTimer);
+  SetExitRestore(RestoreAtExit);
   pc::Regs regs;
   regs.ax = 0x0013;
   m.Interrupt(0x10, regs);
@@ -65,6 +72,7 @@ void InitTimerUnit() {
   tickDivisor = 100;
   mouseDivisor = 200;
   sampleStep = 2;
+  InitMusicPlayer();
   ProgramChannel0(kTickDivisor);
   savedTickVector = m.GetVector(kTickVector);
   m.SetVector(kTickVector, TimerTick);
@@ -74,6 +82,7 @@ void TimerTick() {
   if (samplePlaying) OutputSampleByte();
   if (!sampleMode || irqCount % tickDivisor == 0) {
     tickCount = int8_t((tickCount + 1) % 120);
+    MusicTimerWork();
   }
   // The mouse at half the tick rate: about 25 times a second in either mode.
   const bool pollMouse = sampleMode ? irqCount % mouseDivisor == 0 : irqCount % 2 == 0;

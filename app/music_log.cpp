@@ -1,0 +1,93 @@
+// `korvanta music-log FILE.s3m --ticks N`: loads the module as the player does, starts it and
+// prints every register write of N ticks, one a line: TICK REG VAL (REG and VAL in two
+// lowercase hex digits; TICK 0 before the first tick, N + 1 for the stop with --stop-at-end).
+#include "app/music_log.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "pc/machine.h"
+#include "sys/music.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 2;
+constexpr std::streamsize kModuleBufferSize = 40000;
+
+uint32_t logTick = 0;
+std::string logText;
+
+void LogWrite(uint8_t reg, uint8_t value) {
+  char line[32];
+  const int n = std::snprintf(line, sizeof line, "%u %02x %02x\n", logTick, reg, value);
+  logText.append(line, size_t(n));
+  if (logText.size() >= (1u << 16)) {
+    std::fwrite(logText.data(), 1, logText.size(), stdout);
+    logText.clear();
+  }
+}
+
+}  // namespace
+
+int MusicLogCommand(const std::vector<std::string>& args) {
+  CLI::App app{"The FM register writes of a music module, tick by tick (TICK REG VAL)."};
+  std::string file;
+  uint32_t ticks = 0;
+  int workVolume = 100;
+  uint32_t fadeFrom = 0;
+  bool stopAtEnd = false;
+  app.add_option("FILE", file, "module (.s3m); its first 40 000 bytes are read")->required();
+  app.add_option("--ticks", ticks, "50 Hz ticks to play")->required();
+  app.add_option("--work-volume", workVolume, "the player's working volume in percent")
+      ->check(CLI::Range(0, 255))
+      ->capture_default_str();
+  app.add_option("--fade-from-tick", fadeFrom, "start the fade-out just before this tick")
+      ->check(CLI::PositiveNumber);
+  app.add_flag("--stop-at-end", stopAtEnd, "stop the music after the last tick");
+  std::vector<std::string> words{"music-log"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? kExitOk : kExitUsage;
+  }
+
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> module(static_cast<size_t>(kModuleBufferSize));
+  if (in) in.read(reinterpret_cast<char*>(module.data()), kModuleBufferSize);
+  if (!in && !in.eof()) {
+    std::cerr << "music-log: cannot read " << file << '\n';
+    return kExitUsage;
+  }
+  module.resize(size_t(in.gcount()));
+
+  // The player talks to the chip through the machine's ports; no window, no data file.
+  pc::Machine machine;
+  pc::SetTheMachine(&machine);
+  InitMusicPlayer();
+  musicWorkVolume = uint8_t(workVolume);
+  musicWriteTap = LogWrite;
+  logTick = 0;
+  StartMusicFromMemory(module.data(), module.size());
+  for (uint32_t t = 1; t <= ticks; ++t) {
+    logTick = t;
+    if (t == fadeFrom) musicFading = true;
+    MusicTimerWork();
+  }
+  if (stopAtEnd) {
+    logTick = ticks + 1;
+    StopMusic();
+  }
+  musicWriteTap = nullptr;
+  pc::SetTheMachine(nullptr);
+  std::fwrite(logText.data(), 1, logText.size(), stdout);
+  logText.clear();
+  std::fflush(stdout);
+  return kExitOk;
+}
