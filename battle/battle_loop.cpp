@@ -15,6 +15,7 @@
 #include "sys/input.h"
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
+#include "sys/music.h"
 #include "sys/timer.h"
 
 namespace {
@@ -209,12 +210,15 @@ void RunDuel(BattleState& s) {
   SetMouseRange(0, kMouseXMax, 0, kMouseYMax);
   FinishExplosions(s);
   s.duelsLeft = static_cast<uint8_t>(s.duelsLeft - 1);
-  // The music of the battle would start fading here; it has no music yet.
+  if (s.duelsLeft == 0) musicFading = true;
   // From the colours on screen, which are grey when the display is set to grey.
   Palette shown;
   std::copy_n(pc::TheMachine().Dac(), shown.size(), shown.begin());
   FadeToWhite(shown);
-  if (s.duelsLeft == 0 && sampleMode) LeaveSampleMode();
+  if (s.duelsLeft == 0) {
+    StopMusic();
+    if (sampleMode) LeaveSampleMode();
+  }
   CountDuel(s);
 }
 

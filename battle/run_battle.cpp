@@ -18,6 +18,7 @@
 #include "screen/pictures.h"
 #include "settings/config.h"
 #include "sys/mouse.h"
+#include "sys/music.h"
 #include "sys/timer.h"
 
 namespace {
@@ -76,7 +77,9 @@ void LoadBattlePictures(ScreenImage& sheet, Palette& palette) {
 void RunBattle(int16_t atoms, int16_t x1, int16_t y1, int16_t dir1, int16_t x2, int16_t y2,
                int16_t dir2) {
   if (config.battleIntro) {
+    PlayMusicGroup(6);
     ShowBanner(NameText(config.tankProgramA), "PRZECIWKO", NameText(config.tankProgramB), 1);
+    StopMusic();
   }
   auto state = std::make_unique<BattleState>();
   BattleState& s = *state;
@@ -93,6 +96,7 @@ void RunBattle(int16_t atoms, int16_t x1, int16_t y1, int16_t dir1, int16_t x2, 
   BeginSeries(s, ConfiguredSettings(), arguments, config.duelCount);
   TakeSoundSettings();
   if (BattleSoundOn()) EnterSampleMode(config.qualityEffects != 0);
+  PlayMusicGroup(7);
 
   while (s.duelsLeft > 0) {
     PrepareDuel(s, palette);

@@ -14,6 +14,7 @@
 #include "sys/input.h"
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
+#include "sys/music.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ void ShowScreenPicture(const std::unique_ptr<ScreenImage>& image) {
 }
 
 // The title and the tank data: a picture read straight into video memory (nothing is drawn
-// over it), faded in, held until input or for `cycles` of 2.4 s, and faded out.
-void ShowStillPicture(int slot, bool greyAllowed, bool forced, uint8_t cycles) {
+// over it), faded in, held until input or for `cycles` of 2.4 s, and faded out, the music with
+// it when fadeMusic.
+void ShowStillPicture(int slot, bool greyAllowed, bool forced, uint8_t cycles, bool fadeMusic) {
   const Palette black = UniformPalette(0);
   SetPalette(black);
   Palette palette;
@@ -46,6 +48,7 @@ void ShowStillPicture(int slot, bool greyAllowed, bool forced, uint8_t cycles) {
                 {SlotPalettePosition(slot), palette.data(), uint32_t(palette.size())}});
   FadeIn(palette, black, greyAllowed, forced);
   PauseUntilInput(cycles);
+  if (fadeMusic) musicFading = true;
   FadeOut(palette, forced);
 }
 
@@ -60,15 +63,23 @@ TextPageLine MakePageLine(std::string_view codes) {
 
 void ShowTitlePicture() {
   // The title always fades, whatever the settings say.
-  ShowStillPicture(kTitleSlot, false, true, 1);
+  ShowStillPicture(kTitleSlot, false, true, 1, false);
   std::fill_n(Vram(), 0x10000, 0);
 }
 
-void ShowTankData() { ShowStillPicture(kTankDataSlot, true, false, 100); }
+void ShowTankData() {
+  StopMusic();
+  PlayMusicGroup(5);
+  ShowStillPicture(kTankDataSlot, true, false, 100, true);
+  StopMusic();
+  PlayMusicGroup(3);  // the menu's music again
+}
 
 void ShowBanner(std::string_view line1, std::string_view line2, std::string_view line3, int kind) {
   kind = std::clamp(kind, 1, 4);
   const bool opening = kind == 1;
+  // The results have their jingle; the opening banner's music is the caller's.
+  if (!opening) PlayMusicGroup(8);
   const Palette start = UniformPalette(opening ? 0 : 63);
   SetPalette(start);
   Palette palette;
@@ -89,6 +100,7 @@ void ShowBanner(std::string_view line1, std::string_view line2, std::string_view
     FadeFromWhite(palette, start, false);
   }
   PauseUntilInput(4);
+  musicFading = true;
   if (opening) {
     // The battle screen fades in from white.
     FadeToWhite(palette);
@@ -96,6 +108,8 @@ void ShowBanner(std::string_view line1, std::string_view line2, std::string_view
     FadeOut(palette, false);
   }
   glyphBackground = nullptr;
+  picture.reset();
+  StopMusic();
 }
 
 bool ShowTextPage(const TextPageLines& lines, int variant, bool fadeMusic, bool timed,
@@ -133,17 +147,20 @@ bool ShowTextPage(const TextPageLines& lines, int variant, bool fadeMusic, bool 
   } else {
     pc::Machine& m = pc::TheMachine();
     while (!KeyWaiting() && !(mouseButtons & (kLeftButton | kRightButton))) m.Idle();
+    auto cancel = [&result, cancelFadesMusic] {
+      result = false;
+      if (cancelFadesMusic) musicFading = true;
+    };
     while (KeyWaiting()) {
-      if (GetKey() == 27) result = false;
+      if (GetKey() == 27) cancel();
     }
     while (mouseButtons & (kLeftButton | kRightButton)) {
-      if (mouseButtons & kRightButton) result = false;
+      if (mouseButtons & kRightButton) cancel();
       m.Idle();
     }
   }
-  // The music fades out with the palette once the music player is part of the game.
-  (void)fadeMusic;
-  (void)cancelFadesMusic;
+  // The music dies away with the palette.
+  if (fadeMusic) musicFading = true;
   FadeOut(palette, false);
   glyphBackground = nullptr;
   return result;

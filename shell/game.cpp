@@ -8,6 +8,7 @@
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "sys/effects.h"
+#include "sys/music.h"
 #include "sys/sound.h"
 #include "sys/timer.h"
 
@@ -30,8 +31,11 @@ void RunGame(const std::vector<std::string>& arguments) {
   InitSoundDevice();
   // A second window close ends at once, but not without the settings.
   m.SetForcedExitHandler([] { SaveConfig(); });
+  // The chip is silenced once, whatever a previous program left playing.
+  StopMusic();
   ShowTitlePicture();
 
+  PlayMusicGroup(3);
   RunMainMenu();
 
   SaveConfig();

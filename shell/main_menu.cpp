@@ -19,6 +19,7 @@
 #include "sys/input.h"
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
+#include "sys/music.h"
 #include "sys/timer.h"
 
 bool demoToggle = false;
@@ -79,6 +80,23 @@ MenuNext RunTankDataItem() {
 }
 
 MenuNext LeaveItem() { return MenuNext::kLeave; }
+
+// Whether the menu's music stops for an item (null: the idle demo). It fades out with the
+// menu picture first, and so it does for a screen with music of its own.
+bool StopsMenuMusic(const MenuItem* item) {
+  if (!item) return true;
+  switch (item->music) {
+    case MenuMusic::kStops:
+      return true;
+    case MenuMusic::kEditor:
+      return !config.musicInEditors;
+    default:
+      return false;
+  }
+}
+bool FadesMenuMusic(const MenuItem* item) {
+  return StopsMenuMusic(item) || item->music == MenuMusic::kOwn;
+}
 
 // The item drawn at the mouse position; 8 and 10 are stored swapped in the map.
 uint8_t ItemAtMouse() {
@@ -218,6 +236,7 @@ void RunMainMenu() {
       item = WiredItem(c);
     } while (!item && c != kMenuIdleCommand);
 
+    if (FadesMenuMusic(item)) musicFading = true;
     HideCursor();
     FadeOut(screen->palette, false);
     // A click is acted on only once the button is up: the next screen would take the held
@@ -236,8 +255,12 @@ void RunMainMenu() {
     const NameString savedField = config.fieldName;
     const uint8_t savedLastIndex = config.fieldLastIndex;
 
+    const bool stopsMusic = StopsMenuMusic(item);
+    if (stopsMusic) StopMusic();
     const MenuNext next = item ? item->routine() : RunNextDemo();
     if (next == MenuNext::kLeave) return;
+    // Back from a screen without the menu's music, or from a battle on borrowed names.
+    if (stopsMusic || next == MenuNext::kRestoreNames) PlayMusicGroup(3);
     if (next == MenuNext::kRestoreNames) {
       config.tankProgramA = savedA;
       config.tankProgramB = savedB;
