@@ -575,3 +575,50 @@ TEST_F(MusicTest, ModulesBeyondTheLimitsAreCutAndNeverReadOutOfBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- the timer's 50 Hz work ---
+
+TEST(MusicTimer, EachFiftyHertzTickPlaysOneMusicTickAndRampsTheFade) {
+  testing_common::ScratchMachine scratch("music-timer");
+  // Room for the cursor image the timer unit reads at its start.
+  scratch.Put("KORVANTA.DAT", std::vector<uint8_t>(0x11CA00 + 252, 0));
+  pc::Machine& m = scratch.Machine();
+  InitTimerUnit();
+  S3mModule module;
+  module.speed = 3;
+  const std::vector<uint8_t> bytes = module.Build();
+  StartMusicFromMemory(bytes.data(), bytes.size());
+
+  // Runs until `ticks` more 50 Hz ticks have come; returns the music ticks played meanwhile
+  // (rows of three ticks from row 0, tick 1).
+  auto musicTicksIn = [&m](int ticks) {
+    const int before = rowPos * 3 + tickInRow;
+    for (int k = 0; k < ticks; ++k) {
+      const int8_t t = tickCount;
+      while (tickCount == t) m.AdvanceTo(m.NextEventTime());
+    }
+    return rowPos * 3 + tickInRow - before;
+  };
+  EXPECT_EQ(musicTicksIn(10), 10);
+  EXPECT_EQ(orderSnapshot, 0);
+  EXPECT_EQ(rowSnapshot, 3);  // the position before the tenth tick: row 3, its first tick
+  EnterSampleMode(false);
+  EXPECT_EQ(musicTicksIn(10), 10);
+  LeaveSampleMode();
+
+  musicFading = true;
+  EXPECT_EQ(masterVolume, 64);
+  musicTicksIn(5);
+  EXPECT_EQ(masterVolume, 59);
+  musicTicksIn(80);
+  EXPECT_EQ(masterVolume, 0);
+  StopMusic();
+  const uint8_t row = rowPos;
+  musicTicksIn(5);
+  EXPECT_EQ(rowPos, row);  // stopped: the timer leaves the player alone
+  musicFading = false;
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// Modules played for the ear-free measure: our player on the emulated chip, AdPlug's S3M
+// player and libopenmpt each render them, and each rendering must sound without clipping.
+// The fixture modules always; the modules of the built data file once it holds them.
+#include <adplug/adplug.h>
+#include <adplug/nemuopl.h>
+#include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "sys/music.h"
+#include "sys/timer.h"
+#include "tests/common/s3m_builder.h"
+
+namespace {
+
+using testing_common::S3mModule;
+
+constexpr int kRate = pc::kAudioRate;
+constexpr double kSeconds = 12;
+
+struct Level {
+  int peak = 0;
+  size_t clipped = 0;  // samples at full scale
+  double rms = 0;
+};
+
+Level Measure(const std::vector<int16_t>& samples) {
+  Level l;
+  double sum = 0;
+  for (int16_t s : samples) {
+    const int a = std::abs(int(s));
+    l.peak = std::max(l.peak, a);
+    if (a >= 32767) ++l.clipped;
+    sum += double(s) * s;
+  }
+  l.rms = samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+  return l;
+}
+
+// Our player on the machine's chip, driven by the timer's 50 Hz work.
+std::vector<int16_t> RenderOurs(const std::vector<uint8_t>& module) {
+  pc::Machine machine;
+  pc::SetTheMachine(&machine);
+  std::vector<int16_t> out;
+  machine.SetAudioSink([&out](const int16_t* frames, size_t count) {
+    out.insert(out.end(), frames, frames + 2 * count);
+  });
+  InitMusicPlayer();
+  StartMusicFromMemory(module.data(), module.size());
+  // One 50 Hz period of the timer in tick mode, in input cycles.
+  constexpr uint64_t kTickCycles = 0x5D34;
+  for (int t = 0; t < int(kSeconds * 50); ++t) {
+    MusicTimerWork();
+    machine.AdvanceTo(machine.Now() + kTickCycles);
+  }
+  StopMusic();
+  pc::SetTheMachine(nullptr);
+  return out;
+}
+
+class TempFile {
+ public:
+  explicit TempFile(const std::vector<uint8_t>& bytes) {
+    path_ = std::filesystem::temp_directory_path() /
+            ("korvanta-render-" + std::to_string(getpid()) + "-" + std::to_string(counter_++) +
+             ".s3m");
+    std::ofstream(path_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  ~TempFile() { std::filesystem::remove(path_); }
+  std::string Path() const { return path_.string(); }
+
+ private:
+  static inline int counter_ = 0;
+  std::filesystem::path path_;
+};
+
+// AdPlug's own S3M player on the Nuked chip, as adplay drives it.
+bool RenderAdPlug(const std::vector<uint8_t>& module, std::vector<int16_t>& out) {
+  TempFile file(module);
+  CNemuopl opl(kRate);
+  CPlayer* player = CAdPlug::factory(file.Path(), &opl);
+  if (!player) return false;
+  const size_t total = size_t(kSeconds * kRate);
+  std::vector<short> buffer;
+  size_t done = 0;
+  while (done < total) {
+    const size_t frames =
+        std::min(total - done, std::max<size_t>(1, size_t(kRate / player->getrefresh())));
+    buffer.assign(2 * frames, 0);
+    opl.update(buffer.data(), int(frames));
+    out.insert(out.end(), buffer.begin(), buffer.end());
+    done += frames;
+    player->update();  // the song loops on; its end changes nothing here
+  }
+  delete player;
+  return true;
+}
+
+bool RenderOpenMpt(const std::vector<uint8_t>& module, std::vector<int16_t>& out) {
+  int error = 0;
+  openmpt_module* mod = openmpt_module_create_from_memory2(
+      module.data(), module.size(), nullptr, nullptr, nullptr, nullptr, &error, nullptr, nullptr);
+  if (!mod) return false;
+  openmpt_module_set_repeat_count(mod, -1);
+  const size_t total = size_t(kSeconds * kRate);
+  std::vector<int16_t> buffer(2 * 4096);
+  while (out.size() < 2 * total) {
+    const size_t n = openmpt_module_read_interleaved_stereo(mod, kRate, 4096, buffer.data());
+    if (n == 0) break;
+    out.insert(out.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(2 * n));
+  }
+  openmpt_module_destroy(mod);
+  return true;
+}
+
+void ExpectSounds(const std::vector<uint8_t>& module, const std::string& name) {
+  struct Rendering {
+    const char* player;
+    std::vector<int16_t> samples;
+    bool loaded;
+  };
+  std::vector<Rendering> renderings(3);
+  renderings[0] = {"ours", RenderOurs(module), true};
+  renderings[1].player = "AdPlug";
+  renderings[1].loaded = RenderAdPlug(module, renderings[1].samples);
+  renderings[2].player = "libopenmpt";
+  renderings[2].loaded = RenderOpenMpt(module, renderings[2].samples);
+  for (const Rendering& r : renderings) {
+    ASSERT_TRUE(r.loaded) << name << ": " << r.player << " does not load it";
+    const Level l = Measure(r.samples);
+    EXPECT_GE(r.samples.size(), size_t(2 * (kSeconds - 1) * kRate)) << name << " " << r.player;
+    // Audible: a peak above -30 dBFS and a body of sound, not a click.
+    EXPECT_GT(l.peak, 1000) << name << " " << r.player;
+    EXPECT_GT(l.rms, 100) << name << " " << r.player;
+    EXPECT_EQ(l.clipped, 0u) << name << " " << r.player << " clips";
+  }
+}
+
+TEST(MusicRender, FixtureModulesSoundInOurPlayerAdPlugAndOpenMpt) {
+  ExpectSounds(testing_common::SmallTune().Build(), "small tune");
+  // Nine voices at once at full volume: the loudest a module can be.
+  S3mModule chord;
+  chord.speed = 3;
+  chord.patterns = {{}};
+  for (int c = 0; c < 9; ++c) {
+    chord.patterns[0].push_back({0, c, testing_common::Note(2 + c / 3, (c * 4) % 12), 1, 64});
+  }
+  ExpectSounds(chord.Build(), "nine-voice chord");
+}
+
+TEST(MusicRender, DataFileModulesSoundInOurPlayerAdPlugAndOpenMpt) {
+  std::ifstream in(std::string(KORVANTA_BINARY_DIR) + "/korvanta.dat", std::ios::binary);
+  if (!in) GTEST_SKIP() << "no data file built";
+  const std::vector<uint8_t> data(std::istreambuf_iterator<char>(in), {});
+  FillMusicTable();
+  int checked = 0;
+  for (int g = 0; g < kMusicGroupCount; ++g) {
+    for (int k = 0; k < musicTable[g].count; ++k) {
+      const uint32_t at = musicTable[g].pieces[k].position;
+      if (at + 0x60 > data.size()) continue;
+      std::vector<uint8_t> module(data.begin() + at,
+                                  data.begin() + std::min<size_t>(data.size(), at + 40000));
+      // A region still waiting for its piece is all zeros.
+      if (std::string(module.begin() + 0x2C, module.begin() + 0x30) != "SCRM") continue;
+      ExpectSounds(module, "group " + std::to_string(g + 1) + " piece " + std::to_string(k + 1));
+      ++checked;
+    }
+  }
+  if (checked == 0) GTEST_SKIP() << "the data file holds no modules yet";
+}
+
+}  // namespace
