@@ -236,8 +236,7 @@ void BeginPlaying() {
     tremoloStep[c] = 1;
     tremoloCentre[c] = 0;
   }
-  // The plan holds 32 ticks; a row is never longer.
-  speed = std::min<uint8_t>(header[kInitialSpeedAt], kPlanTicks);
+  speed = header[kInitialSpeedAt];
   masterVolume = header[kGlobalVolumeAt];
   for (int t = 1; t <= kPlanTicks; ++t) {
     for (int c = 0; c < kChannels; ++c) {
@@ -300,6 +299,8 @@ void ApplyCommand(int c, uint8_t command, uint8_t note, uint8_t info, double u) 
   for (int t = 1; t <= kPlanTicks; ++t) plan[t] = &tickPlan[t][c];
   ChannelState& first = *plan[1];
   const int octave = first.octave;
+  // A row longer than the plan holds its voices still after the plan's last tick.
+  const int last = std::min<int>(speed, kPlanTicks);
   switch (command) {
     case kVolumeSlide:
       if (x == 15) {
@@ -309,7 +310,7 @@ void ApplyCommand(int c, uint8_t command, uint8_t note, uint8_t info, double u) 
         first.volume = uint8_t(std::min(first.volume + x, 64));
         first.send = true;
       } else if (x == 0 || y == 0) {
-        for (int t = 2; t <= speed; ++t) {
+        for (int t = 2; t <= last; ++t) {
           plan[t]->volume = x == 0 ? uint8_t(std::max(plan[t - 1]->volume - y, 0))
                                    : uint8_t(std::min(plan[t - 1]->volume + x, 64));
           plan[t]->frequency = plan[t - 1]->frequency;
@@ -332,7 +333,7 @@ void ApplyCommand(int c, uint8_t command, uint8_t note, uint8_t info, double u) 
       };
       first.frequency = slide(first.frequency);
       first.send = true;
-      for (int t = 2; t <= speed; ++t) {
+      for (int t = 2; t <= last; ++t) {
         plan[t]->frequency = slide(plan[t - 1]->frequency);
         plan[t]->volume = plan[t - 1]->volume;
         plan[t]->send = true;
@@ -344,7 +345,7 @@ void ApplyCommand(int c, uint8_t command, uint8_t note, uint8_t info, double u) 
       const double target = portamentoTarget[c];
       first.fullUpdate = false;
       first.send = true;
-      for (int t = 2; t <= speed; ++t) {
+      for (int t = 2; t <= last; ++t) {
         plan[t]->frequency = PortamentoTick(plan[t - 1]->frequency, first.frequency, target, step);
         plan[t]->volume = plan[t - 1]->volume;
         plan[t]->send = true;
@@ -354,14 +355,14 @@ void ApplyCommand(int c, uint8_t command, uint8_t note, uint8_t info, double u) 
     case kVibrato:
       vibratoSpeed[c] = uint8_t(x);
       vibratoDepth[c] = uint8_t(y);
-      for (int t = 2; t <= speed; ++t) {
+      for (int t = 2; t <= last; ++t) {
         VibratoStep(c, t, octave);
         plan[t]->volume = plan[t - 1]->volume;
         plan[t]->send = true;
       }
       break;
     case kVibratoSlide:
-      for (int t = 2; t <= speed; ++t) {
+      for (int t = 2; t <= last; ++t) {
         VibratoStep(c, t, octave);
         plan[t]->volume = SlideVolume(plan[t - 1]->volume, x, y);
         plan[t]->send = true;
@@ -374,7 +375,7 @@ void ApplyCommand(int c, uint8_t command, uint8_t note, uint8_t info, double u) 
       first.frequency = from;
       first.fullUpdate = false;
       first.send = true;
-      for (int t = 2; t <= speed; ++t) {
+      for (int t = 2; t <= last; ++t) {
         plan[t]->frequency = PortamentoTick(plan[t - 1]->frequency, from, target, step);
         plan[t]->volume = SlideVolume(plan[t - 1]->volume, x, y);
         plan[t]->send = true;
@@ -386,7 +387,7 @@ void ApplyCommand(int c, uint8_t command, uint8_t note, uint8_t info, double u) 
       // every tick sent, the swing carried on from row to row until the next note.
       const int rate = std::max(x, 1);
       const int centre = tremoloCentre[c], depth = 4 * y;
-      for (int t = 2; t <= speed; ++t) {
+      for (int t = 2; t <= last; ++t) {
         int v = plan[t - 1]->volume + tremoloStep[c] * rate;
         if (v >= centre + depth) {
           v = centre + depth;
@@ -498,7 +499,7 @@ void StopMusic() {
 }
 
 void MusicTick() {
-  for (int c = 0; c < kChannels; ++c) {
+  for (int c = 0; c < kChannels && tickInRow <= kPlanTicks; ++c) {
     const ChannelState& entry = tickPlan[tickInRow][c];
     if (!entry.send) continue;
     NoteOut(c, tickPlan[1][c].instrument, tickPlan[1][c].octave, entry.volume, entry.frequency,
@@ -506,7 +507,7 @@ void MusicTick() {
     currentState[c].volume = entry.volume;
     currentState[c].frequency = entry.frequency;
   }
-  if (++tickInRow > speed) {
+  if (tickInRow + 1 > speed) {
     tickInRow = 1;
     if (++rowPos > 63) {
       rowPos = 0;
@@ -515,6 +516,8 @@ void MusicTick() {
       if (OrderAt(orderPos) == kOrderEnd) orderPos = 0;
     }
     currentPattern = OrderAt(orderPos);
+  } else {
+    ++tickInRow;
   }
   if (tickInRow == 1) ProcessRow();
 }
@@ -589,7 +592,7 @@ void ProcessRow() {
     const int x = info >> 4, y = info & 0x0F;
     switch (command) {
       case kSetSpeed:
-        speed = std::min<uint8_t>(info, kPlanTicks);
+        speed = info;
         break;
       case kJumpToOrder:
         jump = true;

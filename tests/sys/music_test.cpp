@@ -522,7 +522,7 @@ TEST_F(MusicTest, ModulesBeyondTheLimitsAreCutAndNeverReadOutOfBounds) {
     v[at + 1] = uint8_t(value >> 8);
   };
   S3mModule big;
-  big.speed = 255;  // longer than the plan: held to 32 ticks
+  big.speed = 40;  // longer than the plan
   big.orders.assign(150, 0);
   big.instruments.assign(120, S3mInstrument{});
   big.patterns.assign(40, {});
@@ -559,7 +559,6 @@ TEST_F(MusicTest, ModulesBeyondTheLimitsAreCutAndNeverReadOutOfBounds) {
     writes.clear();
     StartMusicFromMemory(modules[k].data(), modules[k].size());
     Run(600);
-    EXPECT_LE(tickInRow, 32) << "module " << k;
     EXPECT_LE(rowPos, 63) << "module " << k;
     for (const Write& w : writes) {
       const int r = w.reg;
@@ -569,9 +568,16 @@ TEST_F(MusicTest, ModulesBeyondTheLimitsAreCutAndNeverReadOutOfBounds) {
       ASSERT_TRUE(channel || op || r == 0x01 || r == 0xBD) << "module " << k << " reg " << r;
     }
   }
-  // The cut module: 32-tick rows, and channels past 8 have no voice.
-  StartMusicFromMemory(bigBytes.data(), bigBytes.size());
-  EXPECT_EQ(speed, 32);
+}
+
+TEST_F(MusicTest, RowsLongerThanThePlanKeepTheirLengthAndHoldAfterIt) {
+  S3mModule m;
+  m.speed = 40;
+  m.patterns = {{NoteCell(0, 0, Note(4, 0), 64, D, 0x01), NoteCell(1, 1, Note(4, 2))}};
+  Start(m);
+  Run(41);
+  for (uint32_t t = 2; t <= 40; ++t) EXPECT_EQ(CarrierLevel(t, 0) >= 0, t <= 32) << "tick " << t;
+  EXPECT_EQ(FNumber(41, 1), kF[2]);  // row 1 after forty ticks
 }
 
 }  // namespace
