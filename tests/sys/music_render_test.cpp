@@ -159,6 +159,51 @@ TEST(MusicRender, FixtureModulesSoundInOurPlayerAdPlugAndOpenMpt) {
   ExpectSounds(chord.Build(), "nine-voice chord");
 }
 
+// The pitch of a clean tone between two moments, from its rising zero crossings.
+double PitchHz(const std::vector<int16_t>& stereo, double from, double to) {
+  const size_t first = size_t(from * kRate), last = std::min(size_t(to * kRate), stereo.size() / 2);
+  double start = -1, end = -1;
+  int cycles = -1;
+  for (size_t i = first + 1; i < last; ++i) {
+    const double a = stereo[2 * (i - 1)], b = stereo[2 * i];
+    if (a < 0 && b >= 0) {
+      const double at = double(i - 1) + a / (a - b);
+      if (start < 0) start = at;
+      end = at;
+      ++cycles;
+    }
+  }
+  return cycles > 0 ? cycles * kRate / (end - start) : 0;
+}
+
+TEST(MusicRender, AMelodySoundsAtTheSameNotesInAllThreePlayers) {
+  // One sine voice (the modulator silent), a note a row over six octaves; C-4 is 261.63 Hz.
+  const int notes[] = {0x20, 0x37, 0x44, 0x49, 0x5B, 0x62, 0x36, 0x41, 0x4B, 0x57, 0x30, 0x65};
+  S3mModule m;
+  m.speed = 16;
+  m.instruments[0].opl = {0x21, 0x21, 0x3F, 0x00, 0xF0, 0xF0, 0x00, 0x00, 0, 0, 0x00};
+  m.patterns = {{}};
+  for (int k = 0; k < 12; ++k) m.patterns[0].push_back({k, 0, notes[k], 1, 48});
+  const std::vector<uint8_t> module = m.Build();
+  std::vector<int16_t> adplug, openmpt;
+  const std::vector<int16_t> ours = RenderOurs(module);
+  ASSERT_TRUE(RenderAdPlug(module, adplug));
+  ASSERT_TRUE(RenderOpenMpt(module, openmpt));
+  const double rowSeconds = 16 / 50.0;
+  for (int k = 0; k < 12; ++k) {
+    const double expected = (notes[k] >> 4) * 12 + (notes[k] & 15);
+    auto semitone = [&](const std::vector<int16_t>& r) {
+      const double hz = PitchHz(r, k * rowSeconds + 0.08, (k + 1) * rowSeconds - 0.02);
+      return 48 + 12 * std::log2(hz / 261.626);
+    };
+    // Ours and OpenMPT share the equal-tempered pitch; AdPlug's table sits a quarter
+    // semitone lower.
+    EXPECT_NEAR(semitone(ours), expected, 0.1) << "note " << k;
+    EXPECT_NEAR(semitone(openmpt), expected, 0.15) << "note " << k;
+    EXPECT_NEAR(semitone(adplug), expected - 0.25, 0.2) << "note " << k;
+  }
+}
+
 TEST(MusicRender, DataFileModulesSoundInOurPlayerAdPlugAndOpenMpt) {
   std::ifstream in(std::string(KORVANTA_BINARY_DIR) + "/korvanta.dat", std::ios::binary);
   if (!in) GTEST_SKIP() << "no data file built";
