@@ -11,6 +11,7 @@
 #include "battle/display.h"
 #include "battle/outcome.h"
 #include "settings/config.h"
+#include "sys/music.h"
 #include "tests/battle/screen_fixture.h"
 
 namespace {
@@ -71,6 +72,27 @@ TEST_F(RunBattleTest, PointerStaysWhereTheDuelHeldIt) {
   machine_->Interrupt(0x33, r);
   EXPECT_EQ(r.cx, 82);
   EXPECT_EQ(r.dx, 30);
+}
+
+TEST_F(RunBattleTest, BattleMusicPlaysThroughTheSeriesAndStopsAfterItsLastDuel) {
+  WriteProgram("TANKA", kWaitForever);
+  WriteProgram("TANKB", kWaitForever);
+  UseNames("TANKA", "TANKB");
+  config.duelCount = 2;
+  FillMusicTable();
+  const MusicGroup& battle = musicTable[6];
+  std::vector<uint32_t> playing;
+  auto sample = [&](pc::Machine&) { playing.push_back(musicPlaying ? musicPosition : 0); };
+  host_.At(3.0, sample);
+  KeyAt(4.0, kEnterChar, kEnterScan);
+  host_.At(7.0, sample);
+  KeyAt(10.0, kEscChar, kEscScan);
+  Battle(kOpen);
+  // One piece of the battle group for the whole series, the next piece for the next battle.
+  EXPECT_EQ(playing, (std::vector<uint32_t>{battle.pieces[0].position, battle.pieces[0].position}));
+  EXPECT_FALSE(musicPlaying);
+  EXPECT_FALSE(musicFading);
+  EXPECT_EQ(battle.next, 2);
 }
 
 TEST_F(RunBattleTest, SingleDuelBannerByHowItEnded) {

@@ -10,6 +10,7 @@
 #include "screen/fonts.h"
 #include "sys/input.h"
 #include "sys/mouse.h"
+#include "sys/music.h"
 
 namespace {
 
@@ -199,6 +200,42 @@ TEST_F(PicturesTest, TimedPageRunsItsTimeAndCannotBeCancelled) {
   EXPECT_TRUE(ShowTextPage(SampleLines(), 2, false, true, true));
   EXPECT_NEAR(Now() - second, 2.0 + kFade, 0.05);
   EXPECT_EQ(KeysWaiting(), 0);
+}
+
+TEST_F(PicturesTest, TextPageFadesTheMusicWhenAskedOrWhenCancelledIfAskedSo) {
+  struct Case {
+    bool fadeMusic, cancelFadesMusic;
+    uint8_t key;
+    bool fading;
+  };
+  const Case cases[] = {
+      {false, false, 'a', false}, {false, false, 27, false}, {false, true, 'a', false},
+      {false, true, 27, true},    {true, false, 'a', true},
+  };
+  for (const Case& c : cases) {
+    musicFading = false;
+    KeyAt(Now() + 1.5, c.key, c.key == 27 ? 0x01 : 0x1E);
+    ShowTextPage(SampleLines(), 1, c.fadeMusic, false, c.cancelFadesMusic);
+    EXPECT_EQ(musicFading, c.fading)
+        << c.fadeMusic << c.cancelFadesMusic << " key " << int(c.key);
+  }
+  musicFading = false;
+}
+
+TEST_F(PicturesTest, ResultBannersPlayTheirJingleAndEveryBannerEndsInSilence) {
+  FillMusicTable();
+  for (int kind = 1; kind <= 4; ++kind) {
+    musicPosition = 0;
+    PlayMusicGroup(6);  // the versus music the battle starts before kind 1
+    const uint32_t before = musicPosition;
+    host_.At(Now() + 1.5, [&](pc::Machine&) {
+      EXPECT_TRUE(musicPlaying) << kind;
+      EXPECT_EQ(musicPosition, kind == 1 ? before : musicTable[7].pieces[0].position) << kind;
+    });
+    KeyAt(Now() + 2, 'a', 0x1E);
+    ShowBanner("A", "B", "C", kind);
+    EXPECT_FALSE(musicPlaying) << kind;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "settings/config.h"
 #include "shell/startup.h"
 #include "sys/mouse.h"
+#include "sys/music.h"
 #include "sys/timer.h"
 #include "tests/common/scripted_host.h"
 
@@ -379,6 +380,27 @@ TEST_F(MainMenuTest, TankDataItemShowsItsPictureAndComesBack) {
   LeaveAt(9);
   ASSERT_TRUE(RunMenu());
   EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(MainMenuTest, MenuMusicStopsForTheDuelAndTankDataAndComesBackInTurn) {
+  FillMusicTable();
+  const MusicGroup& menu = musicTable[2];
+  const MusicGroup& tankData = musicTable[4];
+  PlayMusicGroup(3);  // as the start-up does
+  KeyAt(1, 0, 64);
+  onBattle = [this] {
+    EXPECT_FALSE(musicPlaying) << "the menu's music plays on into the battle";
+    KeyAt(Now() + 1, 0, 67);
+  };
+  std::vector<uint32_t> playing;
+  host_.At(3, [&](pc::Machine&) { playing.push_back(musicPosition); });  // tank data
+  KeyAt(4, ' ', 0x39);
+  host_.At(7, [&](pc::Machine&) { playing.push_back(musicPosition); });  // menu again
+  LeaveAt(8);
+  ASSERT_TRUE(RunMenu());
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(playing, (std::vector<uint32_t>{tankData.pieces[0].position, menu.pieces[2].position}));
+  EXPECT_FALSE(musicPlaying);
 }
 
 TEST_F(MainMenuTest, LeavingItemAndWindowCloseEndTheMenu) {
