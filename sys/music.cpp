@@ -484,7 +484,7 @@ void StartMusicFromMemory(const uint8_t* data, size_t size) {
   musicPlaying = false;
   musicPosition = 0;
   std::memset(moduleBuffer, 0, sizeof moduleBuffer);
-  std::memcpy(moduleBuffer, data, std::min(size, kModuleBufferSize));
+  if (size > 0) std::memcpy(moduleBuffer, data, std::min(size, kModuleBufferSize));
   ParseModule();
   BeginPlaying();
 }
