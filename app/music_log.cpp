@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -40,6 +41,7 @@ int MusicLogCommand(const std::vector<std::string>& args) {
   int workVolume = 100;
   uint32_t fadeFrom = 0;
   bool stopAtEnd = false;
+  std::string position = "0";
   app.add_option("FILE", file, "module (.s3m); its first 40 000 bytes are read")->required();
   app.add_option("--ticks", ticks, "50 Hz ticks to play")->required();
   app.add_option("--work-volume", workVolume, "the player's working volume in percent")
@@ -48,6 +50,9 @@ int MusicLogCommand(const std::vector<std::string>& args) {
   app.add_option("--fade-from-tick", fadeFrom, "start the fade-out just before this tick")
       ->check(CLI::PositiveNumber);
   app.add_flag("--stop-at-end", stopAtEnd, "stop the music after the last tick");
+  app.add_option("--position", position,
+                 "where the module starts in FILE, decimal or 0x hex (a piece of the data file)")
+      ->capture_default_str();
   std::vector<std::string> words{"music-log"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -58,8 +63,21 @@ int MusicLogCommand(const std::vector<std::string>& args) {
     return app.exit(e) == 0 ? kExitOk : kExitUsage;
   }
 
+  size_t used = 0;
+  unsigned long offset = 0;
+  try {
+    offset = std::stoul(position, &used, 0);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != position.size() || offset > 0xFFFFFFFFul) {
+    std::cerr << "music-log: --position needs a byte offset, not " << position << '\n';
+    return kExitUsage;
+  }
   std::ifstream in(file, std::ios::binary);
   std::vector<uint8_t> module(static_cast<size_t>(kModuleBufferSize));
+  // As the player's loader does: a position past the end gives an empty module.
+  if (in) in.seekg(std::streamoff(offset));
   if (in) in.read(reinterpret_cast<char*>(module.data()), kModuleBufferSize);
   if (!in && !in.eof()) {
     std::cerr << "music-log: cannot read " << file << '\n';
