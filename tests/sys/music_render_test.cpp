@@ -1,5 +1,6 @@
 // Modules played for the ear-free measure: our player on the emulated chip, AdPlug's S3M
-// player and libopenmpt each render them, and each rendering must sound without clipping.
+// player and libopenmpt each render them; each rendering must sound without clipping, and
+// all three must play the same notes.
 // The fixture modules always; the modules of the built data file once it holds them.
 #include <adplug/adplug.h>
 #include <adplug/nemuopl.h>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +127,51 @@ bool RenderOpenMpt(const std::vector<uint8_t>& module, std::vector<int16_t>& out
   return true;
 }
 
+// Pitch classes of the sound, frame by frame: the energy at every note from C-2 to B-6,
+// folded into twelve classes. Timbre and loudness differ between the players; the notes do
+// not. The quarter-semitone offset of AdPlug's pitch stays inside a class.
+using Chroma = std::array<double, 12>;
+std::vector<Chroma> ChromaTrack(const std::vector<int16_t>& stereo) {
+  constexpr size_t kFrame = 4096;
+  std::vector<Chroma> track;
+  for (size_t at = 0; at + kFrame <= stereo.size() / 2; at += kFrame) {
+    Chroma chroma{};
+    for (int note = 24; note < 84; ++note) {
+      // Goertzel at the note's frequency (C-4 = note 48 = 261.63 Hz).
+      const double hz = 261.626 * std::pow(2.0, (note - 48) / 12.0);
+      const double w = 2 * std::cos(2 * M_PI * hz / kRate);
+      double s1 = 0, s2 = 0;
+      for (size_t i = 0; i < kFrame; ++i) {
+        const double window = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / kFrame);
+        const double s0 = window * stereo[2 * (at + i)] + w * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+      }
+      chroma[note % 12] += s1 * s1 + s2 * s2 - w * s1 * s2;
+    }
+    track.push_back(chroma);
+  }
+  return track;
+}
+
+// Mean likeness of two chroma tracks over the frames where both sound.
+double ChromaLikeness(const std::vector<Chroma>& a, const std::vector<Chroma>& b) {
+  double sum = 0;
+  int frames = 0;
+  for (size_t f = 0; f < std::min(a.size(), b.size()); ++f) {
+    double ab = 0, aa = 0, bb = 0;
+    for (int k = 0; k < 12; ++k) {
+      ab += std::sqrt(a[f][k]) * std::sqrt(b[f][k]);
+      aa += a[f][k];
+      bb += b[f][k];
+    }
+    if (aa <= 0 || bb <= 0) continue;
+    sum += ab / std::sqrt(aa * bb);
+    ++frames;
+  }
+  return frames ? sum / frames : 0;
+}
+
 void ExpectSounds(const std::vector<uint8_t>& module, const std::string& name) {
   struct Rendering {
     const char* player;
@@ -144,6 +192,15 @@ void ExpectSounds(const std::vector<uint8_t>& module, const std::string& name) {
     EXPECT_GT(l.peak, 1000) << name << " " << r.player;
     EXPECT_GT(l.rms, 100) << name << " " << r.player;
     EXPECT_EQ(l.clipped, 0u) << name << " " << r.player << " clips";
+  }
+  // The same notes in all three, frame by frame.
+  const std::vector<Chroma> ours = ChromaTrack(renderings[0].samples);
+  for (int k = 1; k < 3; ++k) {
+    const double likeness = ChromaLikeness(ours, ChromaTrack(renderings[k].samples));
+    // A semitone's transposition of a tune scores about 0.67; AdPlug's own slides and its
+    // lower pitch cost it a little.
+    EXPECT_GT(likeness, k == 1 ? 0.75 : 0.8)
+        << name << ": the notes of " << renderings[k].player << " differ";
   }
 }
 
