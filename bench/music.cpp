@@ -1,12 +1,13 @@
 // CPU of music playback: one second of a nine-voice module on the emulated chip at the
 // timer's 50 Hz, with the chip rendered as the window host does (goal: well under 6 % of a
 // core), and the player's own share without rendering.
+#include "sys/music.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "pc/machine.h"
-#include "sys/music.h"
 #include "tests/common/s3m_builder.h"
 
 namespace {
@@ -23,7 +24,10 @@ S3mModule BusyModule() {
   std::vector<S3mCell>& p = m.patterns[0];
   for (int row = 0; row < 64; ++row) {
     for (int c = 5; c < 9; ++c) {
-      const int command = (row + c) % 4 == 0 ? 7 : (row + c) % 4 == 1 ? 8 : (row + c) % 4 == 2 ? 4 : 6;
+      const int command = (row + c) % 4 == 0   ? 7
+                          : (row + c) % 4 == 1 ? 8
+                          : (row + c) % 4 == 2 ? 4
+                                               : 6;
       p.push_back({row, c, row % 2 ? Note(3 + c % 3, (row * 5 + c) % 12) : testing_common::kNone,
                    row % 2 ? 1 + c % 3 : 0, testing_common::kNone, command, 0x23});
     }
@@ -52,9 +56,9 @@ void Play(benchmark::State& state, bool render) {
   StopMusic();
   pc::SetTheMachine(nullptr);
   // Percent of one core per second of music.
-  state.counters["core%"] = benchmark::Counter(double(state.iterations()) / 100.0,
-                                               benchmark::Counter::kIsRate |
-                                                   benchmark::Counter::kInvert);
+  state.counters["core%"] =
+      benchmark::Counter(double(state.iterations()) / 100.0,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_MusicOneSecondRendered(benchmark::State& state) { Play(state, true); }

@@ -114,9 +114,7 @@ uint8_t Byte(size_t offset) { return offset < kModuleBufferSize ? moduleBuffer[o
 uint16_t Word(size_t offset) { return uint16_t(Byte(offset) | Byte(offset + 1) << 8); }
 
 // An order past the list (or past what the player keeps of it) ends the list.
-uint8_t OrderAt(int index) {
-  return index >= 0 && index < orderCount ? orders[index] : kOrderEnd;
-}
+uint8_t OrderAt(int index) { return index >= 0 && index < orderCount ? orders[index] : kOrderEnd; }
 
 // An instrument the module does not have is all zeros: it never attacks, so it stays silent.
 const uint8_t* Instrument(uint8_t number) {
@@ -205,8 +203,8 @@ void ParseModule() {
         const uint8_t flag = Byte(at++);
         if (flag == 0) break;
         const int channel = flag & 0x1F;
-        uint8_t* cell = channel < kChannels ? &patterns[p][row * kRowBytes + channel * kCellBytes]
-                                            : nullptr;
+        uint8_t* cell =
+            channel < kChannels ? &patterns[p][row * kRowBytes + channel * kCellBytes] : nullptr;
         // Channels the player has no voice for are read past.
         if (flag & 0x20) {
           const uint8_t note = Byte(at++), instrument = Byte(at++);
@@ -265,8 +263,10 @@ uint8_t SlideVolume(uint8_t previous, int x, int y) {
 void VibratoStep(int c, int t, int octave) {
   const int x = vibratoSpeed[c], y = vibratoDepth[c];
   const double centre = vibratoCentre[c];
-  const double f = tickPlan[t - 1][c].frequency + vibratoDirection[c] * x * y * octave * centre / 8400;
-  if (std::fabs(f - centre) >= y * octave * centre / 640) vibratoDirection[c] = -vibratoDirection[c];
+  const double f =
+      tickPlan[t - 1][c].frequency + vibratoDirection[c] * x * y * octave * centre / 8400;
+  if (std::fabs(f - centre) >= y * octave * centre / 640)
+    vibratoDirection[c] = -vibratoDirection[c];
   tickPlan[t][c].frequency = f;
 }
 

@@ -35,9 +35,9 @@ extern bool musicFading;
 // Ticks per row, and the tick of the row being played (1..speed).
 extern uint8_t speed;
 extern uint8_t tickInRow;
-extern uint8_t rowPos;     // 0..63
-extern int16_t orderPos;   // index into the order list
-extern int16_t lastOrder;  // index of the last order before the list's first marker or end
+extern uint8_t rowPos;           // 0..63
+extern int16_t orderPos;         // index into the order list
+extern int16_t lastOrder;        // index of the last order before the list's first marker or end
 extern uint8_t masterVolume;     // 0..64, from the module; lowered by a fade-out
 extern uint8_t musicWorkVolume;  // percent, from musicVolume of the configuration
 // Position shown on the settings page: copied from orderPos and rowPos before each tick.

@@ -216,8 +216,7 @@ TEST_F(PicturesTest, TextPageFadesTheMusicWhenAskedOrWhenCancelledIfAskedSo) {
     musicFading = false;
     KeyAt(Now() + 1.5, c.key, c.key == 27 ? 0x01 : 0x1E);
     ShowTextPage(SampleLines(), 1, c.fadeMusic, false, c.cancelFadesMusic);
-    EXPECT_EQ(musicFading, c.fading)
-        << c.fadeMusic << c.cancelFadesMusic << " key " << int(c.key);
+    EXPECT_EQ(musicFading, c.fading) << c.fadeMusic << c.cancelFadesMusic << " key " << int(c.key);
   }
   musicFading = false;
 }

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,9 +74,9 @@ std::vector<int16_t> RenderOurs(const std::vector<uint8_t>& module) {
 class TempFile {
  public:
   explicit TempFile(const std::vector<uint8_t>& bytes) {
-    path_ = std::filesystem::temp_directory_path() /
-            ("korvanta-render-" + std::to_string(getpid()) + "-" + std::to_string(counter_++) +
-             ".s3m");
+    path_ =
+        std::filesystem::temp_directory_path() /
+        ("korvanta-render-" + std::to_string(getpid()) + "-" + std::to_string(counter_++) + ".s3m");
     std::ofstream(path_, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }

@@ -130,8 +130,7 @@ TEST_F(MusicTest, LastOrderIsTheEntryBeforeTheFirstMarkerOrEnd) {
     std::vector<uint8_t> orders;
     int lastOrder;
   };
-  const Case cases[] = {
-      {{0, 254, 1, 255}, 0}, {{0, 1, 2, 255}, 2}, {{255, 0}, -1}, {{0, 0, 0}, 2}};
+  const Case cases[] = {{{0, 254, 1, 255}, 0}, {{0, 1, 2, 255}, 2}, {{255, 0}, -1}, {{0, 0, 0}, 2}};
   for (const Case& c : cases) {
     S3mModule m;
     m.orders = c.orders;
@@ -244,7 +243,7 @@ TEST_F(MusicTest, VolumesScaleEachOperatorsOwnTotalLevel) {
       {64, 100, 1, 0x4A, 0x8C},  // full: each operator's own level
       {0, 100, 1, 0x7F, 0xBF},   // silent: level 63, key scaling kept
       {64, 100, 0, 0x4A, 0x8C},
-      {0, 100, 0, 0x4A, 0xBF},   // frequency modulation: the modulator is left alone
+      {0, 100, 0, 0x4A, 0xBF},  // frequency modulation: the modulator is left alone
       {64, 50, 1, 0x40 | (63 - 32 * 53 / 64), 0x80 | (63 - 32 * 51 / 64)},
       {32, 100, 1, 0x40 | (63 - 32 * 53 / 64), 0x80 | (63 - 32 * 51 / 64)},
   };
@@ -272,10 +271,10 @@ TEST_F(MusicTest, ANewNoteSendsTheWholeInstrumentInTheChipsOrder) {
   Start(m);
   Run(1);
   const std::vector<std::pair<int, int>> expected = {
-      {0x01, 0x20}, {0xBD, 0x00}, {0xB4, 0x00}, {0x29, 0x21}, {0x49, 0x4A}, {0x69, 0xF1},
-      {0x89, 0x53}, {0xE9, 0x02}, {0xC4, 0x0F}, {0x2C, 0x22}, {0x4C, 0x8C}, {0x6C, 0xF2},
-      {0x8C, 0x54}, {0xEC, 0x03}, {0xA4, kF[9] & 0xFF},
-      {0xB4, 0x20 | (3 + 1) << 2 | kF[9] >> 8}};
+      {0x01, 0x20}, {0xBD, 0x00}, {0xB4, 0x00},         {0x29, 0x21},
+      {0x49, 0x4A}, {0x69, 0xF1}, {0x89, 0x53},         {0xE9, 0x02},
+      {0xC4, 0x0F}, {0x2C, 0x22}, {0x4C, 0x8C},         {0x6C, 0xF2},
+      {0x8C, 0x54}, {0xEC, 0x03}, {0xA4, kF[9] & 0xFF}, {0xB4, 0x20 | (3 + 1) << 2 | kF[9] >> 8}};
   std::vector<std::pair<int, int>> got;
   for (const Write& w : writes) got.emplace_back(w.reg, w.value);
   EXPECT_EQ(got, expected);
@@ -316,8 +315,8 @@ TEST_F(MusicTest, PortamentoGlidesToItsNoteWithoutPassingItAndHoldsThere) {
 TEST_F(MusicTest, PitchSlidesStepEveryTickAndStopAtTheFloor) {
   S3mModule m;
   m.speed = 6;
-  m.patterns = {{NoteCell(0, 0, Note(4, 0), kNone, E, 0x30), NoteCell(0, 1, Note(4, 0), kNone, F, 0x30),
-                 CommandCell(1, 0, E, 0xE0)}};
+  m.patterns = {{NoteCell(0, 0, Note(4, 0), kNone, E, 0x30),
+                 NoteCell(0, 1, Note(4, 0), kNone, F, 0x30), CommandCell(1, 0, E, 0xE0)}};
   m.patterns[0].push_back(CommandCell(1, 1, F, 0xF2));
   Start(m);
   Run(12);
@@ -527,10 +526,10 @@ TEST_F(MusicTest, ModulesBeyondTheLimitsAreCutAndNeverReadOutOfBounds) {
   big.instruments.assign(120, S3mInstrument{});
   big.patterns.assign(40, {});
   for (int c = 0; c < 32; ++c) big.patterns[0].push_back(NoteCell(0, c, Note(4, c % 12)));
-  big.patterns[0].push_back({1, 0, Note(4, 1), 110});           // an instrument past 99
-  big.patterns[0].push_back({2, 0, Note(4, 15), 1});            // a semitone past B
-  big.patterns[0].push_back(CommandCell(3, 1, B, 200));         // past the order list
-  big.patterns[35].push_back(NoteCell(0, 0, Note(4, 0)));       // a pattern past 30
+  big.patterns[0].push_back({1, 0, Note(4, 1), 110});      // an instrument past 99
+  big.patterns[0].push_back({2, 0, Note(4, 15), 1});       // a semitone past B
+  big.patterns[0].push_back(CommandCell(3, 1, B, 200));    // past the order list
+  big.patterns[35].push_back(NoteCell(0, 0, Note(4, 0)));  // a pattern past 30
   std::vector<uint8_t> bigBytes = big.Build();
 
   std::vector<uint8_t> pointers = S3mModule{}.Build();
@@ -562,8 +561,8 @@ TEST_F(MusicTest, ModulesBeyondTheLimitsAreCutAndNeverReadOutOfBounds) {
     EXPECT_LE(rowPos, 63) << "module " << k;
     for (const Write& w : writes) {
       const int r = w.reg;
-      const bool channel = (r >= 0xA0 && r <= 0xA8) || (r >= 0xB0 && r <= 0xB8) ||
-                           (r >= 0xC0 && r <= 0xC8);
+      const bool channel =
+          (r >= 0xA0 && r <= 0xA8) || (r >= 0xB0 && r <= 0xB8) || (r >= 0xC0 && r <= 0xC8);
       const bool op = (r >= 0x20 && r <= 0x95) || (r >= 0xE0 && r <= 0xF5);
       ASSERT_TRUE(channel || op || r == 0x01 || r == 0xBD) << "module " << k << " reg " << r;
     }
