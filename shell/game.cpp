@@ -26,6 +26,11 @@ void RunGame(const std::vector<std::string>& arguments) {
   CheckVga();
   ParseCommandLine(arguments);
   LoadConfig();
+  // The game's share of loading the settings: the player's working volume and switch, and
+  // the fixed table of music groups, which the file holds no part of.
+  musicWorkVolume = config.musicVolume;
+  musicEnabledSwitch = &config.musicEnabled;
+  FillMusicTable();
   sampleDevice = config.soundDevice;
   samplePort = config.soundPort;
   InitSoundDevice();

@@ -16,6 +16,7 @@
 #include "pc/machine.h"
 #include "settings/config.h"
 #include "shell/startup.h"
+#include "sys/music.h"
 #include "sys/sound.h"
 #include "sys/timer.h"
 
@@ -178,6 +179,10 @@ TEST_F(GameTest, ExistingConfigurationAndArgumentsAreTaken) {
   EXPECT_EQ(fmIndexDelay, 3);
   EXPECT_EQ(fmDataDelay, 10);
   EXPECT_EQ(sampleDivisorBase, 60);
+  // The music player took its share of the settings.
+  EXPECT_EQ(musicWorkVolume, 35);
+  EXPECT_EQ(musicEnabledSwitch, &config.musicEnabled);
+  EXPECT_EQ(musicTable[6].count, 5);
 }
 
 TEST_F(GameTest, ClosingSamplePlaysUnderTheNoticeOnlyWithASoundDevice) {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "settings/config.h"
 #include "sys/timer.h"
 #include "tests/common/halt_code.h"
 #include "tests/common/s3m_builder.h"
@@ -456,7 +455,8 @@ TEST_F(MusicTest, GroupsStartTheirPiecesInTurnOnlyWhenMusicIsEnabled) {
   testing_common::ScratchMachine scratch("music");
   scratch.Put("KORVANTA.DAT", DataFileWithModules());
   musicWriteTap = nullptr;
-  config = DefaultConfig();
+  uint8_t enabled = 1;
+  musicEnabledSwitch = &enabled;
   FillMusicTable();
   std::vector<uint32_t> started;
   for (int k = 0; k < 4; ++k) {
@@ -471,25 +471,22 @@ TEST_F(MusicTest, GroupsStartTheirPiecesInTurnOnlyWhenMusicIsEnabled) {
   StopMusic();
   PlayMusicGroup(4);  // no pieces
   EXPECT_FALSE(musicPlaying);
-  config.musicEnabled = 0;
+  enabled = 0;
   for (uint8_t g = 1; g <= 8; ++g) PlayMusicGroup(g);
   EXPECT_FALSE(musicPlaying);
   EXPECT_EQ(musicTable[2].next, 2);  // a group that did not start keeps its turn
+  musicEnabledSwitch = nullptr;
 }
 
-TEST_F(MusicTest, LoadConfigSetsTheWorkingVolumeAndTheTable) {
-  testing_common::ScratchMachine scratch("music");
-  ConfigRecord record = DefaultConfig();
-  record.musicVolume = 35;
-  scratch.Put("korvanta.cfg", std::string_view(reinterpret_cast<const char*>(&record), 52));
+TEST_F(MusicTest, TheTableHoldsTheFixedGroupsEachFromItsFirstPiece) {
   musicTable = {};
-  LoadConfig();
-  EXPECT_EQ(musicWorkVolume, 35);
+  FillMusicTable();
   const int counts[8] = {1, 1, 3, 0, 1, 1, 5, 1};
   for (int g = 0; g < 8; ++g) {
     EXPECT_EQ(musicTable[g].count, counts[g]) << "group " << g + 1;
     EXPECT_EQ(musicTable[g].next, 1);
   }
+  EXPECT_EQ(musicTable[2].pieces[1].position, 0x166CACu);
   EXPECT_EQ(musicTable[6].pieces[4].position, 0x16D060u);
 }
 
