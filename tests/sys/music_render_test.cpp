@@ -133,6 +133,11 @@ bool RenderOpenMpt(const std::vector<uint8_t>& module, std::vector<int16_t>& out
 using Chroma = std::array<double, 12>;
 std::vector<Chroma> ChromaTrack(const std::vector<int16_t>& stereo) {
   constexpr size_t kFrame = 4096;
+  static const std::vector<double> window = [] {
+    std::vector<double> w(kFrame);
+    for (size_t i = 0; i < kFrame; ++i) w[i] = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / kFrame);
+    return w;
+  }();
   std::vector<Chroma> track;
   for (size_t at = 0; at + kFrame <= stereo.size() / 2; at += kFrame) {
     Chroma chroma{};
@@ -142,8 +147,7 @@ std::vector<Chroma> ChromaTrack(const std::vector<int16_t>& stereo) {
       const double w = 2 * std::cos(2 * M_PI * hz / kRate);
       double s1 = 0, s2 = 0;
       for (size_t i = 0; i < kFrame; ++i) {
-        const double window = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / kFrame);
-        const double s0 = window * stereo[2 * (at + i)] + w * s1 - s2;
+        const double s0 = window[i] * stereo[2 * (at + i)] + w * s1 - s2;
         s2 = s1;
         s1 = s0;
       }
