@@ -9,8 +9,8 @@
 #include <cstring>
 #include <limits>
 
-#include "pc/machine.h"
 #include "base/fatal_exit.h"
+#include "pc/machine.h"
 #include "sys/timer.h"
 
 std::array<MusicGroup, kMusicGroupCount> musicTable{};
@@ -223,7 +223,7 @@ void ParseModule() {
   }
 }
 
-// Steps 2..7 of the start: channel states, the first row's plan, playing set last.
+// The start after the loading: channel states, the first row's plan, playing set last.
 void BeginPlaying() {
   for (int c = 0; c < kChannels; ++c) {
     currentState[c] = ChannelState{1.0, 0, 0, 1, false, false, 0, 0};
