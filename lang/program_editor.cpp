@@ -17,6 +17,7 @@
 #include "sys/input.h"
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
+#include "sys/music.h"
 
 ProgramEditorState editorState;
 
@@ -597,9 +598,8 @@ std::string RunProgramEditor(bool editing, bool fadeMusic) {
     result = ChooseFile("cod", box);
   }
   HideCursor();
-  // With fadeMusic the music is to die away with the picture: musicFading goes on here,
-  // before the fade, once the music player is in the game.
-  (void)fadeMusic;
+  // With fadeMusic the music dies away with the picture.
+  if (fadeMusic) musicFading = true;
   FadeOut(screen->palette, false);
   std::fill_n(pc::TheMachine().Vram(), 64000, 0);
   screen = nullptr;
