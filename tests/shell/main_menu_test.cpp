@@ -358,6 +358,27 @@ TEST_F(MainMenuTest, TankItemsChooseCompiledProgramsAndEscapeClearsThem) {
   EXPECT_EQ(ItemLabel(2), "PIERWSZYdCZO^Gd;BETA<");
 }
 
+TEST_F(MainMenuTest, TheEditorKeepsTheMenuMusicOnlyWhenMusicInEditorsIsOn) {
+  FillMusicTable();
+  const MusicGroup& menu = musicTable[2];
+  for (const bool inEditors : {true, false}) {
+    SCOPED_TRACE(inEditors ? "music in editors" : "no music in editors");
+    config.musicInEditors = inEditors;
+    musicTable[2].next = 1;
+    PlayMusicGroup(3);
+    const double t = Now();
+    KeyAt(t + 1, 0, 59);  // F1: the editor
+    bool playingInEditor = false;
+    host_.At(t + 2.5, [&](pc::Machine&) { playingInEditor = musicPlaying; });
+    KeyAt(t + 3, 27, 0x01);
+    LeaveAt(t + 5);
+    ASSERT_TRUE(RunMenu());
+    EXPECT_EQ(playingInEditor, inEditors);
+    // Stopped for the editor, the menu takes its next piece afterwards.
+    EXPECT_EQ(musicPosition, menu.pieces[inEditors ? 0 : 1].position);
+  }
+}
+
 TEST_F(MainMenuTest, DuelItemStartsTheBattleWithEveryValueOpen) {
   config.tankProgramA = MakeName("ALPHA");
   config.tankProgramB = MakeName("BETA");
