@@ -42,7 +42,7 @@ int MusicLogCommand(const std::vector<std::string>& args) {
   uint32_t fadeFrom = 0;
   bool stopAtEnd = false;
   std::string position = "0";
-  app.add_option("FILE", file, "module (.s3m); its first 40 000 bytes are read")->required();
+  app.add_option("FILE", file, "module (.s3m); up to 40 000 bytes are read from --position")->required();
   app.add_option("--ticks", ticks, "50 Hz ticks to play")->required();
   app.add_option("--work-volume", workVolume, "the player's working volume in percent")
       ->check(CLI::Range(0, 255))
