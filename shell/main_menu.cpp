@@ -9,6 +9,7 @@
 
 #include "base/data_file.h"
 #include "battle/run_battle.h"
+#include "field/field_editor.h"
 #include "lang/program_editor.h"
 #include "pc/machine.h"
 #include "screen/fonts.h"
@@ -68,6 +69,12 @@ MenuNext ChooseTankProgram(NameString& program) {
 }
 MenuNext ChooseTankAItem() { return ChooseTankProgram(config.tankProgramA); }
 MenuNext ChooseTankBItem() { return ChooseTankProgram(config.tankProgramB); }
+
+// The editor names its field in fieldName as it leaves.
+MenuNext EditFieldItem() {
+  RunFieldEditor(true, false, false);
+  return MenuNext::kStartOver;
+}
 
 MenuNext RunDuelItem() {
   menuBattle(-1, -1, -1, -1, -1, -1, -1);
@@ -141,7 +148,7 @@ const MenuItem kMenuItems[kMenuItemCount] = {
     {59, "EDYTORdPROGRAM`W", &ConfigRecord::editorProgram, &EditProgramItem, MenuMusic::kEditor},
     {60, "PIERWSZYdCZO^G", &ConfigRecord::tankProgramA, &ChooseTankAItem, MenuMusic::kPlaysOn},
     {61, "DRUGIdCZO^G", &ConfigRecord::tankProgramB, &ChooseTankBItem, MenuMusic::kPlaysOn},
-    {62, "EDYTORdPOLAdWALKI", &ConfigRecord::fieldName, nullptr, MenuMusic::kEditor},
+    {62, "EDYTORdPOLAdWALKI", &ConfigRecord::fieldName, &EditFieldItem, MenuMusic::kEditor},
     {63, "WYB`RdSCENARIUSZA", nullptr, nullptr, MenuMusic::kPlaysOn},
     {64, "POJEDYNEK", nullptr, &RunDuelItem, MenuMusic::kStops},
     {65, "USTAWIENIA", nullptr, nullptr, MenuMusic::kPlaysOn},

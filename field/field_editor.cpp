@@ -1,0 +1,617 @@
+// The battlefield editor: the tile panel at the left, a scrolled 10 x 10 view of the field at
+// the right, painting with keys and the mouse, the room rule that keeps a field fightable,
+// saving and opening field files. Its entry point also chooses scenarios for the scenario
+// screens.
+#include "field/field_editor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "field/field_dialogs.h"
+#include "pc/machine.h"
+#include "screen/data_file.h"
+#include "screen/fatal_exit.h"
+#include "screen/fonts.h"
+#include "screen/palette.h"
+#include "screen/waits.h"
+#include "settings/config.h"
+#include "sys/keyboard.h"
+#include "sys/mouse.h"
+
+FieldEditorState fieldEditor;
+
+namespace {
+
+constexpr int kScreenWidth = 320;
+constexpr int kTilePixels = 20;
+constexpr int kViewLeft = 120;  // the view fills x 120..319, y 0..199
+constexpr int kPanelCells = 12;
+constexpr int kTileCount = 8;
+constexpr uint8_t kStartTile = 1;
+constexpr uint8_t kStartCursor = 4;
+constexpr uint8_t kUserFileError = 6;
+
+// Scan codes of the extended keys the editor acts on.
+enum EditorScan : uint8_t {
+  kScanF1 = 59,
+  kScanF2 = 60,
+  kScanF3 = 61,
+  kScanF7 = 65,
+  kScanHome = 71,
+  kScanUp = 72,
+  kScanPgUp = 73,
+  kScanLeft = 75,
+  kScanRight = 77,
+  kScanEnd = 79,
+  kScanDown = 80,
+  kScanPgDn = 81,
+  kScanCtrlEnd = 117,
+  kScanCtrlPgDn = 118,
+  kScanCtrlHome = 119,
+  kScanCtrlPgUp = 132,
+};
+constexpr uint8_t kKeyEnter = 13, kKeyEsc = 27, kKeySpace = 32;
+
+// Texts in the small font's codes: "d" is the blank, "\" is C-acute, "=", "@", ">" are the
+// brackets and the slash of "(T/N)".
+constexpr std::string_view kTileLabels[kTileCount] = {"1:TRAWA", "2:SKA^A", "3:BECZKA",
+                                                      "4:DRZEWO", "5:GA^[b", "6:WODA",
+                                                      "7:cWIR",   "8:PIACH"};
+constexpr int kTileLabelX[kTileCount] = {7, 7, 7, 7, 71, 77, 77, 71};
+constexpr std::string_view kMenuLabel = "F1:MENU";
+constexpr std::string_view kNoRoomMessage = "ZA MA^O MIEJSCA DO WALKI";
+constexpr std::string_view kOverwriteQuestion = "ZNISZCZY\\dSTARYd=T@N>?";
+constexpr std::string_view kSaveQuestionStart = "ZAPISA\\d";
+constexpr std::string_view kSaveQuestionEnd = "d=T@N>?";
+constexpr std::string_view kNewFieldName = "NONAME";
+
+// Glyph rows of the tile panel; rows 1..16 repeat every four rows.
+constexpr uint8_t kPanelTop[kPanelCells] = {154, 155, 155, 155, 155, 155,
+                                            155, 155, 155, 155, 155, 156};
+constexpr uint8_t kPanelTileRows[4][kPanelCells] = {
+    {186, 204, 205, 157, 211, 187, 187, 211, 204, 205, 157, 188},
+    {186, 209, 151, 189, 213, 187, 187, 213, 209, 151, 189, 188},
+    {186, 146, 147, 221, 187, 187, 187, 187, 146, 147, 221, 188},
+    {186, 187, 187, 187, 187, 187, 187, 187, 187, 187, 187, 188},
+};
+constexpr uint8_t kPanelButtonTop[kPanelCells] = {186, 187, 187, 187, 187, 154,
+                                                  155, 155, 155, 155, 156, 188};
+constexpr uint8_t kPanelButtonBottom[kPanelCells] = {186, 187, 187, 187, 187, 218,
+                                                     219, 219, 219, 219, 220, 188};
+constexpr uint8_t kPanelBottom[kPanelCells] = {218, 219, 219, 219, 219, 219,
+                                               219, 219, 219, 219, 219, 220};
+// The function-key menu's rows: a plain face with three buttons.
+constexpr uint8_t kMenuFace[kPanelCells] = {186, 187, 187, 187, 187, 187,
+                                            187, 187, 187, 187, 187, 188};
+constexpr uint8_t kMenuButtonTop[kPanelCells] = {186, 187, 154, 155, 155, 155,
+                                                 155, 155, 155, 156, 187, 188};
+constexpr uint8_t kMenuButtonBottom[kPanelCells] = {186, 187, 218, 219, 219, 219,
+                                                    219, 219, 219, 220, 187, 188};
+struct MenuButton {
+  std::string_view label;
+  int labelX, labelY;
+  int16_t top;  // of its click area, 16 rows high; x 22..97
+  uint8_t scan;
+};
+constexpr MenuButton kMenuButtons[3] = {
+    {"F2:ZAPISZ", 33, 45, 42, kScanF2},
+    {"F3:OTW`RZ", 33, 95, 92, kScanF3},
+    {"F7:NOWY", 39, 145, 142, kScanF7},
+};
+
+// The message box over the view: cells 13..30 of rows 9 and 10.
+constexpr int kBoxColumn = 13, kBoxInside = 16, kBoxRow = 9;
+constexpr int kBoxTextCentre = 218, kBoxTextY = 95;
+
+// The screen's resources, held while the editor runs.
+struct EditorScreen {
+  ScreenImage tiles;  // the battlefield sheet: 16 x 10 tiles of 20 x 20
+  Palette palette;
+};
+EditorScreen* screen = nullptr;
+
+FieldEditorState& E() { return fieldEditor; }
+int LastIndex() { return config.fieldLastIndex; }
+int MaxScroll() { return std::max(0, LastIndex() - (kViewSide - 1)); }
+
+// Drawing goes straight to video memory, so the drawn mouse cursor is taken off first: it
+// would otherwise put back the stale pixels it saved when it moves on.
+class CursorOff {
+ public:
+  CursorOff() : shown_(cursorShown) {
+    if (shown_) HideCursor();
+  }
+  ~CursorOff() {
+    if (shown_) ShowCursor();
+  }
+  CursorOff(const CursorOff&) = delete;
+  CursorOff& operator=(const CursorOff&) = delete;
+
+ private:
+  bool shown_;
+};
+
+// Small-font text with its first glyph at pixel (x, y).
+void SmallTextAt(int x, int y, std::string_view text) {
+  DrawSmallText((x - 7) / 10, (y - 7) / 10, text, int8_t((x - 7) % 10), int8_t((y - 7) % 10));
+}
+
+void DrawCellRow(int column, int row, const uint8_t (&codes)[kPanelCells]) {
+  for (int i = 0; i < kPanelCells; ++i) DrawCell(column + i, row, codes[i]);
+}
+
+// A tile of the sheet at pixel (x, y); with skipZero, colour 0 leaves the screen as it is.
+void DrawTile(int x, int y, CellTile tile, bool skipZero) {
+  uint8_t* vram = pc::TheMachine().Vram();
+  const uint8_t* from =
+      screen->tiles.data() + tile.row * kTilePixels * kScreenWidth + tile.column * kTilePixels;
+  for (int r = 0; r < kTilePixels; ++r) {
+    for (int c = 0; c < kTilePixels; ++c) {
+      const uint8_t v = from[r * kScreenWidth + c];
+      if (v != 0 || !skipZero) vram[(y + r) * kScreenWidth + x + c] = v;
+    }
+  }
+}
+
+CellTile TileOf(CellCode code) {
+  // Codes no field should hold (a damaged file) show as grass rather than a stray picture.
+  return CellTiles[code < kCellCodeCount ? code : CellCode(kCellGrass)];
+}
+
+// --- the panel ---
+
+void DrawTileMark(uint8_t tile, bool selected) {
+  const int column = tile < 4 ? 4 : 7;
+  const int row = 4 * (tile % 4) + 1;
+  DrawCell(column, row, selected ? 212 : 211);
+  DrawCell(column, row + 1, selected ? 214 : 213);
+}
+
+void DrawPanel() {
+  CursorOff off;
+  DrawCellRow(0, 0, kPanelTop);
+  for (int row = 1; row <= 16; ++row) DrawCellRow(0, row, kPanelTileRows[(row - 1) % 4]);
+  DrawCellRow(0, 17, kPanelButtonTop);
+  DrawCellRow(0, 18, kPanelButtonBottom);
+  DrawCellRow(0, 19, kPanelBottom);
+  for (int k = 0; k < 4; ++k) {
+    DrawTile(15, 40 * k + 15, CellTiles[k], false);
+    DrawTile(85, 40 * k + 15, CellTiles[4 + k], false);
+  }
+  for (int t = 0; t < kTileCount; ++t) SmallTextAt(kTileLabelX[t], 40 * (t % 4) + 37, kTileLabels[t]);
+  SmallTextAt(59, 175, kMenuLabel);
+  DrawTileMark(E().selectedTile, true);
+}
+
+void ShowCoordinates() {
+  CursorOff off;
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", (E().scrollX + E().cursorX) % 100,
+                (E().scrollY + E().cursorY) % 100);
+  SmallTextAt(7, 187, text);
+}
+
+void SelectTile(uint8_t tile) {
+  CursorOff off;
+  DrawTileMark(E().selectedTile, false);
+  E().selectedTile = tile;
+  DrawTileMark(tile, true);
+}
+
+// --- the view ---
+
+void DrawViewCell(int i, int j) {
+  CursorOff off;
+  const int x = kViewLeft + kTilePixels * i, y = kTilePixels * j;
+  const int fx = E().scrollX + i, fy = E().scrollY + j;
+  if (fx > LastIndex() || fy > LastIndex()) {
+    // Beyond a field smaller than the view: plain dark ground.
+    uint8_t* vram = pc::TheMachine().Vram();
+    for (int r = 0; r < kTilePixels; ++r) std::fill_n(vram + (y + r) * kScreenWidth + x, kTilePixels, 0);
+    return;
+  }
+  DrawTile(x, y, TileOf(E().grid.cell[fx][fy]), true);
+}
+
+void DrawView() {
+  CursorOff off;
+  for (int j = 0; j < kViewSide; ++j) {
+    for (int i = 0; i < kViewSide; ++i) DrawViewCell(i, j);
+  }
+}
+
+void DrawEditCursor() {
+  CursorOff off;
+  DrawTile(kViewLeft + kTilePixels * E().cursorX, kTilePixels * E().cursorY,
+           CellTiles[kCellCursor], true);
+}
+
+void RemoveEditCursor() { DrawViewCell(E().cursorX, E().cursorY); }
+
+// --- messages and questions ---
+
+// The message box with `text` centred in it, then the answer; the view comes back after it.
+char Ask(std::string_view text) {
+  {
+    CursorOff off;
+    DrawCell(kBoxColumn, kBoxRow, 154);
+    DrawCell(kBoxColumn, kBoxRow + 1, 218);
+    for (int i = 1; i <= kBoxInside; ++i) {
+      DrawCell(kBoxColumn + i, kBoxRow, 155);
+      DrawCell(kBoxColumn + i, kBoxRow + 1, 219);
+    }
+    DrawCell(kBoxColumn + kBoxInside + 1, kBoxRow, 156);
+    DrawCell(kBoxColumn + kBoxInside + 1, kBoxRow + 1, 220);
+    SmallTextAt(kBoxTextCentre - 3 * int(text.size()), kBoxTextY, text);
+  }
+  const char answer = WaitAnswerKey();
+  DrawView();
+  return answer;
+}
+
+// --- placing, new fields, the files ---
+
+void PlaceTile() {
+  FieldEditorState& e = E();
+  const int fx = e.scrollX + e.cursorX, fy = e.scrollY + e.cursorY;
+  CellCode& cell = e.grid.cell[fx][fy];
+  cell = PlacedCode(cell, e.selectedTile);
+  e.modified = true;
+  DrawViewCell(e.cursorX, e.cursorY);
+}
+
+void FillNewField() {
+  const CellCode code = NewFieldCode(E().selectedTile);
+  for (auto& column : E().grid.cell) std::fill(std::begin(column), std::end(column), code);
+}
+
+// Opens and closes the file to see whether it is there; a failed close ends the game.
+bool FieldFileExists(std::string_view name) {
+  const std::string file = FieldFileName(name);
+  pc::Machine& m = pc::TheMachine();
+  uint16_t handle;
+  if (file.empty() || m.DosOpen(file, pc::OpenMode::kRead, handle) != pc::kDosOk) return false;
+  if (m.DosClose(handle) != pc::kDosOk) FatalExit(kUserFileError);
+  return true;
+}
+
+void SaveField() {
+  FieldEditorState& e = E();
+  if (!FieldHasRoom(e.grid, LastIndex())) {
+    Ask(kNoRoomMessage);
+    return;
+  }
+  const std::string entered = EnterFieldName(e.name);
+  DrawView();
+  if (entered.empty()) return;
+  e.name = entered;
+  if (FieldFileExists(e.name)) {
+    const char answer = Ask(kOverwriteQuestion);
+    if (answer != kKeyEnter && answer != 'T' && answer != 't') return;
+  }
+  WriteFieldFile(e.name, e.grid, LastIndex() + 1);
+  e.modified = false;
+  DrawView();
+}
+
+void AskToSave() {
+  FieldEditorState& e = E();
+  if (!e.modified) return;
+  e.modified = false;
+  std::string question(kSaveQuestionStart);
+  question += e.name;
+  question += kSaveQuestionEnd;
+  const char answer = Ask(question);
+  if (answer == kKeyEsc || answer == 'N' || answer == 'n') return;
+  SaveField();
+}
+
+// The field of `name`, or a new one of the current size when its file cannot be opened.
+void ReadField() {
+  FieldEditorState& e = E();
+  e.cursorX = e.cursorY = kStartCursor;
+  e.scrollX = e.scrollY = 0;
+  if (!ReadFieldFile(e.name, e.grid)) FillNewField();
+}
+
+void NewField() {
+  AskToSave();
+  FillNewField();
+  DrawView();
+}
+
+void OpenField() {
+  AskToSave();
+  const std::string chosen = ChooseFieldFile();
+  DrawPanel();
+  if (chosen.empty()) return;
+  E().name = chosen;
+  ReadField();
+  DrawView();
+}
+
+// --- input ---
+
+struct EditorInput {
+  uint8_t key = 0;   // character code, 0 for an extended key or a click
+  uint8_t scan = 0;  // extended key's scan code
+  uint16_t button = 0;
+  int x = 0, y = 0;  // where the button went down
+};
+
+// The next key or mouse button. A button is taken when it goes down and answered once it is
+// up again, so that whatever comes next does not see it still held.
+EditorInput NextInput() {
+  pc::Machine& m = pc::TheMachine();
+  EditorInput in;
+  for (;;) {
+    if (KeyWaiting()) {
+      in.key = GetKey();
+      if (in.key == 0) in.scan = extendedScan;
+      return in;
+    }
+    if (mouseButtons & (kLeftButton | kRightButton)) {
+      in.button = (mouseButtons & kRightButton) ? kRightButton : kLeftButton;
+      in.x = mouseX;
+      in.y = mouseY;
+      WaitButtonsUp();
+      return in;
+    }
+    m.Idle();
+  }
+}
+
+bool LeftClickIn(const EditorInput& in, int x1, int x2, int y1, int y2) {
+  return in.button == kLeftButton && in.x >= x1 && in.x <= x2 && in.y >= y1 && in.y <= y2;
+}
+
+void RunFunctionMenu() {
+  {
+    CursorOff off;
+    DrawCellRow(0, 0, kPanelTop);
+    for (int row = 1; row <= 18; ++row) {
+      const bool top = row % 5 == 4 && row <= 14, bottom = row % 5 == 0 && row <= 15;
+      DrawCellRow(0, row, top ? kMenuButtonTop : bottom ? kMenuButtonBottom : kMenuFace);
+    }
+    DrawCellRow(0, 19, kPanelBottom);
+    for (const MenuButton& b : kMenuButtons) SmallTextAt(b.labelX, b.labelY, b.label);
+  }
+  const EditorInput in = NextInput();
+  uint8_t scan = in.scan;
+  for (const MenuButton& b : kMenuButtons) {
+    if (LeftClickIn(in, 22, 97, b.top, b.top + 15)) scan = b.scan;
+  }
+  switch (scan) {
+    case kScanF2:
+      SaveField();
+      break;
+    case kScanF3:
+      OpenField();
+      break;
+    case kScanF7:
+      NewField();
+      break;
+    default:
+      break;
+  }
+  DrawPanel();
+}
+
+void ScrollTo(uint8_t& scroll, int value) {
+  scroll = uint8_t(value);
+  DrawView();
+}
+
+void ActOnKey(uint8_t key, uint8_t scan) {
+  FieldEditorState& e = E();
+  if (key == kKeyEsc) {
+    e.quit = true;
+  } else if (key == kKeyEnter || key == kKeySpace) {
+    PlaceTile();
+  } else if (key >= '1' && key <= '8') {
+    SelectTile(uint8_t(key - '1'));
+  } else if (key == 0) {
+    switch (scan) {
+      case kScanLeft:
+        if (e.cursorX > 0) {
+          --e.cursorX;
+        } else if (e.scrollX > 0) {
+          ScrollTo(e.scrollX, e.scrollX - 1);
+        }
+        break;
+      case kScanRight:
+        if (e.cursorX < kViewSide - 1) {
+          ++e.cursorX;
+        } else if (e.scrollX < LastIndex() - (kViewSide - 1)) {
+          ScrollTo(e.scrollX, e.scrollX + 1);
+        }
+        break;
+      case kScanUp:
+        if (e.cursorY > 0) {
+          --e.cursorY;
+        } else if (e.scrollY > 0) {
+          ScrollTo(e.scrollY, e.scrollY - 1);
+        }
+        break;
+      case kScanDown:
+        if (e.cursorY < kViewSide - 1) {
+          ++e.cursorY;
+        } else if (e.scrollY < LastIndex() - (kViewSide - 1)) {
+          ScrollTo(e.scrollY, e.scrollY + 1);
+        }
+        break;
+      case kScanHome:
+        e.cursorX = 0;
+        break;
+      case kScanEnd:
+        e.cursorX = kViewSide - 1;
+        break;
+      case kScanPgUp:
+        e.cursorY = 0;
+        break;
+      case kScanPgDn:
+        e.cursorY = kViewSide - 1;
+        break;
+      case kScanCtrlHome:
+        ScrollTo(e.scrollX, 0);
+        break;
+      case kScanCtrlEnd:
+        ScrollTo(e.scrollX, MaxScroll());
+        break;
+      case kScanCtrlPgUp:
+        ScrollTo(e.scrollY, 0);
+        break;
+      case kScanCtrlPgDn:
+        ScrollTo(e.scrollY, MaxScroll());
+        break;
+      case kScanF1:
+        RunFunctionMenu();
+        break;
+      case kScanF2:
+        SaveField();
+        break;
+      case kScanF3:
+        OpenField();
+        break;
+      case kScanF7:
+        NewField();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void ActOnClick(const EditorInput& in) {
+  FieldEditorState& e = E();
+  if (in.button == kRightButton) {
+    e.quit = true;
+    return;
+  }
+  for (int k = 0; k < 4; ++k) {
+    const int y1 = 40 * k + 10, y2 = 40 * k + 49;
+    if (LeftClickIn(in, 10, 49, y1, y2)) SelectTile(uint8_t(k));
+    if (LeftClickIn(in, 70, 109, y1, y2)) SelectTile(uint8_t(4 + k));
+  }
+  if (LeftClickIn(in, kViewLeft, kScreenWidth - 1, 0, 199)) {
+    e.cursorX = uint8_t((in.x - kViewLeft) / kTilePixels);
+    e.cursorY = uint8_t(in.y / kTilePixels);
+    PlaceTile();
+  }
+  if (LeftClickIn(in, 52, 107, 172, 187)) RunFunctionMenu();
+}
+
+// A name from the configuration is used only when it can name a user file.
+bool IsFieldName(std::string_view name) {
+  if (name.empty() || name.size() > 8) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+void EditField() {
+  FieldEditorState& e = E();
+  e.cursorX = e.cursorY = kStartCursor;
+  e.scrollX = e.scrollY = 0;
+  e.selectedTile = kStartTile;
+  e.quit = e.modified = false;
+  e.grid = {};
+  const std::string_view configured = NameText(config.fieldName);
+  if (IsFieldName(configured)) {
+    e.name = configured;
+    ReadField();
+  } else {
+    e.name = kNewFieldName;
+    FillNewField();
+  }
+  DrawPanel();
+  DrawView();
+  FadeIn(screen->palette, UniformPalette(0), true, false);
+  ShowCursor();
+
+  while (!e.quit) {
+    ShowCoordinates();
+    DrawEditCursor();
+    const EditorInput in = NextInput();
+    RemoveEditCursor();
+    if (in.button) {
+      ActOnClick(in);
+    } else {
+      ActOnKey(in.key, in.scan);
+    }
+  }
+  AskToSave();
+  SetName(config.fieldName, e.name);
+}
+
+}  // namespace
+
+CellCode PlacedCode(CellCode v, uint8_t tile) {
+  if (tile == kCellGrass || tile >= kCellWater) return tile;
+  CellCode base;
+  if (v == kCellGrass || (v >= kCellOnGrass && v < kCellOnGrass + 4)) {
+    base = kCellOnGrass;
+  } else if (v == kCellSand || (v >= kCellOnSand && v < kCellOnSand + 4)) {
+    base = kCellOnSand;
+  } else if (v == kCellGravel || (v >= kCellOnGravel && v < kCellOnGravel + 4)) {
+    base = kCellOnGravel;
+  } else if (v == kCellWater || (v >= kCellInWater && v < kCellInWater + 4)) {
+    base = kCellInWater;
+  } else {
+    return v;
+  }
+  return CellCode(base + tile - 1);
+}
+
+bool IsBlockingObstacle(CellCode v) {
+  if (v < kCellOnGrass || v >= kCellInWater + 4) return false;
+  return (v - kCellOnGrass) % 4 != kObstacleBranch;
+}
+
+int CountBlockingObstacles(const FieldGrid& grid, int lastIndex) {
+  lastIndex = std::min(lastIndex, kFieldMaxSide - 1);
+  int count = 0;
+  for (int y = 0; y <= lastIndex; ++y) {
+    for (int x = 0; x <= lastIndex; ++x) count += IsBlockingObstacle(grid.cell[x][y]);
+  }
+  return count;
+}
+
+bool FieldHasRoom(const FieldGrid& grid, int lastIndex) {
+  const int side = lastIndex + 1;
+  return CountBlockingObstacles(grid, lastIndex) <= side * side * 90 / 100;
+}
+
+CellCode NewFieldCode(uint8_t tile) {
+  return tile >= kCellRock && tile <= kCellBranch ? CellCode(kCellGrass) : CellCode(tile);
+}
+
+std::string RunFieldEditor(bool editing, bool allowNew, bool fadeMusic) {
+  pc::Machine& m = pc::TheMachine();
+  SetPalette(UniformPalette(0));
+  auto resources = std::make_unique<EditorScreen>();
+  ReadDataFile({{SlotPosition(kSpriteSlot), resources->tiles.data(), uint32_t(sizeof(ScreenImage))},
+                {SlotPosition(kInterfaceSlot), SheetBuffer, kInterfaceSheetSize},
+                {SlotPalettePosition(kInterfaceSlot), resources->palette.data(),
+                 uint32_t(sizeof(Palette))}});
+  screen = resources.get();
+  // A damaged configuration must not take the field past its grid.
+  config.fieldLastIndex = uint8_t(std::min<int>(config.fieldLastIndex, kFieldMaxSide - 1));
+
+  std::string result;
+  if (editing) {
+    EditField();
+  } else {
+    std::fill_n(m.Vram(), sizeof(ScreenImage), 0);
+    result = ChooseScenarioFile(allowNew, screen->palette);
+    if (fadeMusic && !result.empty()) {
+      // Music: here the chosen scenario lets the music fade out with the screen
+      // (musicFading), once the game plays music.
+    }
+  }
+
+  HideCursor();
+  FadeOut(screen->palette, false);
+  screen = nullptr;
+  return result;
+}
