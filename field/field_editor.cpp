@@ -55,9 +55,8 @@ constexpr uint8_t kKeyEnter = 13, kKeyEsc = 27, kKeySpace = 32;
 
 // Texts in the small font's codes: "d" is the blank, "\" is C-acute, "=", "@", ">" are the
 // brackets and the slash of "(T/N)".
-constexpr std::string_view kTileLabels[kTileCount] = {"1:TRAWA", "2:SKA^A", "3:BECZKA",
-                                                      "4:DRZEWO", "5:GA^[b", "6:WODA",
-                                                      "7:cWIR",   "8:PIACH"};
+constexpr std::string_view kTileLabels[kTileCount] = {"1:TRAWA", "2:SKA^A", "3:BECZKA", "4:DRZEWO",
+                                                      "5:GA^[b", "6:WODA",  "7:cWIR",   "8:PIACH"};
 constexpr int kTileLabelX[kTileCount] = {7, 7, 7, 7, 71, 77, 77, 71};
 constexpr std::string_view kMenuLabel = "F1:MENU";
 constexpr std::string_view kNoRoomMessage = "ZA MA^O MIEJSCA DO WALKI";
@@ -179,7 +178,8 @@ void DrawPanel() {
     DrawTile(15, 40 * k + 15, CellTiles[k], false);
     DrawTile(85, 40 * k + 15, CellTiles[4 + k], false);
   }
-  for (int t = 0; t < kTileCount; ++t) SmallTextAt(kTileLabelX[t], 40 * (t % 4) + 37, kTileLabels[t]);
+  for (int t = 0; t < kTileCount; ++t)
+    SmallTextAt(kTileLabelX[t], 40 * (t % 4) + 37, kTileLabels[t]);
   SmallTextAt(59, 175, kMenuLabel);
   DrawTileMark(E().selectedTile, true);
 }
@@ -208,7 +208,8 @@ void DrawViewCell(int i, int j) {
   if (fx > LastIndex() || fy > LastIndex()) {
     // Beyond a field smaller than the view: plain dark ground.
     uint8_t* vram = pc::TheMachine().Vram();
-    for (int r = 0; r < kTilePixels; ++r) std::fill_n(vram + (y + r) * kScreenWidth + x, kTilePixels, 0);
+    for (int r = 0; r < kTilePixels; ++r)
+      std::fill_n(vram + (y + r) * kScreenWidth + x, kTilePixels, 0);
     return;
   }
   DrawTile(x, y, TileOf(E().grid.cell[fx][fy]), true);
@@ -223,8 +224,8 @@ void DrawView() {
 
 void DrawEditCursor() {
   CursorOff off;
-  DrawTile(kViewLeft + kTilePixels * E().cursorX, kTilePixels * E().cursorY,
-           CellTiles[kCellCursor], true);
+  DrawTile(kViewLeft + kTilePixels * E().cursorX, kTilePixels * E().cursorY, CellTiles[kCellCursor],
+           true);
 }
 
 void RemoveEditCursor() { DrawViewCell(E().cursorX, E().cursorY); }
