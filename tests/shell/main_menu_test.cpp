@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/data_file.h"
+#include "field/field_editor.h"
 #include "pc/machine.h"
 #include "screen/fonts.h"
 #include "settings/config.h"
@@ -391,6 +392,23 @@ TEST_F(MainMenuTest, DuelItemStartsTheBattleWithEveryValueOpen) {
   EXPECT_EQ(calls_[0].tankA, "ALPHA");
   EXPECT_EQ(calls_[0].tankB, "BETA");
   EXPECT_EQ(calls_[0].field, "HILLS");
+}
+
+TEST_F(MainMenuTest, FieldEditorItemEditsTheFieldTheNextDuelIsFoughtOn) {
+  config.fieldName = MakeName("");
+  ClickAt(1, 50, BandY(4));
+  // The click that chose the item is no placement in the editor: it leaves at once on Esc.
+  host_.At(4, [this](pc::Machine&) {
+    EXPECT_NE(Pixel(160, 100), kMenuColour);
+    EXPECT_FALSE(fieldEditor.modified);
+  });
+  KeyAt(5, 27, 0x01);
+  host_.At(8, [this](pc::Machine&) { EXPECT_EQ(Pixel(160, 100), kMenuColour); });
+  KeyAt(9, 0, 64);
+  onBattle = [this] { LeaveAt(Now() + 1); };
+  ASSERT_TRUE(RunMenu());
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].field, "NONAME");
 }
 
 TEST_F(MainMenuTest, TankDataItemShowsItsPictureAndComesBack) {
