@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "field/field_dialogs.h"
+#include "lang/file_chooser.h"
+#include "lang/name_entry.h"
+#include "lang/screen_input.h"
 #include "pc/machine.h"
 #include "screen/data_file.h"
 #include "screen/fatal_exit.h"
@@ -32,26 +34,8 @@ constexpr uint8_t kStartTile = 1;
 constexpr uint8_t kStartCursor = 4;
 constexpr uint8_t kUserFileError = 6;
 
-// Scan codes of the extended keys the editor acts on.
-enum EditorScan : uint8_t {
-  kScanF1 = 59,
-  kScanF2 = 60,
-  kScanF3 = 61,
-  kScanF7 = 65,
-  kScanHome = 71,
-  kScanUp = 72,
-  kScanPgUp = 73,
-  kScanLeft = 75,
-  kScanRight = 77,
-  kScanEnd = 79,
-  kScanDown = 80,
-  kScanPgDn = 81,
-  kScanCtrlEnd = 117,
-  kScanCtrlPgDn = 118,
-  kScanCtrlHome = 119,
-  kScanCtrlPgUp = 132,
-};
-constexpr uint8_t kKeyEnter = 13, kKeyEsc = 27, kKeySpace = 32;
+using namespace scan_code;
+constexpr uint8_t kKeySpace = 32;
 
 // Texts in the small font's codes: "d" is the blank, "\" is C-acute, "=", "@", ">" are the
 // brackets and the slash of "(T/N)".
@@ -94,9 +78,9 @@ struct MenuButton {
   uint8_t scan;
 };
 constexpr MenuButton kMenuButtons[3] = {
-    {"F2:ZAPISZ", 33, 45, 42, kScanF2},
-    {"F3:OTW`RZ", 33, 95, 92, kScanF3},
-    {"F7:NOWY", 39, 145, 142, kScanF7},
+    {"F2:ZAPISZ", 33, 45, 42, kF2},
+    {"F3:OTW`RZ", 33, 95, 92, kF3},
+    {"F7:NOWY", 39, 145, 142, kF7},
 };
 
 // The message box over the view: cells 13..30 of rows 9 and 10.
@@ -283,13 +267,13 @@ void SaveField() {
     Ask(kNoRoomMessage);
     return;
   }
-  const std::string entered = EnterFieldName(e.name);
+  const std::string entered = EnterName(e.name);
   DrawView();
   if (entered.empty()) return;
   e.name = entered;
   if (FieldFileExists(e.name)) {
     const char answer = Ask(kOverwriteQuestion);
-    if (answer != kKeyEnter && answer != 'T' && answer != 't') return;
+    if (answer != char_code::kEnter && answer != 'T' && answer != 't') return;
   }
   WriteFieldFile(e.name, e.grid, LastIndex() + 1);
   e.modified = false;
@@ -304,7 +288,7 @@ void AskToSave() {
   question += e.name;
   question += kSaveQuestionEnd;
   const char answer = Ask(question);
-  if (answer == kKeyEsc || answer == 'N' || answer == 'n') return;
+  if (answer == char_code::kEsc || answer == 'N' || answer == 'n') return;
   SaveField();
 }
 
@@ -324,7 +308,8 @@ void NewField() {
 
 void OpenField() {
   AskToSave();
-  const std::string chosen = ChooseFieldFile();
+  const std::string chosen =
+      ChooseFile("fld", ChooserScreen{nullptr, nullptr, &screen->palette, true});
   DrawPanel();
   if (chosen.empty()) return;
   E().name = chosen;
@@ -344,23 +329,18 @@ struct EditorInput {
 // The next key or mouse button. A button is taken when it goes down and answered once it is
 // up again, so that whatever comes next does not see it still held.
 EditorInput NextInput() {
-  pc::Machine& m = pc::TheMachine();
+  const ScreenInput wait = WaitScreenInput();
   EditorInput in;
-  for (;;) {
-    if (KeyWaiting()) {
-      in.key = GetKey();
-      if (in.key == 0) in.scan = extendedScan;
-      return in;
-    }
-    if (mouseButtons & (kLeftButton | kRightButton)) {
-      in.button = (mouseButtons & kRightButton) ? kRightButton : kLeftButton;
-      in.x = mouseX;
-      in.y = mouseY;
-      WaitButtonsUp();
-      return in;
-    }
-    m.Idle();
+  if (wait.isKey) {
+    in.key = wait.character;
+    in.scan = wait.scan;
+    return in;
   }
+  in.button = (wait.buttons & kRightButton) ? kRightButton : kLeftButton;
+  in.x = mouseX;
+  in.y = mouseY;
+  WaitButtonsUp();
+  return in;
 }
 
 bool LeftClickIn(const EditorInput& in, int x1, int x2, int y1, int y2) {
@@ -384,13 +364,13 @@ void RunFunctionMenu() {
     if (LeftClickIn(in, 22, 97, b.top, b.top + 15)) scan = b.scan;
   }
   switch (scan) {
-    case kScanF2:
+    case kF2:
       SaveField();
       break;
-    case kScanF3:
+    case kF3:
       OpenField();
       break;
-    case kScanF7:
+    case kF7:
       NewField();
       break;
     default:
@@ -406,76 +386,76 @@ void ScrollTo(uint8_t& scroll, int value) {
 
 void ActOnKey(uint8_t key, uint8_t scan) {
   FieldEditorState& e = E();
-  if (key == kKeyEsc) {
+  if (key == char_code::kEsc) {
     e.quit = true;
-  } else if (key == kKeyEnter || key == kKeySpace) {
+  } else if (key == char_code::kEnter || key == kKeySpace) {
     PlaceTile();
   } else if (key >= '1' && key <= '8') {
     SelectTile(uint8_t(key - '1'));
   } else if (key == 0) {
     switch (scan) {
-      case kScanLeft:
+      case kLeft:
         if (e.cursorX > 0) {
           --e.cursorX;
         } else if (e.scrollX > 0) {
           ScrollTo(e.scrollX, e.scrollX - 1);
         }
         break;
-      case kScanRight:
+      case kRight:
         if (e.cursorX < kViewSide - 1) {
           ++e.cursorX;
         } else if (e.scrollX < LastIndex() - (kViewSide - 1)) {
           ScrollTo(e.scrollX, e.scrollX + 1);
         }
         break;
-      case kScanUp:
+      case kUp:
         if (e.cursorY > 0) {
           --e.cursorY;
         } else if (e.scrollY > 0) {
           ScrollTo(e.scrollY, e.scrollY - 1);
         }
         break;
-      case kScanDown:
+      case kDown:
         if (e.cursorY < kViewSide - 1) {
           ++e.cursorY;
         } else if (e.scrollY < LastIndex() - (kViewSide - 1)) {
           ScrollTo(e.scrollY, e.scrollY + 1);
         }
         break;
-      case kScanHome:
+      case kHome:
         e.cursorX = 0;
         break;
-      case kScanEnd:
+      case kEnd:
         e.cursorX = kViewSide - 1;
         break;
-      case kScanPgUp:
+      case kPgUp:
         e.cursorY = 0;
         break;
-      case kScanPgDn:
+      case kPgDn:
         e.cursorY = kViewSide - 1;
         break;
-      case kScanCtrlHome:
+      case kCtrlHome:
         ScrollTo(e.scrollX, 0);
         break;
-      case kScanCtrlEnd:
+      case kCtrlEnd:
         ScrollTo(e.scrollX, MaxScroll());
         break;
-      case kScanCtrlPgUp:
+      case kCtrlPgUp:
         ScrollTo(e.scrollY, 0);
         break;
-      case kScanCtrlPgDn:
+      case kCtrlPgDn:
         ScrollTo(e.scrollY, MaxScroll());
         break;
-      case kScanF1:
+      case kF1:
         RunFunctionMenu();
         break;
-      case kScanF2:
+      case kF2:
         SaveField();
         break;
-      case kScanF3:
+      case kF3:
         OpenField();
         break;
-      case kScanF7:
+      case kF7:
         NewField();
         break;
       default:
@@ -503,13 +483,6 @@ void ActOnClick(const EditorInput& in) {
   if (LeftClickIn(in, 52, 107, 172, 187)) RunFunctionMenu();
 }
 
-// A name from the configuration is used only when it can name a user file.
-bool IsFieldName(std::string_view name) {
-  if (name.empty() || name.size() > 8) return false;
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
-}
-
 void EditField() {
   FieldEditorState& e = E();
   e.cursorX = e.cursorY = kStartCursor;
@@ -518,7 +491,8 @@ void EditField() {
   e.quit = e.modified = false;
   e.grid = {};
   const std::string_view configured = NameText(config.fieldName);
-  if (IsFieldName(configured)) {
+  // A name from the configuration is used only when it can name a user file.
+  if (IsProgramName(configured)) {
     e.name = configured;
     ReadField();
   } else {
@@ -604,7 +578,7 @@ std::string RunFieldEditor(bool editing, bool allowNew, bool fadeMusic) {
     EditField();
   } else {
     std::fill_n(m.Vram(), sizeof(ScreenImage), 0);
-    result = ChooseScenarioFile(allowNew, screen->palette);
+    result = ChooseFile("scn", ChooserScreen{nullptr, nullptr, &screen->palette, false}, allowNew);
     if (fadeMusic && !result.empty()) {
       // Music: here the chosen scenario lets the music fade out with the screen
       // (musicFading), once the game plays music.

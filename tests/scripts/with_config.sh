@@ -1,9 +1,9 @@
 #!/bin/sh
 # Prepares the current directory for a scripted game run, then runs it:
-#   with_config.sh TANK_A TANK_B FIELD ASK [SOURCE.prg...] -- KORVANTA ARGS...
+#   with_config.sh TANK_A TANK_B FIELD ASK [SOURCE.prg or FILE...] -- KORVANTA ARGS...
 # korvanta.cfg gets the default settings with the given program and field names ("-" for
 # none) and askStartPositions ASK (0 or 1); each program source is copied here and compiled
-# by KORVANTA's own compiler.
+# by KORVANTA's own compiler, other files (fields) are only copied.
 set -eu
 name() {
   # a length byte and eight characters, zero-filled
@@ -37,6 +37,8 @@ done
 [ $# -gt 0 ] && shift
 for s in $sources; do
   cp "$s" .
-  "$1" compile "$(basename "$s")" >/dev/null
+  case $s in
+    *.prg) "$1" compile "$(basename "$s")" >/dev/null ;;
+  esac
 done
 exec "$@"
