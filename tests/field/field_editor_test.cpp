@@ -236,10 +236,12 @@ class FieldEditorTest : public testing_screen::MachineTest {
     if (shown) ShowCursor();
   }
 
- private:
+ protected:
   void Feed() {
     host_.At(Now() + 0.05, [this](pc::Machine& m) { FeedOne(m); });
   }
+
+ private:
   void FeedOne(pc::Machine& m) {
     const bool keyWaiting = m.Peek16(0x40, pc::kKbdHead) != m.Peek16(0x40, pc::kKbdTail);
     if (holding_) {
@@ -611,3 +613,194 @@ TEST_F(FieldEditorTest, FunctionKeyMenuOffersItsThreeButtons) {
 }
 
 }  // namespace
+
+// --- saving and opening ---
+
+// The name entry: the old name rubbed out, the new one typed, Enter.
+std::vector<Step> TypeName(const std::string& name) {
+  std::vector<Step> steps(8, Key(8));
+  for (char c : name) steps.push_back(Key(c));
+  steps.push_back(Key(kEnter));
+  return steps;
+}
+
+TEST_F(FieldEditorTest, SavingWritesTheFieldUnderTheNameEntered) {
+  config.fieldLastIndex = 11;
+  Add({Key('6'), Key(kEnter), Ext(Right), Key('3'), Key(kEnter), Ext(F2)});
+  Add(TypeName("pond1"));  // small letters become capitals
+  Add(Check([] {
+    EXPECT_EQ(fieldEditor.name, "POND1");
+    EXPECT_FALSE(fieldEditor.modified);
+  }));
+  Add(Key(kEsc));  // saved: no question
+  ASSERT_TRUE(Edit());
+  FieldGrid want{};
+  want.cell[4][4] = kCellWater;
+  want.cell[5][4] = 12;
+  EXPECT_EQ(Get("POND1.fld"), Cells(want, 12));
+  EXPECT_EQ(NameText(config.fieldName), "POND1");
+}
+
+TEST_F(FieldEditorTest, TheRoomRuleLetsTheLimitBeSaved) {
+  struct Case {
+    int side, obstacles;
+    bool saved;
+  };
+  for (const Case& c :
+       {Case{10, 90, true}, Case{10, 91, false}, Case{50, 2250, true}, Case{50, 2251, false}}) {
+    SCOPED_TRACE(std::to_string(c.side) + " " + std::to_string(c.obstacles));
+    std::vector<uint8_t> bytes(size_t(c.side * c.side), 14);  // branches never count
+    for (int i = 0; i < c.obstacles; ++i) bytes[size_t(i)] = CellCode(kCellInWater + i % 3);
+    Put("LIMIT.fld", bytes);
+    std::filesystem::remove(dir_ / "COPY.fld");
+    SetName(config.fieldName, "LIMIT");
+    Add(Ext(F2));
+    if (c.saved) {
+      Add(TypeName("COPY"));
+    } else {
+      Add(Key(kEnter));  // the message
+    }
+    Add(Key(kEsc));
+    ASSERT_TRUE(Edit());
+    EXPECT_EQ(Has("COPY.fld"), c.saved);
+    if (c.saved) {
+      EXPECT_EQ(Get("COPY.fld"), bytes);
+    }
+  }
+}
+
+TEST_F(FieldEditorTest, AnEmptyNameSavesNothing) {
+  Add({Key(kEnter), Ext(F2), Key(kEsc)});
+  Add(Check([] {
+    EXPECT_EQ(fieldEditor.name, "NONAME");
+    EXPECT_TRUE(fieldEditor.modified);
+  }));
+  Add({Ext(F2)});
+  Add(TypeName(""));
+  Add({Key(kEsc), Key('n')});
+  ASSERT_TRUE(Edit());
+  EXPECT_FALSE(Has("NONAME.fld"));
+  EXPECT_FALSE(Has(".fld"));
+}
+
+TEST_F(FieldEditorTest, OverwritingAnExistingFieldIsAskedFirst) {
+  // Every answer of both questions: yes overwrites (or saves), anything else lets it be.
+  struct Case {
+    Step answer;
+    bool yes;
+  };
+  const Case cases[] = {{Key(kEnter), true},     {Key('T'), true},           {Key('t'), true},
+                        {Click(200, 100), true}, {Key(kEsc), false},         {Key('N'), false},
+                        {Key('n'), false},       {Click(200, 100, 2), false}};
+  const std::vector<uint8_t> old(100, kCellSand);
+  for (const Case& c : cases) {
+    Put("OLD.fld", old);
+    config.fieldName = {};
+    config.fieldLastIndex = 9;
+    Add({Key('8'), Key(kEnter), Ext(F2)});
+    Add(TypeName("OLD"));
+    Add(Check([this] {
+      Picture want = EditingScreen(fieldEditor, 9);
+      ComposeView(want, fieldEditor.grid, 9, 0, 0);
+      ComposeBox(want, "ZNISZCZY\\dSTARYd=T@N>?");
+      // The name entry's box lay under the question's; only the question's shows.
+      ExpectScreen(want, "overwrite question");
+    }));
+    Add(c.answer);
+    Add(Check([c] {
+      EXPECT_EQ(fieldEditor.name, "OLD") << "the new name stays either way";
+      EXPECT_EQ(fieldEditor.modified, !c.yes);
+    }));
+    // Leaving asks to save a field still changed; the same answer decides again.
+    Add(Key(kEsc));
+    if (!c.yes) Add(c.answer);
+    SCOPED_TRACE(&c - cases);
+    ASSERT_TRUE(Edit()) << c.yes;
+    FieldGrid want{};
+    want.cell[4][4] = kCellSand;
+    // Yes: saved at F2. No: the question on leaving is declined too, and Esc ends the editor.
+    EXPECT_EQ(Get("OLD.fld"), c.yes ? Cells(want, 10) : old);
+    EXPECT_EQ(NameText(config.fieldName), "OLD");
+  }
+}
+
+TEST_F(FieldEditorTest, OpeningReadsTheChosenFieldAndStartsItsViewAgain) {
+  Put("A.fld", std::vector<uint8_t>(100, kCellWater));
+  Put("B2.fld", std::vector<uint8_t>(400, kCellGravel));
+  // A change first: the question (no), then the chooser; B finds B2, whose size is taken.
+  Add({Key(kEnter), Ext(F3), Key('n'), Key('B'), Key(kEnter)});
+  Add(Check([this] {
+    EXPECT_EQ(fieldEditor.name, "B2");
+    EXPECT_EQ(config.fieldLastIndex, 19);
+    EXPECT_FALSE(fieldEditor.modified);
+    Picture question;
+    ComposeBox(question, "ZAPISA\\dNONAMEd=T@N>?");
+    ExpectScreen(EditingScreen(fieldEditor, 19, question), "opened");
+  }));
+  // Esc in the chooser keeps the field and the view where they are.
+  Add({Ext(CtrlEnd), Ext(Left), Ext(F3), Key(kEsc)});
+  Add(Check([] {
+    EXPECT_EQ(fieldEditor.name, "B2");
+    EXPECT_EQ(fieldEditor.scrollX, 10);
+    EXPECT_EQ(fieldEditor.cursorX, 3);
+  }));
+  // From the function-key menu's button: A, which is first in the list.
+  Add({Ext(F1), Click(50, 100), Key(kEnter)});
+  Add(Check([this] {
+    EXPECT_EQ(fieldEditor.name, "A");
+    EXPECT_EQ(config.fieldLastIndex, 9);
+    EXPECT_EQ(fieldEditor.scrollX, 0);
+    EXPECT_EQ(fieldEditor.cursorX, 4);
+    EXPECT_EQ(fieldEditor.cursorY, 4);
+    EXPECT_EQ(fieldEditor.grid.cell[9][9], kCellWater);
+  }));
+  Add(Key(kEsc));
+  ASSERT_TRUE(Edit());
+  EXPECT_EQ(NameText(config.fieldName), "A");
+}
+
+class ScenarioChooserTest : public FieldEditorTest {
+ protected:
+  std::string Choose(bool allowNew) {
+    Feed();
+    std::string chosen;
+    try {
+      chosen = RunFieldEditor(false, allowNew, true);
+    } catch (const testing_common::EmulatedTimeCap&) {
+      ADD_FAILURE() << "the chooser did not come back";
+    }
+    EXPECT_TRUE(std::all_of(M().Dac(), M().Dac() + 768, [](uint8_t v) { return v == 0; }));
+    return chosen;
+  }
+};
+
+TEST_F(ScenarioChooserTest, ChoosesAScenarioOrANewOne) {
+  Put("S1.scn", {});
+  Put("S2.scn", {});
+  Put("S3.fld", {});
+  struct Case {
+    bool allowNew;
+    std::vector<Step> steps;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {false, {Ext(Down), Key(kEnter)}, "S2"},
+      {false, {Ext(F1), Key(kEsc)}, ""},  // no F1 entry without allowNew
+      {true, {Ext(F1)}, "@new@"},
+      {true, {Click(50, 185)}, "@new@"},
+      {true, {Ext(Down), Ext(Down), Click(200, 100, 2)}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    std::fill_n(Vram(), 64000, kUnderColour);
+    Add(Check([this] {
+      // The panel stands in the middle of a cleared screen, faded in.
+      EXPECT_EQ(Vram()[100 * W + 50], 0);
+      EXPECT_EQ(Vram()[100 * W + 250], 0);
+      EXPECT_EQ(Vram()[100 * W + 100], SheetPixel(10 * (186 % 32), 10 * (186 / 32)));
+      EXPECT_FALSE(std::all_of(M().Dac(), M().Dac() + 768, [](uint8_t v) { return v == 0; }));
+    }));
+    Add(c.steps);
+    EXPECT_EQ(Choose(c.allowNew), c.chosen);
+  }
+}
