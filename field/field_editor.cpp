@@ -92,7 +92,7 @@ struct EditorScreen {
   ScreenImage tiles;  // the battlefield sheet: 16 x 10 tiles of 20 x 20
   Palette palette;
 };
-EditorScreen* screen = nullptr;
+EditorScreen* editorScreen = nullptr;
 
 FieldEditorState& E() { return fieldEditor; }
 int LastIndex() { return config.fieldLastIndex; }
@@ -128,7 +128,7 @@ void DrawCellRow(int column, int row, const uint8_t (&codes)[kPanelCells]) {
 void DrawTile(int x, int y, CellTile tile, bool skipZero) {
   uint8_t* vram = pc::TheMachine().Vram();
   const uint8_t* from =
-      screen->tiles.data() + tile.row * kTilePixels * kScreenWidth + tile.column * kTilePixels;
+      editorScreen->tiles.data() + tile.row * kTilePixels * kScreenWidth + tile.column * kTilePixels;
   for (int r = 0; r < kTilePixels; ++r) {
     for (int c = 0; c < kTilePixels; ++c) {
       const uint8_t v = from[r * kScreenWidth + c];
@@ -309,7 +309,7 @@ void NewField() {
 void OpenField() {
   AskToSave();
   const std::string chosen =
-      ChooseFile("fld", ChooserScreen{nullptr, nullptr, &screen->palette, true});
+      ChooseFile("fld", ChooserScreen{nullptr, nullptr, &editorScreen->palette, true});
   DrawPanel();
   if (chosen.empty()) return;
   E().name = chosen;
@@ -501,7 +501,7 @@ void EditField() {
   }
   DrawPanel();
   DrawView();
-  FadeIn(screen->palette, UniformPalette(0), true, false);
+  FadeIn(editorScreen->palette, UniformPalette(0), true, false);
   ShowCursor();
 
   while (!e.quit) {
@@ -569,7 +569,7 @@ std::string RunFieldEditor(bool editing, bool allowNew, bool fadeMusic) {
                 {SlotPosition(kInterfaceSlot), SheetBuffer, kInterfaceSheetSize},
                 {SlotPalettePosition(kInterfaceSlot), resources->palette.data(),
                  uint32_t(sizeof(Palette))}});
-  screen = resources.get();
+  editorScreen = resources.get();
   // A damaged configuration must not take the field past its grid.
   config.fieldLastIndex = uint8_t(std::min<int>(config.fieldLastIndex, kFieldMaxSide - 1));
 
@@ -578,7 +578,7 @@ std::string RunFieldEditor(bool editing, bool allowNew, bool fadeMusic) {
     EditField();
   } else {
     std::fill_n(m.Vram(), sizeof(ScreenImage), 0);
-    result = ChooseFile("scn", ChooserScreen{nullptr, nullptr, &screen->palette, false}, allowNew);
+    result = ChooseFile("scn", ChooserScreen{nullptr, nullptr, &editorScreen->palette, false}, allowNew);
     if (fadeMusic && !result.empty()) {
       // Music: here the chosen scenario lets the music fade out with the screen
       // (musicFading), once the game plays music.
@@ -586,7 +586,7 @@ std::string RunFieldEditor(bool editing, bool allowNew, bool fadeMusic) {
   }
 
   HideCursor();
-  FadeOut(screen->palette, false);
-  screen = nullptr;
+  FadeOut(editorScreen->palette, false);
+  editorScreen = nullptr;
   return result;
 }

@@ -125,7 +125,9 @@ void ComposeView(Picture& p, const FieldGrid& grid, int lastIndex, int sx, int s
       if (sx + i > lastIndex || sy + j > lastIndex) {
         p.Dark(120 + 20 * i, 20 * j);
       } else {
-        p.Tile(120 + 20 * i, 20 * j, CellTiles[grid.cell[sx + i][sy + j]], true);
+        // Codes without a picture (a damaged file) show grass.
+        const CellCode code = grid.cell[sx + i][sy + j];
+        p.Tile(120 + 20 * i, 20 * j, CellTiles[code < kCellCodeCount ? code : 0], true);
       }
     }
 }
@@ -355,6 +357,7 @@ TEST_F(FieldEditorTest, StartsOnANewGrassFieldOfTheCurrentSizeAndLeavesWithItsNa
 TEST_F(FieldEditorTest, OpensTheConfiguredFieldWhichSetsTheSize) {
   std::vector<uint8_t> bytes(30 * 30);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = CellCode(i % 27);
+  bytes[5 * 30 + 6] = 255;
   Put("ARENA.fld", bytes);
   SetName(config.fieldName, "ARENA");
   Add(Check([this] {
@@ -407,7 +410,7 @@ TEST_F(FieldEditorTest, KeysMoveTheCursorAndScrollWithinTheField) {
 
 TEST_F(FieldEditorTest, ScrolledViewOfALargeFieldShowsItsCellsAndTheCursor) {
   std::vector<uint8_t> bytes(30 * 30);
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = CellCode((i * 7) % 34);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = CellCode((i * 7) % 36);
   Put("BIG.fld", bytes);
   SetName(config.fieldName, "BIG");
   Add({Ext(CtrlEnd), Ext(CtrlPgDn), Ext(Left), Key('7')});
