@@ -807,3 +807,14 @@ TEST_F(ScenarioChooserTest, ChoosesAScenarioOrANewOne) {
     EXPECT_EQ(Choose(c.allowNew), c.chosen);
   }
 }
+
+TEST_F(FieldEditorTest, ClosingTheWindowLeavesByTheEditorsOwnWayOut) {
+  config.fieldLastIndex = 9;
+  Add({Key(kEnter), Check([this] { M().RequestClose(); })});
+  // The question to save comes up and is answered; then the editor is gone.
+  Add(Key('t'));
+  Add(TypeName("CLOSED"));
+  ASSERT_TRUE(Edit());
+  EXPECT_TRUE(Has("CLOSED.fld"));
+  EXPECT_EQ(NameText(config.fieldName), "CLOSED");
+}
