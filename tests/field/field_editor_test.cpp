@@ -15,6 +15,7 @@
 
 #include "pc/machine.h"
 #include "screen/data_file.h"
+#include "screen/waits.h"
 #include "settings/config.h"
 #include "sys/mouse.h"
 #include "tests/common/halt_code.h"
@@ -182,6 +183,7 @@ struct Step {
 Step Key(char c) { return {uint8_t(c), 0x10}; }  // the scan code does not matter to the editor
 Step Ext(uint8_t scan) { return {0, scan}; }
 Step Click(int x, int y, uint16_t button = 1) { return {0, 0, button, x, y}; }
+std::vector<Step> Repeated(const Step& s, int n) { return std::vector<Step>(size_t(n), s); }
 Step Check(std::function<void()> f) {
   Step s;
   s.check = std::move(f);
@@ -201,6 +203,13 @@ class FieldEditorTest : public testing_screen::MachineTest {
 
   void Add(std::vector<Step> steps) { steps_.insert(steps_.end(), steps.begin(), steps.end()); }
   void Add(Step s) { steps_.push_back(std::move(s)); }
+  // Drops what the editor did not take (it left before the last steps came).
+  void ClearSteps() {
+    steps_.clear();
+    holding_ = false;
+    M().SetButtons(0);
+    DiscardKeys();
+  }
 
   // Runs the editor with the steps fed to it; false when it did not come back once they were
   // all taken.
@@ -817,4 +826,47 @@ TEST_F(FieldEditorTest, ClosingTheWindowLeavesByTheEditorsOwnWayOut) {
   ASSERT_TRUE(Edit());
   EXPECT_TRUE(Has("CLOSED.fld"));
   EXPECT_EQ(NameText(config.fieldName), "CLOSED");
+}
+
+TEST_F(FieldEditorTest, RandomKeysKeepTheViewInsideTheField) {
+  // Every key the editor knows and a few it does not, questions and dialogs included; the
+  // view and the cursor must stay in range and every cell hold a code the editor can make.
+  const std::vector<Step> keys = {
+      Key(kEnter),  Key(' '),       Key('1'),        Key('2'),      Key('4'),  Key('6'),
+      Key('8'),     Key('n'),       Key('t'),        Key('x'),      Ext(Left), Ext(Right),
+      Ext(Up),      Ext(Down),      Ext(Home),       Ext(End),      Ext(PgUp), Ext(PgDn),
+      Ext(CtrlEnd), Ext(CtrlHome),  Ext(CtrlPgUp),   Ext(CtrlPgDn), Ext(F1),   Ext(F2),
+      Ext(F7),      Click(130, 30), Click(300, 180), Click(30, 60)};
+  for (int side : {4, 10, 23}) {
+    SCOPED_TRACE(side);
+    config.fieldName = {};
+    config.fieldLastIndex = uint8_t(side - 1);
+    uint32_t seed = 12345u + uint32_t(side);
+    for (int i = 0; i < 400; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      Add(keys[(seed >> 16) % keys.size()]);
+      Add(Check([side] {
+        const int maxScroll = std::max(0, side - 10);
+        ASSERT_LE(fieldEditor.scrollX, maxScroll);
+        ASSERT_LE(fieldEditor.scrollY, maxScroll);
+        ASSERT_LE(fieldEditor.cursorX, 9);
+        ASSERT_LE(fieldEditor.cursorY, 9);
+      }));
+    }
+    // Out of whatever dialog the last keys left open, then out of the editor.
+    Add(Repeated(Key(kEsc), 4));
+    Add(Key('n'));
+    Feed();
+    try {
+      RunFieldEditor(true, false, false);
+    } catch (const testing_common::EmulatedTimeCap&) {
+      FAIL() << "the editor did not come back";
+    }
+    for (int x = 0; x < kFieldMaxSide; ++x)
+      for (int y = 0; y < kFieldMaxSide; ++y) {
+        const CellCode v = fieldEditor.grid.cell[x][y];
+        ASSERT_TRUE(v <= 7 || (v >= 11 && v <= 26)) << int(v);
+      }
+    ClearSteps();
+  }
 }
