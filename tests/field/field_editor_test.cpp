@@ -436,7 +436,7 @@ TEST_F(FieldEditorTest, SmallFieldsShowDarkGroundBeyondTheirEdgeAndNeverScroll) 
   Put("TINY.fld", std::vector<uint8_t>(4 * 4 + 1, kCellWater));
   SetName(config.fieldName, "TINY");
   Add({Ext(CtrlEnd), Ext(CtrlPgDn), Ext(End), Ext(Right), Ext(PgDn), Ext(Down)});
-  Add(Check([this] {
+  Add(Check([] {
     EXPECT_EQ(fieldEditor.scrollX, 0);
     EXPECT_EQ(fieldEditor.scrollY, 0);
     EXPECT_EQ(fieldEditor.cursorX, 9);
@@ -758,7 +758,7 @@ TEST_F(FieldEditorTest, OpeningReadsTheChosenFieldAndStartsItsViewAgain) {
   }));
   // From the function-key menu's button: A, which is first in the list.
   Add({Ext(F1), Click(50, 100), Key(kEnter)});
-  Add(Check([this] {
+  Add(Check([] {
     EXPECT_EQ(fieldEditor.name, "A");
     EXPECT_EQ(config.fieldLastIndex, 9);
     EXPECT_EQ(fieldEditor.scrollX, 0);
