@@ -8,16 +8,17 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/data_file.h"
+#include "base/fatal_exit.h"
 #include "lang/file_chooser.h"
 #include "lang/name_entry.h"
 #include "lang/screen_input.h"
 #include "pc/machine.h"
-#include "screen/data_file.h"
-#include "screen/fatal_exit.h"
 #include "screen/fonts.h"
 #include "screen/palette.h"
 #include "screen/waits.h"
 #include "settings/config.h"
+#include "sys/input.h"
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
 
@@ -127,8 +128,8 @@ void DrawCellRow(int column, int row, const uint8_t (&codes)[kPanelCells]) {
 // A tile of the sheet at pixel (x, y); with skipZero, colour 0 leaves the screen as it is.
 void DrawTile(int x, int y, CellTile tile, bool skipZero) {
   uint8_t* vram = pc::TheMachine().Vram();
-  const uint8_t* from =
-      editorScreen->tiles.data() + tile.row * kTilePixels * kScreenWidth + tile.column * kTilePixels;
+  const uint8_t* from = editorScreen->tiles.data() + tile.row * kTilePixels * kScreenWidth +
+                        tile.column * kTilePixels;
   for (int r = 0; r < kTilePixels; ++r) {
     for (int c = 0; c < kTilePixels; ++c) {
       const uint8_t v = from[r * kScreenWidth + c];
@@ -578,7 +579,8 @@ std::string RunFieldEditor(bool editing, bool allowNew, bool fadeMusic) {
     EditField();
   } else {
     std::fill_n(m.Vram(), sizeof(ScreenImage), 0);
-    result = ChooseFile("scn", ChooserScreen{nullptr, nullptr, &editorScreen->palette, false}, allowNew);
+    result =
+        ChooseFile("scn", ChooserScreen{nullptr, nullptr, &editorScreen->palette, false}, allowNew);
     if (fadeMusic && !result.empty()) {
       // Music: here the chosen scenario lets the music fade out with the screen
       // (musicFading), once the game plays music.

@@ -8,8 +8,8 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "layering: SOURCE_DIR is not set")
 endif()
 
-# Bottom up: pc; base; sys, settings; screen; lang, field; rules; battle, scenario, intro;
-# shell and setup; the programs in app/.
+# Bottom up: pc; base; sys, settings; screen; lang; field (its editor opens lang's chooser);
+# rules; battle, scenario, intro; shell and setup; the programs in app/.
 set(game_folders base sys settings screen lang field rules battle scenario intro shell setup)
 set(below_screen pc base sys settings)
 set(below_rules ${below_screen} screen lang field)
@@ -20,7 +20,7 @@ set(ALLOW_sys pc base)
 set(ALLOW_settings pc base)
 set(ALLOW_screen ${below_screen})
 set(ALLOW_lang ${below_screen} screen)
-set(ALLOW_field ${below_screen} screen)
+set(ALLOW_field ${below_screen} screen lang)
 set(ALLOW_rules lang field)
 set(ALLOW_battle ${below_rules} rules)
 set(ALLOW_scenario ${below_rules} rules battle)

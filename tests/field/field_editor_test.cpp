@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/data_file.h"
 #include "pc/machine.h"
-#include "screen/data_file.h"
-#include "screen/waits.h"
 #include "settings/config.h"
+#include "sys/input.h"
 #include "sys/mouse.h"
 #include "tests/common/halt_code.h"
 #include "tests/screen/machine_fixture.h"
