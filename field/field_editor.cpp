@@ -21,6 +21,7 @@
 #include "sys/input.h"
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
+#include "sys/music.h"
 
 FieldEditorState fieldEditor;
 
@@ -581,10 +582,8 @@ std::string RunFieldEditor(bool editing, bool allowNew, bool fadeMusic) {
     std::fill_n(m.Vram(), sizeof(ScreenImage), 0);
     result =
         ChooseFile("scn", ChooserScreen{nullptr, nullptr, &editorScreen->palette, false}, allowNew);
-    if (fadeMusic && !result.empty()) {
-      // Music: here the chosen scenario lets the music fade out with the screen
-      // (musicFading), once the game plays music.
-    }
+    // The caller's music dies away with this screen once a scenario is chosen.
+    if (fadeMusic && !result.empty()) musicFading = true;
   }
 
   HideCursor();

@@ -18,6 +18,7 @@
 #include "settings/config.h"
 #include "sys/input.h"
 #include "sys/mouse.h"
+#include "sys/music.h"
 #include "tests/common/halt_code.h"
 #include "tests/screen/machine_fixture.h"
 
@@ -813,7 +814,10 @@ TEST_F(ScenarioChooserTest, ChoosesAScenarioOrANewOne) {
       EXPECT_FALSE(std::all_of(M().Dac(), M().Dac() + 768, [](uint8_t v) { return v == 0; }));
     }));
     Add(c.steps);
+    musicFading = false;
     EXPECT_EQ(Choose(c.allowNew), c.chosen);
+    // Asked to, a choice lets the music fade out with the screen; Esc keeps it playing.
+    EXPECT_EQ(musicFading, !c.chosen.empty());
   }
 }
 
