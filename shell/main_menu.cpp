@@ -12,6 +12,8 @@
 #include "field/field_editor.h"
 #include "lang/program_editor.h"
 #include "pc/machine.h"
+#include "scenario/scenario_editor.h"
+#include "scenario/select_scenario.h"
 #include "screen/fonts.h"
 #include "screen/palette.h"
 #include "screen/pictures.h"
@@ -78,6 +80,19 @@ MenuNext EditFieldItem() {
 
 MenuNext RunDuelItem() {
   menuBattle(-1, -1, -1, -1, -1, -1, -1);
+  return MenuNext::kStartOver;
+}
+
+// The scenario's battle fights on borrowed names: the menu puts the player's back after it.
+MenuNext SelectScenarioItem() {
+  uint8_t v[7];
+  if (!SelectScenario(v[0], v[1], v[2], v[3], v[4], v[5], v[6])) return MenuNext::kStartOver;
+  menuBattle(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+  return MenuNext::kRestoreNames;
+}
+
+MenuNext EditScenarioItem() {
+  EditScenario();
   return MenuNext::kStartOver;
 }
 
@@ -149,10 +164,10 @@ const MenuItem kMenuItems[kMenuItemCount] = {
     {60, "PIERWSZYdCZO^G", &ConfigRecord::tankProgramA, &ChooseTankAItem, MenuMusic::kPlaysOn},
     {61, "DRUGIdCZO^G", &ConfigRecord::tankProgramB, &ChooseTankBItem, MenuMusic::kPlaysOn},
     {62, "EDYTORdPOLAdWALKI", &ConfigRecord::fieldName, &EditFieldItem, MenuMusic::kEditor},
-    {63, "WYB`RdSCENARIUSZA", nullptr, nullptr, MenuMusic::kPlaysOn},
+    {63, "WYB`RdSCENARIUSZA", nullptr, &SelectScenarioItem, MenuMusic::kPlaysOn},
     {64, "POJEDYNEK", nullptr, &RunDuelItem, MenuMusic::kStops},
     {65, "USTAWIENIA", nullptr, nullptr, MenuMusic::kPlaysOn},
-    {66, "EDYTORdSCENARIUSZY", nullptr, nullptr, MenuMusic::kEditor},
+    {66, "EDYTORdSCENARIUSZY", nullptr, &EditScenarioItem, MenuMusic::kEditor},
     {67, "DANEdTECHNICZNEdCZO^G`W", nullptr, &RunTankDataItem, MenuMusic::kOwn},
     {68, "POWR`TdDOdDOSU", nullptr, &LeaveItem, MenuMusic::kStops},
 };
