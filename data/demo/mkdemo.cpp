@@ -10,6 +10,9 @@
 //   on it:  the ground character again for bare ground, "R" rock, "B" barrel, "T" tree,
 //           "b" branch
 // Lines starting with "#" and empty lines are skipped; the field must be square, 1..50 cells.
+//
+// A scenario text (.scn.txt) is the scenario file in UTF-8: the opponent's program, the field
+// and up to eleven description lines, the Polish letters turned into the page font's codes.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +180,55 @@ int BuildField(const fs::path& source, const fs::path& outDir) {
   return 0;
 }
 
+// The page font's codes of the Polish letters: capitals 128..136, small letters 137..145.
+int PageCodeOf(char32_t c) {
+  static const char32_t kLetters[] = U"ĄĆĘŁŃÓŚŹŻąćęłńóśźż";
+  for (int i = 0; i < 18; ++i) {
+    if (kLetters[i] == c) return 128 + i;
+  }
+  return c >= 32 && c <= 126 ? int(c) : -1;
+}
+
+int BuildScenario(const fs::path& source, const fs::path& outDir) {
+  const std::string name = GameName(source, ".scn.txt");
+  if (!ValidName(name)) return Fail(source, 0, "not a scenario name");
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return Fail(source, 0, "cannot read");
+  std::vector<uint8_t> out;
+  std::string text;
+  int line = 0;
+  for (; std::getline(in, text); ++line) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (line >= 13) return Fail(source, line + 1, "more than 13 lines");
+    std::string codes;
+    for (size_t k = 0; k < text.size();) {
+      const uint8_t b = uint8_t(text[k]);
+      char32_t c = b;
+      size_t n = 1;
+      if (b >= 0xC0 && b < 0xE0 && k + 1 < text.size()) {
+        c = char32_t((b & 0x1F) << 6 | (uint8_t(text[k + 1]) & 0x3F));
+        n = 2;
+      }
+      const int code = PageCodeOf(c);
+      if (code < 0) return Fail(source, line + 1, "a character the page font lacks");
+      codes.push_back(char(code));
+      k += n;
+    }
+    while (!codes.empty() && codes.back() == ' ') codes.pop_back();
+    if (codes.size() > (line < 2 ? 8u : 28u)) return Fail(source, line + 1, "line too long");
+    if (line < 2 && !ValidName(codes)) return Fail(source, line + 1, "not a file name");
+    out.insert(out.end(), codes.begin(), codes.end());
+    out.push_back('\r');
+    out.push_back('\n');
+  }
+  for (; line < 13; ++line) {
+    out.push_back('\r');
+    out.push_back('\n');
+  }
+  if (!WriteBytes(outDir / (name + ".scn"), out)) return Fail(source, 0, "cannot write the output");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,8 +248,10 @@ int main(int argc, char** argv) {
       result = BuildProgram(source, outDir);
     } else if (EndsWith(file, ".fld.txt")) {
       result = BuildField(source, outDir);
+    } else if (EndsWith(file, ".scn.txt")) {
+      result = BuildScenario(source, outDir);
     } else {
-      result = Fail(source, 0, "neither a .prg nor a .fld.txt");
+      result = Fail(source, 0, "neither a .prg, a .fld.txt nor a .scn.txt");
     }
     if (result != 0) status = 1;
   }

@@ -331,7 +331,7 @@ TEST_F(MainMenuTest, IgnoredKeysAndClicksDoNothingButRestartTheIdleCount) {
   KeyAt(9, 27, 0x01);
   ClickAt(12, 50, BandY(11));
   ClickAt(15, 200, 150);
-  KeyAt(18, 0, 63);  // F5: its screen is not in the game yet
+  KeyAt(18, 0, 65);  // F7: its screen is not in the game yet
   LeaveAt(21);
   ASSERT_TRUE(RunMenu());
   EXPECT_TRUE(calls_.empty());
@@ -485,3 +485,54 @@ TEST_F(MainMenuTest, WithoutAMouseTheKeyListIsShown) {
 }
 
 }  // namespace
+
+TEST_F(MainMenuTest, ScenarioItemFightsWithItsStartValuesAndGivesTheNamesBack) {
+  config.tankProgramA = MakeName("MINE1");
+  config.tankProgramB = MakeName("YOURS");
+  config.fieldName = MakeName("ARENA");
+  std::ofstream(dir_ / "DUEL.SCN", std::ios::binary)
+      << "FOE\r\nPLAIN\r\nA page\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nx:3 y:4 d:1 X:6 Y:5 D:3 a:20\r\n";
+  // A name that could be no file of the folder reaches the battle as no name at all.
+  std::ofstream(dir_ / "ODD.SCN", std::ios::binary) << "../FOE\r\nfield\r\nx:12 X: 5\r\n";
+  KeyAt(1, 0, 63);       // F5
+  KeyAt(4, 13, 0x1C);    // the chooser: DUEL
+  KeyAt(7, 13, 0x1C);    // the description page
+  KeyAt(10, 't', 0x14);  // fight with the own program
+  onBattle = [this] {
+    if (calls_.size() == 1) {
+      KeyAt(Now() + 1, 0, 63);
+      KeyAt(Now() + 4, 0, 80);  // Down: ODD
+      KeyAt(Now() + 4.5, 13, 0x1C);
+      KeyAt(Now() + 7, 13, 0x1C);
+      KeyAt(Now() + 10, 13, 0x1C);
+    } else {
+      LeaveAt(Now() + 1);
+    }
+  };
+  ASSERT_TRUE(RunMenu());
+  ASSERT_EQ(calls_.size(), 2u);
+  EXPECT_EQ(calls_[0].arguments, (std::array<int16_t, 7>{20, 3, 4, 1, 6, 5, 3}));
+  EXPECT_EQ(calls_[0].tankA, "MINE1");
+  EXPECT_EQ(calls_[0].tankB, "FOE");
+  EXPECT_EQ(calls_[0].field, "PLAIN");
+  EXPECT_EQ(calls_[1].arguments, (std::array<int16_t, 7>{255, 255, 255, 255, 255, 255, 255}));
+  EXPECT_EQ(calls_[1].tankB, "");
+  EXPECT_EQ(calls_[1].field, "");
+  EXPECT_EQ(Name(config.tankProgramA), "MINE1");
+  EXPECT_EQ(Name(config.tankProgramB), "YOURS");
+  EXPECT_EQ(Name(config.fieldName), "ARENA");
+}
+
+TEST_F(MainMenuTest, ScenarioLeftOnItsPageOrInTheChooserFightsNothing) {
+  config.tankProgramB = MakeName("YOURS");
+  std::ofstream(dir_ / "DUEL.SCN", std::ios::binary) << "FOE\r\nPLAIN\r\nA page\r\n";
+  KeyAt(1, 0, 63);
+  KeyAt(4, 27, 0x01);  // Esc in the chooser
+  KeyAt(7, 0, 63);
+  KeyAt(10, 13, 0x1C);
+  KeyAt(13, 27, 0x01);  // Esc on the description page
+  LeaveAt(17);
+  ASSERT_TRUE(RunMenu());
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(Name(config.tankProgramB), "YOURS");
+}
