@@ -1,5 +1,6 @@
 #!/bin/sh
-# Makes the play folder and copies in the demo programs and fields the build made,
+# Makes the play folder and copies in the demo programs and fields and the campaign's
+# scenarios (with their programs and fields) the build made,
 # without touching files the player already has there.
 set -e
 build=$1
