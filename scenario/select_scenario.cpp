@@ -15,6 +15,7 @@
 #include "screen/pictures.h"
 #include "screen/waits.h"
 #include "settings/config.h"
+#include "sys/music.h"
 
 std::string ScenarioQuestion(std::string_view program) {
   std::string q = "WYSY^ASZ DO WALKI ";
@@ -30,9 +31,11 @@ bool SelectScenario(uint8_t& atoms, uint8_t& x1, uint8_t& y1, uint8_t& dir1, uin
   if (chosen.empty()) return false;
   const Scenario scenario = ReadScenario(chosen);
 
-  // Music: StopMusic and group 5 under the description page, once the game plays music.
+  StopMusic();
+  PlayMusicGroup(5);
   if (!ShowTextPage(scenario.lines, 1, false, false, true)) {
-    // Music: StopMusic and the menu's group 3 again.
+    StopMusic();
+    PlayMusicGroup(3);
     return false;
   }
 
@@ -68,9 +71,9 @@ bool SelectScenario(uint8_t& atoms, uint8_t& x1, uint8_t& y1, uint8_t& dir1, uin
     std::fill_n(m.Vram(), sizeof(ScreenImage), 0);
     SetName(config.tankProgramA, RunProgramEditor(false, true));
   } else {
-    // Music: musicFading here, so the music fades out with the question.
+    musicFading = true;
     FadeOut(palette, false);
   }
-  // Music: StopMusic before the battle.
+  StopMusic();
   return true;
 }
