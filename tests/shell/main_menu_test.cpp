@@ -536,3 +536,45 @@ TEST_F(MainMenuTest, ScenarioLeftOnItsPageOrInTheChooserFightsNothing) {
   EXPECT_TRUE(calls_.empty());
   EXPECT_EQ(Name(config.tankProgramB), "YOURS");
 }
+
+TEST_F(MainMenuTest, ScenarioEditorWritesANewScenarioOnlyUnderAName) {
+  auto press = [this](double at, int buttons) {
+    host_.At(at, [=](pc::Machine& m) { m.SetButtons(uint16_t(buttons)); });
+    host_.At(at + 0.1, [](pc::Machine& m) { m.SetButtons(0); });
+  };
+  KeyAt(1, 0, 66);      // F8
+  KeyAt(3.5, 27, 0x01);  // Esc in the chooser: back to the menu, nothing else
+  KeyAt(6, 0, 66);
+  KeyAt(8.5, 0, 59);  // F1: a new scenario
+  press(11, 1);       // a left click does nothing on the page
+  KeyAt(12, 'a', 0x1E);
+  press(13, 2);       // the right button ends the page, as Esc does
+  KeyAt(16, 13, 0x1C);  // no program
+  KeyAt(19, 13, 0x1C);  // no field
+  KeyAt(22, 'n', 0x31);
+  KeyAt(22.3, 'e', 0x12);
+  KeyAt(22.6, 'w', 0x11);
+  KeyAt(22.9, '1', 0x02);
+  KeyAt(23.2, 13, 0x1C);
+  // Opened again and left with an emptied name: the file stays as it was.
+  KeyAt(27, 0, 66);
+  KeyAt(29.5, 13, 0x1C);
+  KeyAt(32, 'z', 0x2C);
+  KeyAt(33, 27, 0x01);
+  KeyAt(36, 13, 0x1C);
+  KeyAt(39, 13, 0x1C);
+  KeyAt(42, 27, 0x01);
+  LeaveAt(46);
+  ASSERT_TRUE(RunMenu());
+  std::ifstream in(dir_ / "NEW1.scn", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  std::string expected = "\r\n\r\na\r\n";
+  for (int i = 0; i < 10; ++i) expected += "\r\n";
+  EXPECT_EQ(bytes, expected);
+  size_t files = 0;
+  for (const auto& f : std::filesystem::directory_iterator(dir_)) {
+    files += f.path().extension() == ".SCN" || f.path().extension() == ".scn";
+  }
+  EXPECT_EQ(files, 1u);
+}
