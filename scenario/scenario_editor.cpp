@@ -117,8 +117,7 @@ std::string EnterLine(std::string_view label, std::string value, const Palette& 
     for (size_t k = 0; k < shown.size(); ++k) {
       DrawPageGlyph(start + 10 * int(k + 1), 92, uint8_t(shown[k]));
     }
-    while (!KeyWaiting() && !(mouseButtons & (kLeftButton | kRightButton)) &&
-           !m.CloseRequested()) {
+    while (!KeyWaiting() && !(mouseButtons & (kLeftButton | kRightButton)) && !m.CloseRequested()) {
       m.Idle();
     }
     uint8_t key;
@@ -147,10 +146,10 @@ void EditScenario() {
 
   std::unique_ptr<EditorPicture> screen(new (std::nothrow) EditorPicture);
   if (!screen) return;  // no memory for the page: back to the menu, as after Esc
-  ReadDataFile({{SlotPosition(kFirstTextPageSlot), screen->picture.data(),
-                 uint32_t(sizeof(ScreenImage))},
-                {SlotPalettePosition(kFirstTextPageSlot), screen->palette.data(),
-                 uint32_t(sizeof(Palette))}});
+  ReadDataFile(
+      {{SlotPosition(kFirstTextPageSlot), screen->picture.data(), uint32_t(sizeof(ScreenImage))},
+       {SlotPalettePosition(kFirstTextPageSlot), screen->palette.data(),
+        uint32_t(sizeof(Palette))}});
   ReadDataFile(SlotPosition(kPageFontSlot), SheetBuffer, kPageFontSheetSize);
 
   const bool isNew = chosen == kNewFileChoice;

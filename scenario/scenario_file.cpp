@@ -13,9 +13,7 @@ namespace {
 constexpr uint8_t kEndOfFile = 0x1A;
 constexpr int kScenarioLines = 2 + kDescriptionLines;
 
-void Assign(TextPageLine& line, std::string_view text) {
-  line = MakePageLine(text);
-}
+void Assign(TextPageLine& line, std::string_view text) { line = MakePageLine(text); }
 
 // Val's reading of a whole number: an optional sign, then decimal digits or "$" and
 // hexadecimal digits, nothing else; it must fit 16 bits.
@@ -112,7 +110,8 @@ Scenario ReadScenario(std::string_view name) {
   const bool opened = ReadUserFileChunks(file, [&](std::span<const uint8_t> chunk) {
     bytes.insert(bytes.end(), chunk.begin(), chunk.end());
     // Thirteen lines of at most a few dozen codes each: no scenario needs more than this.
-    ended = std::find(chunk.begin(), chunk.end(), kEndOfFile) != chunk.end() || bytes.size() > 65536;
+    ended =
+        std::find(chunk.begin(), chunk.end(), kEndOfFile) != chunk.end() || bytes.size() > 65536;
     return !ended;
   });
   if (!opened) FatalExit(6);

@@ -31,9 +31,9 @@ struct Entry {
   const char* reference;
 };
 const Entry kCampaign[] = {
-    {"KACZKA", "TROP"},   {"WLOCZEGA", "TROP"}, {"SAPER", "TROP"},    {"SNAJPER", "TROP"},
-    {"PATROL", "LOWCA"},  {"ZABIJAKA", "TROP"}, {"RADAR", "TROP"},    {"BUDOWNIK", "TROP"},
-    {"ZASADZKA", "TROP"}, {"LABIRYNT", "LOWCA"}, {"WILK", "TROP"},    {"MISTRZ", "TROP"},
+    {"KACZKA", "TROP"},   {"WLOCZEGA", "TROP"},  {"SAPER", "TROP"}, {"SNAJPER", "TROP"},
+    {"PATROL", "LOWCA"},  {"ZABIJAKA", "TROP"},  {"RADAR", "TROP"}, {"BUDOWNIK", "TROP"},
+    {"ZASADZKA", "TROP"}, {"LABIRYNT", "LOWCA"}, {"WILK", "TROP"},  {"MISTRZ", "TROP"},
 };
 
 std::vector<uint8_t> Bytes(const fs::path& path) {

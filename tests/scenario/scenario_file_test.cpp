@@ -35,7 +35,9 @@ TEST(ScenarioFileTest, CutsOverlongLinesStopsAtTheEleventhAndAtEndOfFileMark) {
   EXPECT_EQ(Text(s.lines[0]), std::string(28, 'x'));
   EXPECT_EQ(Text(s.lines[10]), "line11");
 
-  const Scenario cut = ParseScenario(Bytes("P\r\nF\r\nkept\x1A" "after\r\nmore\r\n"));
+  const Scenario cut =
+      ParseScenario(Bytes("P\r\nF\r\nkept\x1A"
+                          "after\r\nmore\r\n"));
   EXPECT_EQ(Text(cut.lines[0]), "kept");
   EXPECT_EQ(cut.lines[1].length, 0);
 }
@@ -89,13 +91,13 @@ TEST(ScenarioFileTest, StartKeyValues) {
     int expected;
   };
   const Case cases[] = {
-      {"X: 5", 'X', 9, 255},     {"X:5,", 'X', 9, 255},      {"X:12", 'X', 9, 255},
-      {"a:100", 'a', 100, 100},  {"a:101", 'a', 100, 255},   {"X:5", 'x', 9, 255},
-      {"zX:7 X:2", 'X', 9, 7},   {"X:$9", 'X', 9, 9},        {"X:$A", 'X', 9, 255},
-      {"a:$1f", 'a', 100, 31},   {"X:+4", 'X', 9, 4},        {"X:-0", 'X', 9, 0},
-      {"X:-1", 'X', 9, 255},     {"X:", 'X', 9, 255},        {"X:$", 'X', 9, 255},
+      {"X: 5", 'X', 9, 255},      {"X:5,", 'X', 9, 255},       {"X:12", 'X', 9, 255},
+      {"a:100", 'a', 100, 100},   {"a:101", 'a', 100, 255},    {"X:5", 'x', 9, 255},
+      {"zX:7 X:2", 'X', 9, 7},    {"X:$9", 'X', 9, 9},         {"X:$A", 'X', 9, 255},
+      {"a:$1f", 'a', 100, 31},    {"X:+4", 'X', 9, 4},         {"X:-0", 'X', 9, 0},
+      {"X:-1", 'X', 9, 255},      {"X:", 'X', 9, 255},         {"X:$", 'X', 9, 255},
       {"a:65636", 'a', 100, 255}, {"a:$10005", 'a', 100, 255}, {"X:007", 'X', 9, 7},
-      {"D:3\tq", 'D', 3, 255},   {"textX:1", 'X', 9, 1},
+      {"D:3\tq", 'D', 3, 255},    {"textX:1", 'X', 9, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StartKey(MakePageLine(c.line), c.letter, c.max), c.expected) << c.line;

@@ -491,7 +491,8 @@ TEST_F(MainMenuTest, ScenarioItemFightsWithItsStartValuesAndGivesTheNamesBack) {
   config.tankProgramB = MakeName("YOURS");
   config.fieldName = MakeName("ARENA");
   std::ofstream(dir_ / "DUEL.SCN", std::ios::binary)
-      << "FOE\r\nPLAIN\r\nA page\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nx:3 y:4 d:1 X:6 Y:5 D:3 a:20\r\n";
+      << "FOE\r\nPLAIN\r\nA page\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nx:3 y:4 d:1 X:6 Y:5 D:3 "
+         "a:20\r\n";
   // A name that could be no file of the folder reaches the battle as no name at all.
   std::ofstream(dir_ / "ODD.SCN", std::ios::binary) << "../FOE\r\nfield\r\nx:12 X: 5\r\n";
   KeyAt(1, 0, 63);       // F5
@@ -542,13 +543,13 @@ TEST_F(MainMenuTest, ScenarioEditorWritesANewScenarioOnlyUnderAName) {
     host_.At(at, [=](pc::Machine& m) { m.SetButtons(uint16_t(buttons)); });
     host_.At(at + 0.1, [](pc::Machine& m) { m.SetButtons(0); });
   };
-  KeyAt(1, 0, 66);      // F8
+  KeyAt(1, 0, 66);       // F8
   KeyAt(3.5, 27, 0x01);  // Esc in the chooser: back to the menu, nothing else
   KeyAt(6, 0, 66);
   KeyAt(8.5, 0, 59);  // F1: a new scenario
   press(11, 1);       // a left click does nothing on the page
   KeyAt(12, 'a', 0x1E);
-  press(13, 2);       // the right button ends the page, as Esc does
+  press(13, 2);         // the right button ends the page, as Esc does
   KeyAt(16, 13, 0x1C);  // no program
   KeyAt(19, 13, 0x1C);  // no field
   KeyAt(22, 'n', 0x31);
