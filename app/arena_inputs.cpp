@@ -59,7 +59,8 @@ void AddSeriesOptions(CLI::App& app, SeriesOptions& o) {
   app.add_option("--max-turns", o.maxTurns, "turns after which a duel is broken off")
       ->check(CLI::Range(1, 100000000))
       ->capture_default_str();
-  app.add_flag("--json", o.json, "print the summary as one JSON object");
+  auto* json = app.add_flag("--json", o.json, "print the summary as one JSON object");
+  app.add_flag("--csv", o.csv, "print the summary as CSV with a header line")->excludes(json);
 }
 
 int ParseArenaCommand(CLI::App& app, const std::string& command,
@@ -76,7 +77,33 @@ int ParseArenaCommand(CLI::App& app, const std::string& command,
   return kArenaExitOk;
 }
 
+namespace {
+
+// A name with a folder in it is a host path: PATH/NAME or PATH/NAME.ext, its name the base
+// name in capitals cut to 8 as the game cuts it.
+bool IsPath(const std::string& given) { return given.find('/') != std::string::npos; }
+
+fs::path ResolvePathOrFail(const std::string& given, const std::string& extension,
+                           std::string& name) {
+  std::string error;
+  const std::optional<NamedFile> file = ResolveNamedFile(given, extension, error);
+  if (!file) throw LoadError{error};
+  name = file->name;
+  return file->path;
+}
+
+}  // namespace
+
 ArenaProgram LoadArenaProgram(const std::string& given) {
+  if (IsPath(given)) {
+    std::string name;
+    const fs::path path = ResolvePathOrFail(given, ".cod", name);
+    const std::vector<uint8_t> bytes = ReadOrFail(path, kMaxCodeBytes);
+    CodeRecord area[kMaxCodeRecords];
+    const int count = DecodeCodeFile(bytes, std::span<CodeRecord, kMaxCodeRecords>(area));
+    if (count < 0) throw LoadError{path.string() + " ends inside a record"};
+    return {name, std::vector<CodeRecord>(area, area + count)};
+  }
   const auto name = UserFileBase(given, ".cod");
   if (!name) throw LoadError{"'" + given + "' is not a program name (1..8 letters and digits)"};
   const fs::path path = FindOrFail(CodeFileName(*name));
@@ -90,9 +117,15 @@ ArenaProgram LoadArenaProgram(const std::string& given) {
 ArenaField LoadArenaField(const std::string& given) {
   ArenaField field;
   if (given.empty()) return field;
-  const auto name = UserFileBase(given, ".fld");
-  if (!name) throw LoadError{"'" + given + "' is not a field name (1..8 letters and digits)"};
-  const fs::path path = FindOrFail(FieldFileName(*name));
+  fs::path path;
+  if (IsPath(given)) {
+    std::string name;
+    path = ResolvePathOrFail(given, ".fld", name);
+  } else {
+    const auto name = UserFileBase(given, ".fld");
+    if (!name) throw LoadError{"'" + given + "' is not a field name (1..8 letters and digits)"};
+    path = FindOrFail(FieldFileName(*name));
+  }
   std::error_code ec;
   const uintmax_t size = fs::file_size(path, ec);
   if (ec) throw LoadError{"cannot read " + path.string()};

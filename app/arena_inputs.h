@@ -20,6 +20,7 @@ struct SeriesOptions {
   uint32_t seed = 1;
   int maxTurns = 1000;
   bool json = false;
+  bool csv = false;
 };
 
 void AddSeriesOptions(CLI::App& app, SeriesOptions& o);
@@ -32,9 +33,10 @@ int ParseArenaCommand(CLI::App& app, const std::string& command,
 struct LoadError {
   std::string message;
 };
-// NAME or NAME.cod of the current directory; throws LoadError.
+// NAME or NAME.cod of the current directory, or PATH/NAME[.cod]; throws LoadError.
 ArenaProgram LoadArenaProgram(const std::string& given);
-// NAME or NAME.fld of the current directory, all grass for an empty name; throws LoadError.
+// NAME or NAME.fld of the current directory, or PATH/NAME[.fld], all grass for an empty
+// name; throws LoadError.
 ArenaField LoadArenaField(const std::string& given);
 
 // "X,Y[,D]": a part left empty or out is chosen as the game chooses it. False with a message

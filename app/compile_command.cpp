@@ -7,9 +7,12 @@
 #include <optional>
 #include <span>
 
+#include "app/source_listing.h"
+#include "app/source_warnings.h"
 #include "app/user_files.h"
 #include "lang/code_file.h"
 #include "lang/compiler.h"
+#include "lang/program_check.h"
 #include "lang/source_file.h"
 #include "pc/machine.h"
 
@@ -36,23 +39,42 @@ bool RunInFolder(const fs::path& folder, Work&& work) {
   return ok;
 }
 
-int CompileOne(const std::string& arg) {
+constexpr const char* kUsage =
+    "usage: korvanta compile [--all-errors] NAME|NAME.prg|PATH.prg ...\n"
+    "Compiles each program as the game's editor does (F9) and writes NAME.cod beside it.\n"
+    "  --all-errors  report every error with its column, not only the first\n"
+    "Warnings on stderr name lines the game's loader cuts (past column 26), drops (past\n"
+    "line 250) or that hold tabs, and names cut to 8 characters that collide.\n"
+    "Exit status: 0 when every source compiled, 1 on a compile error, 2 when a source\n"
+    "cannot be read.\n";
+
+int CompileOne(const std::string& arg, bool allErrors) {
   std::string error;
   std::optional<NamedFile> file = ResolveNamedFile(arg, ".prg", error);
   if (!file) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
+  // The whole file for the warnings, up to a size no source of 250 lines comes near.
+  const std::optional<std::vector<uint8_t>> raw = ReadHostPrefix(file->path, 1u << 20);
   ProgramText text;
   SourceTextDecoder decoder(text);
-  if (!ReadHostFile(file->path, [&](std::span<const uint8_t> b) { return decoder.Take(b); })) {
+  if (!raw || !ReadHostFile(file->path, [&](std::span<const uint8_t> b) { return decoder.Take(b); })) {
     std::fprintf(stderr, "%s.prg: cannot read %s\n", file->name.c_str(), file->path.c_str());
     return 2;
   }
   decoder.Finish();
+  for (const std::string& w : SourceFileWarnings(*raw)) {
+    std::fprintf(stderr, "%s.prg: warning: %s\n", file->name.c_str(), w.c_str());
+  }
 
   CompiledProgram program;
   CompileResult result = CompileRecords(text, program);
+  if (result != 0 && allErrors) {
+    const ProgramCheck check = CheckProgram(text, false);
+    PrintDiagnostics(stderr, file->name + ".prg", text, check);
+    return 1;
+  }
   if (result != 0) {
     std::fprintf(stderr, "%s.prg:%d: %s\n", file->name.c_str(), CompileResultLine(result),
                  CompileErrorUtf8(CompileResultError(result)));
@@ -74,15 +96,54 @@ int CompileOne(const std::string& arg) {
   return 0;
 }
 
+
+// Says when a name is cut to 8 characters, and when two sources of one run would write the
+// same code file.
+void WarnShortenedNames(const std::vector<std::string>& sources) {
+  std::vector<std::pair<fs::path, std::string>> targets;
+  for (const std::string& arg : sources) {
+    std::string error;
+    const std::optional<NamedFile> file = ResolveNamedFile(arg, ".prg", error);
+    if (!file) continue;
+    const std::string base = file->path.stem().string();
+    if (base.size() > 8) {
+      std::fprintf(stderr, "%s: warning: the name is cut to 8 characters: writes %s.cod\n",
+                   file->path.filename().c_str(), file->name.c_str());
+    }
+    const fs::path target = file->path.parent_path() / file->name;
+    for (const auto& [other, source] : targets) {
+      if (other == target && source != file->path.filename().string()) {
+        std::fprintf(stderr, "%s: warning: writes %s.cod as %s does; the later one is kept\n",
+                     file->path.filename().c_str(), file->name.c_str(), source.c_str());
+      }
+    }
+    targets.emplace_back(target, file->path.filename().string());
+  }
+}
+
 }  // namespace
 
 int CompileCommand(const std::vector<std::string>& args) {
-  if (args.empty()) {
+  bool allErrors = false;
+  std::vector<std::string> sources;
+  for (const std::string& arg : args) {
+    if (arg == "-h" || arg == "--help") {
+      std::printf("%s", kUsage);
+      return 0;
+    }
+    if (arg == "--all-errors") {
+      allErrors = true;
+    } else {
+      sources.push_back(arg);
+    }
+  }
+  if (sources.empty()) {
     std::fprintf(stderr, "usage: korvanta compile NAME|NAME.prg|PATH.prg ...\n");
     return 2;
   }
+  WarnShortenedNames(sources);
   int status = 0;
-  for (const std::string& arg : args) status = std::max(status, CompileOne(arg));
+  for (const std::string& arg : sources) status = std::max(status, CompileOne(arg, allErrors));
   std::fflush(stdout);
   return status;
 }

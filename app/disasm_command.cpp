@@ -9,6 +9,14 @@
 #include "lang/disasm.h"
 
 int DisasmCommand(const std::vector<std::string>& args) {
+  if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
+    std::printf(
+        "usage: korvanta disasm NAME|PATH.cod\n"
+        "Lists a code file as program text that compiles back to the same bytes.\n"
+        "Exit status: 0 exact, 1 when some records cannot be written exactly, 2 when the\n"
+        "file cannot be read.\n");
+    return 0;
+  }
   if (args.size() != 1) {
     std::fprintf(stderr, "usage: korvanta disasm NAME|PATH.cod\n");
     return 2;

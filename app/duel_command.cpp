@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/arena_inputs.h"
+#include "app/profile.h"
+#include "app/replay_command.h"
 #include "pc/dos_files.h"
 
 namespace {
@@ -14,7 +16,8 @@ namespace {
 struct DuelRequest {
   std::vector<std::string> programs;
   SeriesOptions series;
-  std::string start1, start2, tracePath;
+  std::string start1, start2, tracePath, recordPath;
+  bool profile = false;
 };
 
 // Returns 0 to go on, -1 when help was printed, or the usage exit status.
@@ -27,6 +30,12 @@ int ParseDuel(const std::vector<std::string>& args, DuelRequest& r) {
   app.add_option(
       "--trace", r.tracePath,
       "write a JSON line per turn to FILE, or - for stdout (the summary then goes to stderr)");
+  app.add_option("--record", r.recordPath,
+                 "write a replay to FILE: the programs, field, seed, starts and a hash of every "
+                 "turn (check it with korvanta replay FILE)");
+  app.add_flag("--profile", r.profile,
+               "print per source line how often it ran, the turns each action took and how "
+               "often each handler fired (the source NAME.prg is looked for beside NAME.cod)");
   return ParseArenaCommand(app, "korvanta duel", args);
 }
 
@@ -55,6 +64,15 @@ void PrintJsonSummary(std::ostream& out, const DuelRequest& r, const ArenaProgra
   out << summary.dump() << '\n';
 }
 
+void PrintCsvSummary(std::ostream& out, const ArenaProgram& a, const ArenaProgram& b,
+                     const ArenaSeries& series) {
+  out << "duel,tank1,tank2,end,turns\n";
+  for (size_t i = 0; i < series.duels.size(); ++i) {
+    out << i + 1 << ',' << a.name << ',' << b.name << ',' << DuelEndName(series.duels[i].end)
+        << ',' << series.duels[i].turns << '\n';
+  }
+}
+
 void PrintTextSummary(std::ostream& out, const ArenaProgram& a, const ArenaProgram& b,
                       const ArenaSeries& series) {
   const bool sameName = a.name == b.name;
@@ -76,6 +94,16 @@ void PrintTextSummary(std::ostream& out, const ArenaProgram& a, const ArenaProgr
         break;
     }
     out << '\n';
+  }
+  if (series.duels.size() > 1) {
+    int draws = 0, aborted = 0;
+    for (const ArenaDuel& d : series.duels) {
+      draws += d.end == DuelEnd::kDraw;
+      aborted += d.end == DuelEnd::kBrokenOff;
+    }
+    out << "total: " << a.name << (sameName ? " (tank 1)" : "") << ' ' << series.wins1 << ", "
+        << b.name << (sameName ? " (tank 2)" : "") << ' ' << series.wins2 << ", draws " << draws
+        << ", broken off " << aborted << '\n';
   }
 }
 
@@ -138,11 +166,27 @@ int DuelCommand(const std::vector<std::string>& args) {
   WarnRefusedStarts(field, options);
 
   ArenaSeries series;
-  if (const int status = RunTracedSeries(r, field, a, b, options, series)) return status;
+  if (r.profile) {
+    series = RunProfiledSeries(field, a, b, options, r.programs[0], r.programs[1], std::cout);
+  } else if (const int status = RunTracedSeries(r, field, a, b, options, series)) {
+    return status;
+  }
+  if (!r.recordPath.empty()) {
+    Replay replay;
+    replay.program1 = a;
+    replay.program2 = b;
+    replay.fieldName = r.series.field.empty() ? "" : pc::UpperName(r.series.field);
+    replay.field = field;
+    replay.options = options;
+    RecordReplay(replay);
+    if (!WriteReplayFile(r.recordPath, replay)) return kArenaExitUsage;
+  }
   // A trace on stdout stays pure JSON lines.
   std::ostream& summary = r.tracePath == "-" ? std::cerr : std::cout;
   if (r.series.json) {
     PrintJsonSummary(summary, r, a, b, series);
+  } else if (r.series.csv) {
+    PrintCsvSummary(summary, a, b, series);
   } else {
     PrintTextSummary(summary, a, b, series);
   }

@@ -11,6 +11,11 @@
 #include "app/compile_command.h"
 #include "app/disasm_command.h"
 #include "app/duel_command.h"
+#include "app/field_command.h"
+#include "app/lint_command.h"
+#include "app/replay_command.h"
+#include "app/tool_folders.h"
+#include "app/versus_command.h"
 #include "app/launch.h"
 #include "app/music_log.h"
 #include "app/tournament_command.h"
@@ -24,6 +29,8 @@ constexpr int kUsageStatus = 2;
 
 using CommandFn = int (*)(const std::vector<std::string>&);
 
+int HelpCommand(const std::vector<std::string>& args);
+
 struct Subcommand {
   const char* name;
   const char* usage;
@@ -34,9 +41,14 @@ const std::vector<Subcommand>& Subcommands() {
   static const std::vector<Subcommand> list = {
       {"compile", "compile a program (.prg) into a code file (.cod)", &CompileCommand},
       {"disasm", "list a code file (.cod) as program text", &DisasmCommand},
+      {"lint", "every error of a program, and its lints", &LintCommand},
       {"duel", "fight two code files headless, show the result", &DuelCommand},
+      {"replay", "run a recorded duel again and check every turn", &ReplayCommand},
+      {"versus", "A/B test two versions of a program on a gauntlet", &VersusCommand},
       {"tournament", "fight code files against each other", &TournamentCommand},
       {"music-log", "the FM register writes of a music module, tick by tick", &MusicLogCommand},
+      {"field", "make a field, or show one as text or a picture", &FieldCommand},
+      {"help", "this text, or korvanta help COMMAND", &HelpCommand},
   };
   return list;
 }
@@ -94,8 +106,22 @@ void PrintHelp(std::ostream& out) {
          "0.2 s; flags, snap and dump take no time. When the script ends the game runs on\nuntil "
          "it leaves.\n"
          "\n"
+         "Each command has its own help: korvanta COMMAND --help, or korvanta help COMMAND.\n"
+         "\n"
          "Exit status: 0, or the game's own exit code; 2 for a bad command line or script,\n"
          "9 when --max-seconds ran out. In text mode at the end the screen is printed.\n";
+}
+
+int HelpCommand(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    PrintHelp(std::cout);
+    return 0;
+  }
+  for (const Subcommand& s : Subcommands()) {
+    if (args[0] == s.name && s.run != &HelpCommand) return s.run({"--help"});
+  }
+  std::cerr << "korvanta help: no command " << args[0] << "\nSee korvanta --help.\n";
+  return kUsageStatus;
 }
 
 bool LooksLikeNumber(const std::string& s) {
@@ -193,6 +219,7 @@ int RunGameMode(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ToolDataFolders() = ReadOnlyFolders(argv[0]);
   if (argc >= 2) {
     std::string first = argv[1];
     for (const Subcommand& s : Subcommands()) {

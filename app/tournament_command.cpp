@@ -1,183 +1,332 @@
 // `korvanta tournament`: every pair of programs on both sides, run side by side on all cores,
-// with a table of wins, draws and broken-off duels.
+// with a table of wins, draws and broken-off duels; or cut into jobs that run anywhere.
 #include "app/tournament_command.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/arena_inputs.h"
+#include "app/stats.h"
+#include "app/tournament_jobs.h"
 
 namespace {
 
 struct Standing {
   std::string name;
   int duels = 0, wins = 0, losses = 0, draws = 0, brokenOff = 0;
+  Rating rating;
 };
 
-struct Pairing {
-  int first = 0, second = 0;  // tank 1, tank 2
-  ArenaSeries series;
-};
-
-// The programs, each named once, and at least two of them; false with a message on stderr.
-bool LoadEntrants(const std::vector<std::string>& names, const SeriesOptions& o,
-                  std::vector<ArenaProgram>& programs, ArenaField& field) {
-  try {
-    for (const std::string& n : names) programs.push_back(LoadArenaProgram(n));
-    field = LoadArenaField(o.field);
-  } catch (const LoadError& e) {
-    std::cerr << "korvanta tournament: " << e.message << '\n';
-    return false;
+// A program may enter more than once (self-play); its later entries are told apart as
+// NAME#2, NAME#3.
+std::vector<std::string> EntrantNames(const std::vector<ArenaProgram>& programs) {
+  std::vector<std::string> names;
+  std::map<std::string, int> seen;
+  for (const ArenaProgram& p : programs) {
+    const int n = ++seen[p.name];
+    names.push_back(n == 1 ? p.name : p.name + "#" + std::to_string(n));
   }
-  for (size_t i = 0; i < programs.size(); ++i) {
-    for (size_t j = 0; j < i; ++j) {
-      if (programs[i].name == programs[j].name) {
-        std::cerr << "korvanta tournament: " << programs[i].name << " is named twice\n";
-        return false;
-      }
-    }
-  }
-  if (programs.size() < 2) {
-    std::cerr << "korvanta tournament: at least two programs are needed\n";
-    return false;
-  }
-  return true;
+  return names;
 }
 
-std::vector<Pairing> RunPairings(const std::vector<ArenaProgram>& programs, const ArenaField& field,
-                                 const SeriesOptions& o, unsigned jobs) {
-  std::vector<Pairing> pairings;
-  for (size_t i = 0; i < programs.size(); ++i) {
-    for (size_t j = 0; j < programs.size(); ++j) {
-      if (i != j) pairings.push_back({static_cast<int>(i), static_cast<int>(j), {}});
+// Every ordered pair of entrants, tank 1 first; job k has seed + k * golden ratio, so the
+// results do not depend on how many jobs run at once, or where.
+std::vector<TournamentJob> Plan(const std::vector<std::string>& given,
+                                const std::vector<std::string>& names, const SeriesOptions& o) {
+  std::vector<TournamentJob> jobs;
+  for (size_t i = 0; i < given.size(); ++i) {
+    for (size_t j = 0; j < given.size(); ++j) {
+      if (i == j) continue;
+      TournamentJob job;
+      job.program1 = given[i];
+      job.program2 = given[j];
+      job.name1 = names[i];
+      job.name2 = names[j];
+      job.field = o.field;
+      job.seed = o.seed + static_cast<uint32_t>(jobs.size()) * 0x9E3779B9u;
+      job.duels = o.duels;
+      job.atoms = o.atoms;
+      job.maxTurns = o.maxTurns;
+      jobs.push_back(job);
     }
   }
-  // Each pairing has its own seed, so the results do not depend on the number of jobs.
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t k; (k = next.fetch_add(1)) < pairings.size();) {
-      ArenaOptions options;
-      options.duels = o.duels;
-      options.atoms = o.atoms;
-      options.maxTurns = o.maxTurns;
-      options.seed = o.seed + static_cast<uint32_t>(k) * 0x9E3779B9u;
-      Pairing& p = pairings[k];
-      p.series = RunArenaSeries(field, programs[p.first], programs[p.second], options);
-    }
-  };
-  const unsigned workers = std::min<size_t>(jobs, pairings.size());
-  std::vector<std::thread> threads;
-  for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work);
-  work();
-  for (std::thread& t : threads) t.join();
-  return pairings;
+  const int count = static_cast<int>(jobs.size());
+  for (int k = 0; k < count; ++k) {
+    jobs[k].number = k + 1;
+    jobs[k].of = count;
+  }
+  return jobs;
 }
 
-// Every program's results, the most wins first (ties in the order given).
-std::vector<Standing> Standings(const std::vector<ArenaProgram>& programs,
-                                const std::vector<Pairing>& pairings) {
-  std::vector<Standing> table(programs.size());
-  for (size_t i = 0; i < programs.size(); ++i) table[i].name = programs[i].name;
-  for (const Pairing& p : pairings) {
-    for (const ArenaDuel& d : p.series.duels) {
-      Standing& one = table[p.first];
-      Standing& two = table[p.second];
-      ++one.duels;
-      ++two.duels;
-      switch (d.end) {
-        case DuelEnd::kTank1Won:
-          ++one.wins;
-          ++two.losses;
-          break;
-        case DuelEnd::kTank2Won:
-          ++two.wins;
-          ++one.losses;
-          break;
-        case DuelEnd::kDraw:
-          ++one.draws;
-          ++two.draws;
-          break;
-        case DuelEnd::kBrokenOff:
-          ++one.brokenOff;
-          ++two.brokenOff;
-          break;
-      }
+PairOutcome RunJob(const TournamentJob& job, const ArenaProgram& a, const ArenaProgram& b,
+                   const ArenaField& field) {
+  ArenaOptions options;
+  options.duels = job.duels;
+  options.atoms = job.atoms;
+  options.maxTurns = job.maxTurns;
+  options.seed = job.seed;
+  const ArenaSeries series = RunArenaSeries(field, a, b, options);
+  PairOutcome o{job.number, job.of, job.name1, job.name2, series.wins1, series.wins2, 0, 0};
+  for (const ArenaDuel& d : series.duels) {
+    o.draws += d.end == DuelEnd::kDraw;
+    o.aborted += d.end == DuelEnd::kBrokenOff;
+  }
+  return o;
+}
+
+// The entrants in the order given, as the plan's pairings first name them.
+std::vector<std::string> EntrantOrder(const std::vector<PairOutcome>& outcomes) {
+  std::vector<std::string> order;
+  for (const PairOutcome& o : outcomes) {
+    for (const std::string* n : {&o.name1, &o.name2}) {
+      if (std::find(order.begin(), order.end(), *n) == order.end()) order.push_back(*n);
     }
+  }
+  return order;
+}
+
+// Every entrant's results, the most wins first (ties in the order given).
+std::vector<Standing> Standings(const std::vector<PairOutcome>& outcomes, bool ratings) {
+  const std::vector<std::string> order = EntrantOrder(outcomes);
+  std::vector<Standing> table(order.size());
+  std::map<std::string, size_t> index;
+  for (size_t i = 0; i < order.size(); ++i) {
+    table[i].name = order[i];
+    index[order[i]] = i;
+  }
+  const size_t n = order.size();
+  std::vector<std::vector<double>> scores(n, std::vector<double>(n, 0)), games = scores;
+  for (const PairOutcome& p : outcomes) {
+    const size_t a = index[p.name1], b = index[p.name2];
+    Standing& one = table[a];
+    Standing& two = table[b];
+    const int duels = p.wins1 + p.wins2 + p.draws + p.aborted;
+    one.duels += duels;
+    two.duels += duels;
+    one.wins += p.wins1;
+    two.losses += p.wins1;
+    two.wins += p.wins2;
+    one.losses += p.wins2;
+    one.draws += p.draws;
+    two.draws += p.draws;
+    one.brokenOff += p.aborted;
+    two.brokenOff += p.aborted;
+    const double shared = 0.5 * (p.draws + p.aborted);
+    scores[a][b] += p.wins1 + shared;
+    scores[b][a] += p.wins2 + shared;
+    games[a][b] += duels;
+    games[b][a] += duels;
+  }
+  if (ratings) {
+    const std::vector<Rating> r = BradleyTerryRatings(scores, games);
+    for (size_t i = 0; i < n; ++i) table[i].rating = r[i];
   }
   std::stable_sort(table.begin(), table.end(),
                    [](const Standing& l, const Standing& r) { return l.wins > r.wins; });
   return table;
 }
 
-void PrintJsonResults(const std::vector<ArenaProgram>& programs,
-                      const std::vector<Pairing>& pairings, const std::vector<Standing>& table) {
+void PrintJsonResults(const std::vector<PairOutcome>& outcomes, const std::vector<Standing>& table,
+                      bool ratings) {
   nlohmann::ordered_json out;
   out["programs"] = nlohmann::ordered_json::array();
   for (const Standing& s : table) {
-    out["programs"].push_back({{"name", s.name},
-                               {"duels", s.duels},
-                               {"wins", s.wins},
-                               {"losses", s.losses},
-                               {"draws", s.draws},
-                               {"aborted", s.brokenOff}});
+    nlohmann::ordered_json entry = {{"name", s.name},   {"duels", s.duels}, {"wins", s.wins},
+                                    {"losses", s.losses}, {"draws", s.draws},
+                                    {"aborted", s.brokenOff}};
+    if (ratings) {
+      entry["rating"] = s.rating.elo;
+      entry["ratingMargin"] = s.rating.margin;
+    }
+    out["programs"].push_back(entry);
   }
   out["pairs"] = nlohmann::ordered_json::array();
-  for (const Pairing& p : pairings) {
-    int draws = 0, aborted = 0;
-    for (const ArenaDuel& d : p.series.duels) {
-      draws += d.end == DuelEnd::kDraw;
-      aborted += d.end == DuelEnd::kBrokenOff;
-    }
-    out["pairs"].push_back({{"tank1", programs[p.first].name},
-                            {"tank2", programs[p.second].name},
-                            {"wins1", p.series.wins1},
-                            {"wins2", p.series.wins2},
-                            {"draws", draws},
-                            {"aborted", aborted}});
+  for (const PairOutcome& p : outcomes) {
+    out["pairs"].push_back({{"tank1", p.name1},
+                            {"tank2", p.name2},
+                            {"wins1", p.wins1},
+                            {"wins2", p.wins2},
+                            {"draws", p.draws},
+                            {"aborted", p.aborted}});
   }
   std::cout << out.dump() << '\n';
 }
 
-void PrintTable(const std::vector<Standing>& table) {
-  std::printf("%-8s %6s %6s %6s %6s %8s\n", "program", "duels", "wins", "losses", "draws",
-              "aborted");
+void PrintCsv(const std::vector<Standing>& table, bool ratings) {
+  std::printf("program,duels,wins,losses,draws,aborted%s\n", ratings ? ",rating,margin95" : "");
   for (const Standing& s : table) {
-    std::printf("%-8s %6d %6d %6d %6d %8d\n", s.name.c_str(), s.duels, s.wins, s.losses, s.draws,
+    std::printf("%s,%d,%d,%d,%d,%d", s.name.c_str(), s.duels, s.wins, s.losses, s.draws,
                 s.brokenOff);
+    if (ratings) std::printf(",%.1f,%.1f", s.rating.elo, s.rating.margin);
+    std::printf("\n");
   }
   std::fflush(stdout);
+}
+
+void PrintTable(const std::vector<Standing>& table, bool ratings) {
+  std::printf("%-8s %6s %6s %6s %6s %8s", "program", "duels", "wins", "losses", "draws",
+              "aborted");
+  if (ratings) std::printf(" %7s %7s", "rating", "95% +-");
+  std::printf("\n");
+  for (const Standing& s : table) {
+    std::printf("%-8s %6d %6d %6d %6d %8d", s.name.c_str(), s.duels, s.wins, s.losses, s.draws,
+                s.brokenOff);
+    if (ratings) std::printf(" %7.0f %7.0f", s.rating.elo, s.rating.margin);
+    std::printf("\n");
+  }
+  std::fflush(stdout);
+}
+
+void PrintResults(const std::vector<PairOutcome>& outcomes, const SeriesOptions& o,
+                  bool ratings) {
+  const std::vector<Standing> table = Standings(outcomes, ratings);
+  if (o.json) {
+    PrintJsonResults(outcomes, table, ratings);
+  } else if (o.csv) {
+    PrintCsv(table, ratings);
+  } else {
+    PrintTable(table, ratings);
+  }
+}
+
+int RunOneJob(const std::string& line) {
+  std::string error;
+  const std::optional<TournamentJob> job = ParseJob(line, error);
+  if (!job) {
+    std::cerr << "korvanta tournament: " << error << '\n';
+    return kArenaExitUsage;
+  }
+  ArenaProgram a, b;
+  ArenaField field;
+  try {
+    a = LoadArenaProgram(job->program1);
+    b = LoadArenaProgram(job->program2);
+    field = LoadArenaField(job->field);
+  } catch (const LoadError& e) {
+    std::cerr << "korvanta tournament: " << e.message << '\n';
+    return kArenaExitUsage;
+  }
+  std::cout << FormatOutcome(RunJob(*job, a, b, field)) << std::endl;
+  return kArenaExitOk;
+}
+
+int Merge(const std::vector<std::string>& files, const SeriesOptions& o, bool ratings) {
+  std::vector<PairOutcome> outcomes;
+  for (const std::string& file : files) {
+    std::ifstream in;
+    if (file != "-") {
+      in.open(file);
+      if (!in) {
+        std::cerr << "korvanta tournament: cannot read " << file << '\n';
+        return kArenaExitUsage;
+      }
+    }
+    std::istream& source = file == "-" ? std::cin : in;
+    int lineNumber = 0;
+    for (std::string line; std::getline(source, line);) {
+      ++lineNumber;
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      std::string error;
+      const std::optional<PairOutcome> outcome = ParseOutcome(line, error);
+      if (!outcome) {
+        std::cerr << "korvanta tournament: " << file << ':' << lineNumber << ": " << error << '\n';
+        return kArenaExitUsage;
+      }
+      outcomes.push_back(*outcome);
+    }
+  }
+  std::string error;
+  const auto ordered = CollectOutcomes(outcomes, error);
+  if (!ordered) {
+    std::cerr << "korvanta tournament: " << error << '\n';
+    return kArenaExitUsage;
+  }
+  PrintResults(*ordered, o, ratings);
+  return kArenaExitOk;
 }
 
 }  // namespace
 
 int TournamentCommand(const std::vector<std::string>& args) {
   CLI::App app{
-      "Every pair of programs on both sides: a table of wins, draws and broken-off "
-      "duels."};
-  std::vector<std::string> names;
+      "Every pair of programs on both sides: a table of wins, draws and broken-off duels.\n"
+      "A program named twice plays itself. --ratings adds Bradley-Terry ratings on the Elo\n"
+      "scale (mean 1500) with 95 % intervals; draws and broken-off duels count a half.\n"
+      "Past one machine: --plan prints one job line a pairing, --run-job LINE runs one and\n"
+      "prints its result line, --merge FILE... (- for stdin) prints the table of the\n"
+      "results, the same as the run in one process. Exit status 0, 2 for a bad command line,\n"
+      "a program or field that cannot be loaded, or results that do not make one plan."};
+  std::vector<std::string> names, mergeFiles;
+  std::string jobLine;
   SeriesOptions o;
+  bool plan = false, ratings = false;
   unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
-  app.add_option("programs", names, "two or more programs")->required();
+  app.add_option("programs", names, "two or more programs (names or paths)");
   AddSeriesOptions(app, o);
   app.add_option("--jobs", jobs, "series run side by side (default: every core)")
       ->check(CLI::Range(1u, 1024u));
+  app.add_flag("--ratings", ratings, "add ratings with 95 % intervals");
+  auto* planOpt = app.add_flag("--plan", plan, "print the pairings as job lines");
+  auto* runOpt = app.add_option("--run-job", jobLine, "run one job line of --plan");
+  auto* mergeOpt = app.add_option("--merge", mergeFiles, "combine the result lines of FILEs");
+  planOpt->excludes(runOpt)->excludes(mergeOpt);
+  runOpt->excludes(mergeOpt);
   if (const int r = ParseArenaCommand(app, "korvanta tournament", args)) {
     return r < 0 ? kArenaExitOk : r;
   }
-
+  if (!jobLine.empty() || !mergeFiles.empty()) {
+    if (!names.empty()) {
+      std::cerr << "korvanta tournament: --run-job and --merge take no programs\n";
+      return kArenaExitUsage;
+    }
+    return jobLine.empty() ? Merge(mergeFiles, o, ratings) : RunOneJob(jobLine);
+  }
+  if (names.size() < 2) {
+    std::cerr << "korvanta tournament: at least two programs are needed\n";
+    return kArenaExitUsage;
+  }
   std::vector<ArenaProgram> programs;
   ArenaField field;
-  if (!LoadEntrants(names, o, programs, field)) return kArenaExitUsage;
-  const std::vector<Pairing> pairings = RunPairings(programs, field, o, jobs);
-  const std::vector<Standing> table = Standings(programs, pairings);
-  if (o.json) {
-    PrintJsonResults(programs, pairings, table);
-  } else {
-    PrintTable(table);
+  try {
+    for (const std::string& n : names) programs.push_back(LoadArenaProgram(n));
+    field = LoadArenaField(o.field);
+  } catch (const LoadError& e) {
+    std::cerr << "korvanta tournament: " << e.message << '\n';
+    return kArenaExitUsage;
   }
+  const std::vector<TournamentJob> plan_ = Plan(names, EntrantNames(programs), o);
+  if (plan) {
+    for (const std::string& n : names) {
+      if (n.find_first_of(" \t\r\n") != std::string::npos ||
+          o.field.find_first_of(" \t\r\n") != std::string::npos) {
+        std::cerr << "korvanta tournament: a plan cannot hold names with blanks: " << n << '\n';
+        return kArenaExitUsage;
+      }
+    }
+    for (const TournamentJob& job : plan_) std::cout << FormatJob(job) << '\n';
+    return kArenaExitOk;
+  }
+  std::vector<PairOutcome> outcomes(plan_.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k; (k = next.fetch_add(1)) < plan_.size();) {
+      const TournamentJob& job = plan_[k];
+      const size_t i = std::find(names.begin(), names.end(), job.program1) - names.begin();
+      const size_t j = std::find(names.begin(), names.end(), job.program2) - names.begin();
+      outcomes[k] = RunJob(job, programs[i], programs[j], field);
+    }
+  };
+  const unsigned workers = std::min<size_t>(jobs, plan_.size());
+  std::vector<std::thread> threads;
+  for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  PrintResults(outcomes, o, ratings);
   return kArenaExitOk;
 }

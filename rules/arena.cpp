@@ -149,7 +149,8 @@ void AppendTurnRecord(std::string& out, const BattleState& s, int duel,
 }
 
 ArenaSeries RunArenaSeries(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,
-                           const ArenaOptions& options, const TraceSink* trace) {
+                           const ArenaOptions& options, const TraceSink* trace,
+                           const ArenaObserver* observer) {
   auto state = std::make_unique<BattleState>();
   BattleState& s = *state;
   Recorder recorder;
@@ -157,6 +158,9 @@ ArenaSeries RunArenaSeries(const ArenaField& field, const ArenaProgram& a, const
     recorder.sink = trace;
     s.hooks = &kTraceHooks;
     s.hookContext = &recorder;
+  } else if (observer) {
+    s.hooks = observer->hooks;
+    s.hookContext = observer->context;
   }
   SeedRandom(s, options.seed);
   const int16_t arguments[7] = {static_cast<int16_t>(options.atoms),

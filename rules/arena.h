@@ -45,10 +45,17 @@ struct ArenaSeries {
 // Receives each trace line, without its line end.
 using TraceSink = std::function<void(std::string_view line)>;
 
+// Hooks of its own for a caller that watches the battle some other way than by its trace.
+struct ArenaObserver {
+  const BattleHooks* hooks = nullptr;
+  void* context = nullptr;
+};
+
 // Runs the series; program a drives tank 1, b tank 2. With a sink, every turn (turn 0 after
-// placement) and the end of every duel are written to it.
+// placement) and the end of every duel are written to it; an observer is used only without.
 ArenaSeries RunArenaSeries(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,
-                           const ArenaOptions& options, const TraceSink* trace = nullptr);
+                           const ArenaOptions& options, const TraceSink* trace = nullptr,
+                           const ArenaObserver* observer = nullptr);
 
 // "tank1", "tank2", "draw" or "aborted".
 std::string_view DuelEndName(DuelEnd end);

@@ -117,6 +117,8 @@ struct BattleHooks {
   void (*explosionStarted)(BattleState&, int x, int y) = nullptr;
   // The trace panel of a tank: before each instruction in step mode and after each action.
   void (*showTrace)(BattleState&, const TankState&, int number) = nullptr;
+  // An instant instruction of a tank's program is about to run (ip is its record).
+  void (*instantRun)(BattleState&, const TankState&, int number) = nullptr;
   // Step mode: wait for one battle command (it may change displayMode or end the duel).
   void (*stepWait)(BattleState&) = nullptr;
   // Between the programs' runs and the turn: the commands that are waiting.

@@ -438,6 +438,7 @@ void RunProgram(BattleState& s, TankState& tank, const TankState& enemy, int num
       if (s.hooks->showTrace) s.hooks->showTrace(s, tank, number);
       if (s.hooks->stepWait) s.hooks->stepWait(s);
     }
+    if (s.hooks->instantRun) s.hooks->instantRun(s, tank, number);
     ExecuteInstant(s, tank, enemy);
   }
 }

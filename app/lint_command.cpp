@@ -1,0 +1,65 @@
+// `korvanta lint`.
+#include "app/lint_command.h"
+
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "app/arena_inputs.h"
+#include "app/source_listing.h"
+#include "app/source_warnings.h"
+#include "app/user_files.h"
+#include "lang/program_check.h"
+#include "lang/source_file.h"
+
+int LintCommand(const std::vector<std::string>& args) {
+  CLI::App app{
+      "Every error of each program with its line, column and a \"did you mean\", and on a\n"
+      "program that compiles the lints: unreachable code, a handler that never returns,\n"
+      "a label never used, a loop without an action, a PUSH/POP imbalance along a path,\n"
+      "a CALL whose routine returns with IRET. Writes no file.\n"
+      "Exit status: 0 clean, 1 errors or warnings, 2 a source that cannot be read."};
+  std::vector<std::string> sources;
+  bool json = false;
+  app.add_option("programs", sources, "NAME, NAME.prg or PATH.prg")->required();
+  app.add_flag("--json", json, "print the findings as one JSON object");
+  if (const int r = ParseArenaCommand(app, "korvanta lint", args)) {
+    return r < 0 ? kArenaExitOk : r;
+  }
+  int status = 0;
+  nlohmann::ordered_json report = nlohmann::ordered_json::array();
+  for (const std::string& arg : sources) {
+    std::string error;
+    const std::optional<NamedFile> file = ResolveNamedFile(arg, ".prg", error);
+    const auto raw = file ? ReadHostPrefix(file->path, 1u << 20) : std::nullopt;
+    if (!file || !raw) {
+      std::cerr << (file ? file->name + ".prg: cannot read " + file->path.string() : error)
+                << '\n';
+      status = 2;
+      continue;
+    }
+    ProgramText text;
+    DecodeSourceFile(*raw, text);
+    const std::string name = file->name + ".prg";
+    const std::vector<std::string> loader = SourceFileWarnings(*raw);
+    const ProgramCheck check = CheckProgram(text, true);
+    if (!check.diagnostics.empty() || !loader.empty()) status = std::max(status, 1);
+    if (json) {
+      nlohmann::ordered_json entry = {{"file", name}, {"loader", loader}};
+      entry["diagnostics"] = nlohmann::ordered_json::array();
+      for (const SourceDiagnostic& d : check.diagnostics) {
+        entry["diagnostics"].push_back({{"line", d.line},
+                                        {"column", d.column},
+                                        {"severity", d.error ? "error" : "warning"},
+                                        {"message", d.message},
+                                        {"hint", d.hint}});
+      }
+      report.push_back(entry);
+    } else {
+      for (const std::string& w : loader) std::printf("%s: warning: %s\n", name.c_str(), w.c_str());
+      PrintDiagnostics(stdout, name, text, check);
+    }
+  }
+  if (json) std::cout << report.dump() << '\n';
+  std::fflush(stdout);
+  return status;
+}

@@ -1,0 +1,14 @@
+// `korvanta duel --profile`: where each program spends its turns. Per source line how often
+// it ran and how many turns its actions took, and how often each handler fired.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "rules/arena.h"
+
+// Runs the series with counters on both programs and prints their profiles. `given1` and
+// `given2` are the names the programs were given by, used to find their sources.
+ArenaSeries RunProfiledSeries(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,
+                              const ArenaOptions& options, const std::string& given1,
+                              const std::string& given2, std::ostream& out);

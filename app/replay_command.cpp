@@ -1,0 +1,95 @@
+// `korvanta replay`.
+#include "app/replay_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "app/arena_inputs.h"
+#include "app/user_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A replay holds two programs of 750 bytes, a field and some hashes a turn.
+constexpr size_t kMaxReplayBytes = 64u << 20;
+
+}  // namespace
+
+bool WriteReplayFile(const std::string& path, const Replay& replay) {
+  const std::string text = FormatReplay(replay);
+  const fs::path target(path);
+  const fs::path temporary = target.string() + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(temporary, ec);
+      std::cerr << "korvanta: cannot write " << path << '\n';
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, target, ec);
+  if (ec) {
+    fs::remove(temporary, ec);
+    std::cerr << "korvanta: cannot write " << path << '\n';
+    return false;
+  }
+  return true;
+}
+
+int ReplayCommand(const std::vector<std::string>& args) {
+  CLI::App app{
+      "Runs a series recorded by `korvanta duel --record FILE` again and checks the state\n"
+      "after every turn against the recording. Exit status 0 when all agree, 1 at the first\n"
+      "difference (its duel and turn are named), 2 for a bad command line or file."};
+  std::string path;
+  bool debug = false, json = false;
+  app.add_option("file", path, "the replay file")->required();
+  app.add_flag("--debug", debug, "open the recorded series in the debugger");
+  app.add_flag("--json", json, "print the verdict as one JSON object");
+  if (const int r = ParseArenaCommand(app, "korvanta replay", args)) {
+    return r < 0 ? kArenaExitOk : r;
+  }
+  const std::optional<std::vector<uint8_t>> bytes = ReadHostPrefix(path, kMaxReplayBytes + 1);
+  if (!bytes) {
+    std::cerr << "korvanta replay: cannot read " << path << '\n';
+    return kArenaExitUsage;
+  }
+  if (bytes->size() > kMaxReplayBytes) {
+    std::cerr << "korvanta replay: " << path << " is too large for a replay\n";
+    return kArenaExitUsage;
+  }
+  std::string error;
+  const std::optional<Replay> replay = ParseReplay(
+      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), error);
+  if (!replay) {
+    std::cerr << "korvanta replay: " << path << ": " << error << '\n';
+    return kArenaExitUsage;
+  }
+  if (debug) {
+    std::cerr << "korvanta replay: this build has no debugger; the replay is checked instead\n";
+  }
+  const std::string difference = VerifyReplay(*replay);
+  if (json) {
+    nlohmann::ordered_json out = {{"file", path},
+                                  {"turns", replay->turns.size()},
+                                  {"verified", difference.empty()}};
+    if (!difference.empty()) out["difference"] = difference;
+    std::cout << out.dump() << '\n';
+  } else if (difference.empty()) {
+    std::cout << path << ": " << replay->turns.size() << " turns of " << replay->ends.size()
+              << " duels verified\n";
+  }
+  if (!difference.empty()) {
+    std::cerr << "korvanta replay: " << path << ": " << difference << '\n';
+    return 1;
+  }
+  return kArenaExitOk;
+}
