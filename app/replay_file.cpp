@@ -229,7 +229,15 @@ std::string VerifyReplay(const Replay& recorded) {
   const size_t common = std::min(now.turns.size(), recorded.turns.size());
   for (size_t i = 0; i < common; ++i) {
     const ReplayTurn &a = recorded.turns[i], &b = now.turns[i];
-    if (a.duel != b.duel || a.turn != b.turn || a.hash != b.hash) {
+    if (a.duel != b.duel) {
+      // One of them ended a duel where the other went on.
+      return b.duel > a.duel
+                 ? "duel " + std::to_string(a.duel) + " turn " + std::to_string(a.turn) +
+                       ": the run ended the duel before this recorded turn"
+                 : "duel " + std::to_string(b.duel) + " turn " + std::to_string(b.turn) +
+                       ": the run goes on past the recorded end of the duel";
+    }
+    if (a.turn != b.turn || a.hash != b.hash) {
       return "duel " + std::to_string(b.duel) + " turn " + std::to_string(b.turn) +
              ": the state differs from the recording";
     }

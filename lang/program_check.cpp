@@ -51,9 +51,10 @@ int Distance(const std::string& a, const std::string& b) {
   return row[b.size()];
 }
 
-// The nearest of `words` within an edit or two (fewer for short words), or "".
+// The nearest of `words` within an edit (two for words past three letters), or "".
 std::string Nearest(const std::string& word, const std::vector<std::string>& words) {
   std::string best;
+  if (word.size() < 3) return best;  // every short word is near every other
   int bestDistance = word.size() <= 3 ? 2 : 3;
   for (const std::string& w : words) {
     const int d = Distance(word, w);

@@ -66,7 +66,9 @@ TEST_F(ArenaCommand, DuelSummaryLines) {
   auto [status, out] =
       Run(DuelCommand, {"SHOOTER", "idle", "--start1", "2,5,1", "--start2", "7,7", "--duels", "2"});
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(out, "duel 1: IDLE won in 1 turn\nduel 2: IDLE won in 1 turn\n");
+  EXPECT_EQ(out,
+            "duel 1: IDLE won in 1 turn\nduel 2: IDLE won in 1 turn\n"
+            "total: SHOOTER 0, IDLE 2, draws 0, broken off 0\n");
   std::tie(status, out) = Run(DuelCommand, {"idle", "idle.cod", "--max-turns", "3", "--json"});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(out,
@@ -108,7 +110,13 @@ TEST_F(ArenaCommand, BadInputIsRefused) {
     EXPECT_EQ(Run(DuelCommand, args).first, 2) << testing::PrintToString(args);
   }
   EXPECT_EQ(Run(TournamentCommand, {"IDLE"}).first, 2);
-  EXPECT_EQ(Run(TournamentCommand, {"IDLE", "idle"}).first, 2);
+}
+
+TEST_F(ArenaCommand, TournamentLetsAProgramPlayItself) {
+  auto [status, out] = Run(TournamentCommand, {"IDLE", "idle", "--max-turns", "5"});
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(out.find("\nIDLE "), std::string::npos) << out;
+  EXPECT_NE(out.find("\nIDLE#2 "), std::string::npos) << out;
 }
 
 TEST_F(ArenaCommand, TournamentTableDoesNotDependOnJobs) {

@@ -1,0 +1,366 @@
+// The arena's tools on real files in a scratch folder: replays, the A/B test, tournaments cut
+// into jobs, field making, and what compile says about a source the loader changes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/compile_command.h"
+#include "app/duel_command.h"
+#include "app/field_command.h"
+#include "app/field_maker.h"
+#include "app/replay_command.h"
+#include "app/tournament_command.h"
+#include "app/tournament_jobs.h"
+#include "app/versus_command.h"
+#include "field/field_file.h"
+#include "lang/code_file.h"
+#include "lang/compiler.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Put(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+struct Output {
+  int status;
+  std::string out, err;
+};
+
+class ArenaTools : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(KORVANTA_BINARY_DIR) /
+           ("tools-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    const fs::path scripts = fs::path(KORVANTA_SOURCE_DIR) / "tests" / "scripts";
+    fs::copy_file(scripts / "SNIPER.prg", "SNIPER.prg");
+    fs::copy_file(scripts / "SITTER.prg", "SITTER.prg");
+    Put("IDLE.prg", "L WAIT\r\nJMP L\r\n");
+    Put("HUNTER.prg", "S RADAR\r\nJNZ F\r\nRIGHT 1\r\nFORWD 2\r\nJMP S\r\nF FIRE 2\r\nJMP S\r\n");
+    Put("SHOOTER.prg", "FIRE 1\r\n");
+    ASSERT_EQ(Run(CompileCommand, {"SNIPER", "SITTER", "IDLE", "HUNTER", "SHOOTER"}).status, 0);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static Output Run(int (*command)(const std::vector<std::string>&),
+                    const std::vector<std::string>& args) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = command(args);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    return {status, out, err};
+  }
+  fs::path dir_, old_;
+};
+
+// --- replays ---
+
+TEST_F(ArenaTools, RecordedReplayVerifiesAndAnEditFailsAtItsTurn) {
+  ASSERT_EQ(Run(DuelCommand, {"SNIPER", "HUNTER", "--duels", "2", "--seed", "4", "--max-turns",
+                              "60", "--record", "a.rep"})
+                .status,
+            0);
+  Output r = Run(ReplayCommand, {"a.rep"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("122 turns of 2 duels verified"), std::string::npos) << r.out;
+
+  const std::string text = Slurp("a.rep");
+  // Each hand edit and the turn where the run must part from the recording.
+  struct Edit {
+    const char* what;
+    std::string from, to;
+    const char* turn;
+  };
+  const size_t hashAt = text.find("turn 2 17 ") + 10;
+  std::string hash = text.substr(hashAt, 16);
+  std::string otherHash = hash;
+  otherHash[0] = otherHash[0] == '0' ? '1' : '0';
+  const Edit edits[] = {
+      {"a turn's hash", "turn 2 17 " + hash, "turn 2 17 " + otherHash, "duel 2 turn 17:"},
+      {"the seed", "seed 4\n", "seed 5\n", "duel 1 turn 0:"},
+      {"tank 1's first instruction becomes WAIT", "program1 SNIPER 0c460a",
+       "program1 SNIPER 2c0000", "duel 1 turn 1:"},
+      {"fewer turns", "max-turns 60\n", "max-turns 50\n", "duel 1 turn 51: the run ended"},
+      {"more turns", "max-turns 60\n", "max-turns 70\n", "duel 1 turn 61: the run goes on"},
+      {"a duel's end", "end 1 aborted 60", "end 1 tank1 60", "duel 1: the recorded end"},
+  };
+  for (const Edit& e : edits) {
+    std::string edited = text;
+    const size_t at = edited.find(e.from);
+    ASSERT_NE(at, std::string::npos) << e.what;
+    edited.replace(at, e.from.size(), e.to);
+    Put("b.rep", edited);
+    r = Run(ReplayCommand, {"b.rep"});
+    EXPECT_EQ(r.status, 1) << e.what << ": " << r.out;
+    EXPECT_NE(r.err.find(e.turn), std::string::npos) << e.what << ": " << r.err;
+  }
+}
+
+TEST_F(ArenaTools, CorruptReplaysAreRefused) {
+  ASSERT_EQ(Run(DuelCommand, {"IDLE", "SITTER", "--max-turns", "5", "--record", "a.rep"}).status, 0);
+  const std::string text = Slurp("a.rep");
+  const std::string cases[] = {
+      "",
+      "not a replay\n",
+      text.substr(0, text.find("program2")),                    // cut in the header
+      text.substr(0, text.find("turn 1 3 ") + 12),              // cut inside a hash
+      std::string(text).replace(text.find("seed 1"), 6, "seed x"),
+      std::string(text).replace(text.find("program2 SITTER ") + 16, 2, "zz"),
+      std::string(text).replace(text.find("field - 10 ") + 11, 2, ""),  // a cell short
+  };
+  for (const std::string& c : cases) {
+    Put("bad.rep", c);
+    EXPECT_EQ(Run(ReplayCommand, {"bad.rep"}).status, 2) << c.substr(0, 80);
+  }
+  EXPECT_EQ(Run(ReplayCommand, {"missing.rep"}).status, 2);
+  EXPECT_EQ(Run(ReplayCommand, {}).status, 2);
+  // A record that cannot be written fails and leaves the old file whole.
+  EXPECT_EQ(Run(DuelCommand, {"IDLE", "SITTER", "--record", "no/such/dir/x.rep"}).status, 2);
+  EXPECT_EQ(Slurp("a.rep"), text);
+}
+
+// --- A/B testing ---
+
+TEST_F(ArenaTools, VersusStopsEarlyOnAClearlyBetterVersion) {
+  Output r = Run(VersusCommand, {"SNIPER", "IDLE", "--gauntlet", "HUNTER", "SITTER", "SHOOTER",
+                                 "--duels", "2000", "--json", "--jobs", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"stoppedEarly\":true"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"verdict\":\"new\""), std::string::npos) << r.out;
+  // The other way round the old one is named, after the same number of pairs.
+  Output back = Run(VersusCommand, {"IDLE", "SNIPER", "--gauntlet", "HUNTER", "SITTER", "SHOOTER",
+                                    "--duels", "2000", "--jobs", "1"});
+  EXPECT_NE(back.out.find("verdict: SNIPER (old) is better, stopped early after 130 pairs"),
+            std::string::npos)
+      << back.out;
+}
+
+TEST_F(ArenaTools, VersusFindsNoDifferenceBetweenIdenticalPrograms) {
+  fs::copy_file("HUNTER.cod", "HUNTER2.cod");
+  Output r = Run(VersusCommand, {"HUNTER", "HUNTER2", "--gauntlet", "SNIPER", "SITTER", "SHOOTER",
+                                 "--duels", "60", "--seed", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("difference HUNTER - HUNTER2: +0.000 (95 % CI +0.000 .. +0.000)"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("verdict: no significant difference, after all 60 pairs"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(ArenaTools, VersusRefusesBadInput) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"SNIPER", "IDLE"},                                    // no gauntlet
+      {"SNIPER", "NOSUCH", "--gauntlet", "IDLE"},
+      {"SNIPER", "IDLE", "--gauntlet", "IDLE", "--duels", "0"},
+      {"SNIPER", "IDLE", "--gauntlet", "IDLE", "--delta", "0.6"},
+      {"SNIPER", "IDLE", "--gauntlet", "IDLE", "--fields", "NOFIELD"},
+      {"SNIPER", "IDLE", "--gauntlet", "IDLE", "--json", "--csv"},
+  };
+  for (const auto& args : cases) {
+    EXPECT_EQ(Run(VersusCommand, args).status, 2) << testing::PrintToString(args);
+  }
+}
+
+// --- tournaments past one machine ---
+
+TEST_F(ArenaTools, PlannedJobsMergeToTheOneProcessTable) {
+  const std::vector<std::string> entrants = {"SNIPER", "HUNTER", "SITTER", "SNIPER", "--duels",
+                                             "3",      "--max-turns", "200"};
+  for (const char* format : {"--ratings", "--json", "--csv"}) {
+    std::vector<std::string> args = entrants;
+    args.push_back(format);
+    const Output one = Run(TournamentCommand, args);
+    ASSERT_EQ(one.status, 0);
+    std::vector<std::string> planArgs = entrants;
+    planArgs.push_back("--plan");
+    const Output plan = Run(TournamentCommand, planArgs);
+    ASSERT_EQ(plan.status, 0);
+    std::istringstream lines(plan.out);
+    std::string results;
+    int jobs = 0;
+    for (std::string line; std::getline(lines, line); ++jobs) {
+      const Output job = Run(TournamentCommand, {"--run-job", line});
+      ASSERT_EQ(job.status, 0) << job.err;
+      results = job.out + results;  // results come back in any order
+    }
+    EXPECT_EQ(jobs, 12);
+    Put("results.txt", results);
+    const Output merged = Run(TournamentCommand, {"--merge", "results.txt", format});
+    EXPECT_EQ(merged.out, one.out) << format;
+  }
+}
+
+TEST_F(ArenaTools, MergeRefusesResultsThatAreNotOnePlan) {
+  const std::string a = "result 1/2 A B 1 0 0 0\n", b = "result 2/2 B A 0 1 0 0\n";
+  const std::string cases[] = {a, a + a + b, a + "result 2/3 B A 0 1 0 0\n", a + "garbage\n",
+                               a + "result 3/2 B A 0 1 0 0\n", ""};
+  for (const std::string& c : cases) {
+    Put("r.txt", c);
+    EXPECT_EQ(Run(TournamentCommand, {"--merge", "r.txt"}).status, 2) << c;
+  }
+  Put("r.txt", b + a);
+  EXPECT_EQ(Run(TournamentCommand, {"--merge", "r.txt"}).status, 0);
+  EXPECT_EQ(Run(TournamentCommand, {"--merge", "none.txt"}).status, 2);
+  EXPECT_EQ(Run(TournamentCommand, {"--run-job", "job 1/1 tank1=IDLE"}).status, 2);
+  EXPECT_EQ(Run(TournamentCommand, {"--run-job", "job 1/1 tank1=NOSUCH tank2=IDLE name1=A "
+                                                 "name2=B field=- seed=1 duels=1 atoms=5 "
+                                                 "max-turns=10"})
+                .status,
+            2);
+  EXPECT_EQ(Run(TournamentCommand, {"IDLE", "SITTER", "--plan", "--merge", "r.txt"}).status, 2);
+}
+
+TEST(TournamentJobs, LinesReadBackAsWritten) {
+  TournamentJob j{3, 12, "dir/A", "B.cod", "A", "B#2", "F1", 77, 4, 9, 300};
+  std::string error;
+  const auto back = ParseJob(FormatJob(j), error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(FormatJob(*back), FormatJob(j));
+  const PairOutcome o{3, 12, "A", "B#2", 1, 2, 0, 1};
+  const auto outcome = ParseOutcome(FormatOutcome(o), error);
+  ASSERT_TRUE(outcome) << error;
+  EXPECT_EQ(FormatOutcome(*outcome), FormatOutcome(o));
+  EXPECT_FALSE(ParseJob(FormatJob(j) + " seed=5", error));
+}
+
+// --- paths everywhere, totals ---
+
+TEST_F(ArenaTools, DuelTakesPathsAndPrintsTotals) {
+  fs::create_directories("sub");
+  fs::copy_file("HUNTER.cod", "sub/HUNTER.cod");
+  ASSERT_EQ(Run(FieldCommand, {"new", "sub/F1", "--size", "12"}).status, 0);
+  const Output r = Run(DuelCommand, {"sub/HUNTER", "./SITTER.cod", "--field", "sub/F1.fld",
+                                     "--duels", "3", "--max-turns", "50"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\ntotal: HUNTER "), std::string::npos) << r.out;
+  const Output csv = Run(DuelCommand, {"sub/HUNTER", "SITTER", "--csv", "--max-turns", "5"});
+  EXPECT_EQ(csv.out, "duel,tank1,tank2,end,turns\n1,HUNTER,SITTER,aborted,5\n");
+}
+
+// --- fields ---
+
+TEST_F(ArenaTools, GeneratedFieldsHaveRoomStartsAndSymmetry) {
+  struct Case {
+    int side;
+    const char* symmetry;
+    const char* density;
+  };
+  const Case cases[] = {{2, "none", "0"},      {7, "mirror", "0.5"}, {16, "rotate", "0.2"},
+                        {50, "none", "0.9"},   {31, "rotate", "0.9"}, {9, "mirror", "0.15"}};
+  for (const Case& c : cases) {
+    const std::string side = std::to_string(c.side);
+    fs::remove("G.fld");
+    const Output r = Run(FieldCommand, {"new", "G", "--size", side, "--symmetry", c.symmetry,
+                                        "--density", c.density, "--seed", "11"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string bytes = Slurp("G.fld");
+    ArenaField f;
+    f.side = DecodeFieldFile(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                             f.grid);
+    ASSERT_EQ(f.side, c.side);
+    EXPECT_TRUE(HasRoomToFight(f)) << side;
+    EXPECT_GE(StartCells(f), 2) << side;
+    EXPECT_TRUE(StartGroundConnected(f)) << side;
+    for (int x = 0; x < f.side; ++x) {
+      for (int y = 0; y < f.side; ++y) {
+        const int mx = f.side - 1 - x, my = std::string(c.symmetry) == "rotate" ? f.side - 1 - y : y;
+        if (std::string(c.symmetry) != "none") {
+          ASSERT_EQ(f.grid.cell[x][y], f.grid.cell[mx][my]) << c.symmetry << " " << x << "," << y;
+        }
+      }
+    }
+    const Output shown = Run(FieldCommand, {"show", "G"});
+    EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\n'), c.side);
+  }
+}
+
+TEST_F(ArenaTools, FieldCommandsRefuseAndOverwriteNothing) {
+  ASSERT_EQ(Run(FieldCommand, {"new", "KEEP", "--size", "10"}).status, 0);
+  const std::string kept = Slurp("KEEP.fld");
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"paint"},
+      {"new", "KEEP", "--size", "12"},  // exists
+      {"new", "keep.fld", "--size", "12"},
+      {"new", "X", "--size", "1"},
+      {"new", "X", "--size", "51"},
+      {"new", "X", "--size", "10", "--density", "0.95"},
+      {"new", "X", "--size", "10", "--symmetry", "spiral"},
+      {"new", "BAD-NAME", "--size", "10"},
+      {"show", "NOSUCH"},
+      {"show", "KEEP", "--png", "no/such/dir/k.png"},
+  };
+  for (const auto& args : cases) {
+    EXPECT_EQ(Run(FieldCommand, args).status, 2) << testing::PrintToString(args);
+  }
+  EXPECT_EQ(Slurp("KEEP.fld"), kept);
+  EXPECT_FALSE(fs::exists("X.fld"));
+  EXPECT_EQ(Run(FieldCommand, {"new", "KEEP", "--size", "12", "--force"}).status, 0);
+  EXPECT_EQ(Slurp("KEEP.fld").size(), 144u);
+}
+
+// --- what compile says about a source the loader changes ---
+
+TEST_F(ArenaTools, CompileWarnsOfCutDroppedAndTabLinesAndKeepsTheGamesBytes) {
+  std::string source = std::string(19, ' ') + "MOV A,10\r\n";  // 27 characters: MOV A,1
+  source += "; a tab\there\r\n";
+  for (int line = 3; line <= 261; ++line) source += "\r\n";
+  source += "FORWD 1\r\nJUNK\r\n";  // lines 262 and 263: never read
+  Put("LOADER.prg", source);
+  const Output r = Run(CompileCommand, {"LOADER"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "LOADER.cod: 1 records\n");
+  EXPECT_NE(r.err.find("line 1: cut after column 26"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 2: holds a tab"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 262: 2 lines past line 250 not read"), std::string::npos) << r.err;
+  // What the game's loader reads compiles to exactly these bytes.
+  EXPECT_EQ(Slurp("LOADER.cod"), std::string("\x10\x70\x01", 3));
+
+  Put("LONGNAME12.prg", "FORWD 1\r\n");
+  Put("LONGNAME13.prg", "FIRE 1\r\n");
+  const Output both = Run(CompileCommand, {"LONGNAME12.prg", "LONGNAME13.prg"});
+  EXPECT_EQ(both.status, 0);
+  EXPECT_NE(both.err.find("LONGNAME13.prg: warning: writes LONGNAME.cod as LONGNAME12.prg does"),
+            std::string::npos)
+      << both.err;
+  EXPECT_EQ(Slurp("LONGNAME.cod"), std::string("\x07\x00\x01", 3));
+}
+
+TEST_F(ArenaTools, CompileAllErrorsListsEachWithACaret) {
+  Put("BAD.prg", "S MOVV A,1\r\n  JMP T\r\n");
+  const Output first = Run(CompileCommand, {"BAD"});
+  const Output all = Run(CompileCommand, {"--all-errors", "BAD"});
+  EXPECT_EQ(first.status, 1);
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(all.out, first.out);
+  EXPECT_EQ(all.err,
+            "BAD.prg:1:3: error: Nieznany rozkaz (did you mean MOV?)\n"
+            "  S MOVV A,1\n"
+            "    ^~~~\n"
+            "BAD.prg:2:7: error: Nieznana etykieta\n"
+            "    JMP T\n"
+            "        ^\n");
+  EXPECT_FALSE(fs::exists("BAD.cod"));
+}
+
+}  // namespace
