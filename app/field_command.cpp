@@ -138,7 +138,7 @@ int Show(const std::vector<std::string>& args) {
     for (int x = 0; x < field.side; ++x) {
       for (int y = 0; y < field.side; ++y) {
         const CellCode c = field.grid.cell[x][y];
-        const CellTile t = CellTiles[c < kCellCodeCount ? c : kCellBattleMark];
+        const CellTile t = CellTiles[c < kCellCodeCount ? c : CellCode{kCellBattleMark}];
         for (int py = 0; py < 20; ++py) {
           for (int px = 0; px < 20; ++px) {
             const uint8_t v = sheet[(t.row * 20 + py) * 320 + t.column * 20 + px];

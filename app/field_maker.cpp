@@ -96,7 +96,7 @@ ArenaField MakeField(const FieldRecipe& r) {
           continue;
         }
         const int g = ground[y * r.side + x];
-        CellCode c = g == 0 ? kCellGrass : kGrounds[g - 1];
+        CellCode c = g == 0 ? CellCode{kCellGrass} : kGrounds[g - 1];
         if (unit(random) < r.density) c = static_cast<CellCode>(kBases[g] + random() % 4);
         f.grid.cell[x][y] = c;
       }
