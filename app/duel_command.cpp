@@ -27,7 +27,7 @@ int ParseDuel(const std::vector<std::string>& args, DuelRequest& r) {
   AddSeriesOptions(app, r.series);
   app.add_option("--start1", r.start1, "start of tank 1: X,Y[,D] (D: 0 N, 1 E, 2 S, 3 W)");
   app.add_option("--start2", r.start2, "start of tank 2: X,Y[,D]");
-  app.add_option(
+  auto* trace = app.add_option(
       "--trace", r.tracePath,
       "write a JSON line per turn to FILE, or - for stdout (the summary then goes to stderr)");
   app.add_option("--record", r.recordPath,
@@ -35,7 +35,9 @@ int ParseDuel(const std::vector<std::string>& args, DuelRequest& r) {
                  "turn (check it with korvanta replay FILE)");
   app.add_flag("--profile", r.profile,
                "print per source line how often it ran, the turns each action took and how "
-               "often each handler fired (the source NAME.prg is looked for beside NAME.cod)");
+               "often each handler fired (the source NAME.prg is looked for beside NAME.cod; "
+               "on stderr with --json or --csv)")
+      ->excludes(trace);
   return ParseArenaCommand(app, "korvanta duel", args);
 }
 
@@ -167,7 +169,9 @@ int DuelCommand(const std::vector<std::string>& args) {
 
   ArenaSeries series;
   if (r.profile) {
-    series = RunProfiledSeries(field, a, b, options, r.programs[0], r.programs[1], std::cout);
+    // JSON and CSV summaries stay alone on stdout.
+    std::ostream& out = r.series.json || r.series.csv ? std::cerr : std::cout;
+    series = RunProfiledSeries(field, a, b, options, r.programs[0], r.programs[1], out);
   } else if (const int status = RunTracedSeries(r, field, a, b, options, series)) {
     return status;
   }

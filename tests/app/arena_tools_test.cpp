@@ -257,6 +257,30 @@ TEST_F(ArenaTools, DuelTakesPathsAndPrintsTotals) {
   EXPECT_EQ(csv.out, "duel,tank1,tank2,end,turns\n1,HUNTER,SITTER,aborted,5\n");
 }
 
+// --- the execution profile ---
+
+TEST_F(ArenaTools, ProfileCountsLinesTurnsAndHandlers) {
+  // SITTER's radar every turn sets off the radar handler of EARS.
+  Put("EARS.prg", "IFRAD H\r\nS WAIT\r\nJMP S\r\nH INC A\r\nIRET\r\n");
+  ASSERT_EQ(Run(CompileCommand, {"EARS"}).status, 0);
+  Output r = Run(DuelCommand, {"EARS", "SITTER", "--profile", "--max-turns", "10"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("     1         1      0  IFRAD H\n"
+                       "     2        10     10  S WAIT\n"
+                       "     3         9      0  JMP S\n"
+                       "     4         9      0  H INC A\n"
+                       "     5         9      0  IRET\n"
+                       "  handlers fired: radar 9, shot 0, see 0\n"),
+            std::string::npos)
+      << r.out;
+  // A source that no longer compiles to the program: records instead of lines.
+  Put("EARS.prg", "WAIT\r\n");
+  r = Run(DuelCommand, {"EARS", "SITTER", "--profile", "--max-turns", "10", "--json"});
+  EXPECT_EQ(r.out.find("profile"), std::string::npos);
+  EXPECT_NE(r.err.find("     4         9      0  INC\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("records shown"), std::string::npos);
+}
+
 // --- fields ---
 
 TEST_F(ArenaTools, GeneratedFieldsHaveRoomStartsAndSymmetry) {
