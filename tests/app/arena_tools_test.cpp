@@ -15,6 +15,7 @@
 #include "app/tournament_command.h"
 #include "app/tournament_jobs.h"
 #include "app/versus_command.h"
+#include "field/field_editor.h"
 #include "field/field_file.h"
 #include "lang/code_file.h"
 #include "lang/compiler.h"
@@ -303,6 +304,7 @@ TEST_F(ArenaTools, GeneratedFieldsHaveRoomStartsAndSymmetry) {
                              f.grid);
     ASSERT_EQ(f.side, c.side);
     EXPECT_TRUE(HasRoomToFight(f)) << side;
+    EXPECT_TRUE(FieldHasRoom(f.grid, f.side - 1)) << side;  // the field editor would save it
     EXPECT_GE(StartCells(f), 2) << side;
     EXPECT_TRUE(StartGroundConnected(f)) << side;
     for (int x = 0; x < f.side; ++x) {
@@ -315,6 +317,19 @@ TEST_F(ArenaTools, GeneratedFieldsHaveRoomStartsAndSymmetry) {
     }
     const Output shown = Run(FieldCommand, {"show", "G"});
     EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\n'), c.side);
+  }
+}
+
+TEST(FieldMaker, RoomRuleAgreesWithTheFieldEditor) {
+  // 91 of 100 cells blocked is one too many; branches never count.
+  for (const int blocked : {90, 91}) {
+    ArenaField f;
+    for (int i = 0; i < 100; ++i) {
+      // Trees on sand (17), the rest branches on grass (14).
+      f.grid.cell[i % 10][i / 10] = static_cast<CellCode>(i < blocked ? 17 : 14);
+    }
+    EXPECT_EQ(HasRoomToFight(f), blocked == 90);
+    EXPECT_EQ(FieldHasRoom(f.grid, 9), blocked == 90);
   }
 }
 
