@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/compile_command.h"
+#include "app/debug_command.h"
 #include "app/disasm_command.h"
 #include "app/duel_command.h"
 #include "app/field_command.h"
@@ -20,6 +21,7 @@
 #include "app/music_log.h"
 #include "app/tournament_command.h"
 #include "host/headless/headless_host.h"
+#include "host/sdl/frame_window.h"
 #include "host/sdl/sdl_host.h"
 #include "shell/game.h"
 
@@ -45,6 +47,7 @@ const std::vector<Subcommand>& Subcommands() {
       {"duel", "fight two code files headless, show the result", &DuelCommand},
       {"replay", "run a recorded duel again and check every turn", &ReplayCommand},
       {"versus", "A/B test two versions of a program on a gauntlet", &VersusCommand},
+      {"debug", "step a duel of two code files forward and back", &DebugCommand},
       {"tournament", "fight code files against each other", &TournamentCommand},
       {"music-log", "the FM register writes of a music module, tick by tick", &MusicLogCommand},
       {"field", "make a field, or show one as text or a picture", &FieldCommand},
@@ -218,8 +221,21 @@ int RunGameMode(int argc, char** argv) {
 
 }  // namespace
 
+// The debugger's window, lent from the hosts.
+int DebugWindow(const char* title, int width, int height, int scale, bool fullscreen,
+                const std::function<bool(const DebugWindowEvent&)>& handle,
+                const std::function<void(std::vector<uint8_t>& rgb)>& draw) {
+  return host::RunFrameWindow(
+      title, width, height, scale, fullscreen,
+      [&handle](const host::FrameWindowInput& in) {
+        return handle({in.click, in.key, in.shift, in.x, in.y});
+      },
+      draw);
+}
+
 int main(int argc, char** argv) {
   ToolDataFolders() = ReadOnlyFolders(argv[0]);
+  debugWindowRunner = &DebugWindow;
   if (argc >= 2) {
     std::string first = argv[1];
     for (const Subcommand& s : Subcommands()) {

@@ -148,6 +148,31 @@ void AppendTurnRecord(std::string& out, const BattleState& s, int duel,
   out += record.dump();
 }
 
+void BeginArenaSeries(BattleState& s, const ArenaOptions& options) {
+  SeedRandom(s, options.seed);
+  const int16_t arguments[7] = {static_cast<int16_t>(options.atoms),
+                                options.start1[0],
+                                options.start1[1],
+                                options.start1[2],
+                                options.start2[0],
+                                options.start2[1],
+                                options.start2[2]};
+  BattleSettings settings;
+  settings.defaultAtoms = static_cast<uint8_t>(options.atoms);
+  BeginSeries(s, settings, arguments, options.duels);
+}
+
+void StartArenaDuel(BattleState& s, const ArenaField& field, const ArenaProgram& a,
+                    const ArenaProgram& b) {
+  UseBattleField(s, field.grid, field.side);
+  BeginDuel(s);
+  // Tank 2 is placed first.
+  InitTank(s.tank2, b.code);
+  PlaceTank(s, s.tank2, 2);
+  InitTank(s.tank1, a.code);
+  PlaceTank(s, s.tank1, 1);
+}
+
 ArenaSeries RunArenaSeries(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,
                            const ArenaOptions& options, const TraceSink* trace,
                            const ArenaObserver* observer) {
@@ -162,27 +187,11 @@ ArenaSeries RunArenaSeries(const ArenaField& field, const ArenaProgram& a, const
     s.hooks = observer->hooks;
     s.hookContext = observer->context;
   }
-  SeedRandom(s, options.seed);
-  const int16_t arguments[7] = {static_cast<int16_t>(options.atoms),
-                                options.start1[0],
-                                options.start1[1],
-                                options.start1[2],
-                                options.start2[0],
-                                options.start2[1],
-                                options.start2[2]};
-  BattleSettings settings;
-  settings.defaultAtoms = static_cast<uint8_t>(options.atoms);
-  BeginSeries(s, settings, arguments, options.duels);
+  BeginArenaSeries(s, options);
 
   ArenaSeries series;
   for (int duel = 1; s.duelsLeft > 0; ++duel) {
-    UseBattleField(s, field.grid, field.side);
-    BeginDuel(s);
-    // Tank 2 is placed first.
-    InitTank(s.tank2, b.code);
-    PlaceTank(s, s.tank2, 2);
-    InitTank(s.tank1, a.code);
-    PlaceTank(s, s.tank1, 1);
+    StartArenaDuel(s, field, a, b);
     recorder.duel = duel;
     if (trace) recorder.Flush(s);
 

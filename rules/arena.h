@@ -57,6 +57,12 @@ ArenaSeries RunArenaSeries(const ArenaField& field, const ArenaProgram& a, const
                            const ArenaOptions& options, const TraceSink* trace = nullptr,
                            const ArenaObserver* observer = nullptr);
 
+// The steps of a series that others repeat (the debugger): the seed and the start values of
+// the series, then per duel the field, the two tanks loaded and placed (tank 2 first).
+void BeginArenaSeries(BattleState& s, const ArenaOptions& options);
+void StartArenaDuel(BattleState& s, const ArenaField& field, const ArenaProgram& a,
+                    const ArenaProgram& b);
+
 // "tank1", "tank2", "draw" or "aborted".
 std::string_view DuelEndName(DuelEnd end);
 

@@ -140,6 +140,12 @@ struct BattleHooks {
   void (*finishPass)(BattleState&) = nullptr;
   // A turn's end-of-turn rules have been applied.
   void (*turnEnded)(BattleState&) = nullptr;
+  // For a debugger: before every instant instruction of a program's run, in every display
+  // mode; a handler has just started (event 0 radar, 1 shot, 2 see); a sensing instruction
+  // (SEEK, LOOK, TOUCH) looks at cell (x, y).
+  void (*beforeInstruction)(const BattleState&, const TankState&, int number) = nullptr;
+  void (*handlerStarted)(const BattleState&, const TankState&, int event) = nullptr;
+  void (*senseCell)(const BattleState&, const TankState&, int x, int y) = nullptr;
 };
 
 struct BattleState {

@@ -112,6 +112,7 @@ void Seek(const BattleState& s, TankState& t, const TankState& enemy, const Code
   StepCell(s, dir, 1, x, y);
   for (;;) {
     t.X = static_cast<int8_t>(t.X + 1);
+    if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
     if (CellMatches(s, x, y, r.operandB, enemy)) {
       t.zero = true;
       break;
@@ -126,12 +127,14 @@ void Seek(const BattleState& s, TankState& t, const TankState& enemy, const Code
 void Touch(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
   int x = t.x, y = t.y;
   StepCell(s, AbsoluteDirection(r.operandA, t.hullDir), 1, x, y);
+  if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
   t.zero = CellMatches(s, x, y, r.operandB, enemy);
 }
 
 void Look(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
   int x = t.x, y = t.y;
   StepCell(s, AbsoluteDirection(r.operandA, t.hullDir), ReadValue(t, r.operandB), x, y);
+  if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
   const uint8_t kind = LookKind(CellAt(s, x, y));
   if (kind != 0) t.X = static_cast<int8_t>(kind);
   if (IsEnemyCell(enemy, x, y)) t.X = 11;
@@ -298,7 +301,8 @@ void StartPendingHandler(BattleState& s, TankState& tank, const TankState& enemy
       {&TankState::shotPending, &TankState::shotVector, true},
       {&TankState::seePending, &TankState::seeVector, false},
   };
-  for (const Event& ev : kEvents) {
+  for (int event = 0; event < 3; ++event) {
+    const Event& ev = kEvents[event];
     if (!(tank.*ev.pending) || tank.*ev.vector == 0 || tank.inHandler) continue;
     const int8_t saved[8] = {tank.X, tank.Y, tank.A, tank.B, tank.C, tank.D, tank.E, tank.Z};
     for (int8_t v : saved) PushData(tank, v);
@@ -307,6 +311,7 @@ void StartPendingHandler(BattleState& s, TankState& tank, const TankState& enemy
     tank.inHandler = true;
     tank.*ev.pending = false;
     if (ev.locate) EnemyOffset(s, tank, enemy, 10);
+    if (s.hooks->handlerStarted) s.hooks->handlerStarted(s, tank, event);
   }
 }
 
@@ -434,6 +439,7 @@ void RunProgram(BattleState& s, TankState& tank, const TankState& enemy, int num
     if (ProgramEnded(tank)) return;
     if (IsActionOpcode(tank.code[tank.ip - 1].opcode)) return;
     if (executed == kInstantBudget) return;
+    if (s.hooks->beforeInstruction) s.hooks->beforeInstruction(s, tank, number);
     if (s.displayMode == kStepMode) {
       if (s.hooks->showTrace) s.hooks->showTrace(s, tank, number);
       if (s.hooks->stepWait) s.hooks->stepWait(s);

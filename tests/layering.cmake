@@ -9,8 +9,8 @@ if(NOT SOURCE_DIR)
 endif()
 
 # Bottom up: pc; base; sys, settings; screen; lang; field (its editor opens lang's chooser);
-# rules; battle, scenario, intro; shell and setup; the programs in app/.
-set(game_folders base sys settings screen lang field rules battle scenario intro shell setup)
+# rules; battle, debug, scenario, intro; shell and setup; the programs in app/.
+set(game_folders base sys settings screen lang field rules battle debug scenario intro shell setup)
 set(below_screen pc base sys settings)
 set(below_rules ${below_screen} screen lang field)
 set(ALLOW_pc)
@@ -23,6 +23,7 @@ set(ALLOW_lang ${below_screen} screen)
 set(ALLOW_field ${below_screen} screen lang)
 set(ALLOW_rules lang field)
 set(ALLOW_battle ${below_rules} rules)
+set(ALLOW_debug ${below_rules} rules battle)
 set(ALLOW_scenario ${below_rules} rules battle)
 set(ALLOW_intro ${below_rules})
 set(ALLOW_shell ${below_rules} rules battle scenario intro)

@@ -1,0 +1,253 @@
+#include "app/debug_command.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/arena_inputs.h"
+#include "debug/debug_view.h"
+#include "host/common/png.h"
+#include "lang/compiler.h"
+#include "lang/source_file.h"
+#include "pc/dos_files.h"
+
+namespace fs = std::filesystem;
+
+DebugWindowRunner debugWindowRunner = nullptr;
+
+namespace {
+
+struct DebugRequest {
+  std::vector<std::string> programs;
+  SeriesOptions series;
+  std::string start1, start2, source1, source2;
+  DebugRunOptions run;
+};
+
+int ParseDebug(const std::vector<std::string>& args, DebugRequest& r) {
+  CLI::App app{"Steps a duel of A.cod (tank 1) against B.cod (tank 2) forward and back."};
+  app.add_option("programs", r.programs, "A B: the two programs")->required()->expected(2);
+  AddSeriesOptions(app, r.series);
+  app.add_option("--start1", r.start1, "start of tank 1: X,Y[,D] (D: 0 N, 1 E, 2 S, 3 W)");
+  app.add_option("--start2", r.start2, "start of tank 2: X,Y[,D]");
+  app.add_option("--source", r.source1, "the source of tank 1 (default: A.prg beside A.cod)");
+  app.add_option("--source2", r.source2, "the source of tank 2 (default: B.prg)");
+  app.add_option("--script", r.run.script,
+                 "headless: run the debugger commands of FILE (see below), no window");
+  app.add_option("--snap-dir", r.run.snapDir, "where the script's snap and state write");
+  app.add_option("--scale", r.run.scale, "window scale, 1..8")->check(CLI::Range(1, 8));
+  app.add_flag("--fullscreen", r.run.fullscreen, "start in full screen");
+  app.footer(std::string("Script commands, one a line ('#' starts a comment):\n") +
+             DebugCommandHelp());
+  return ParseArenaCommand(app, "korvanta debug", args);
+}
+
+// The source line of every instruction, when the .prg compiles to exactly the program's
+// code; else nothing (the debugger then shows the disassembly).
+std::vector<std::string> SourceLines(const std::string& path, const ArenaProgram& program) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  if (bytes.size() > 64 * 1024) return {};
+  ProgramText text;
+  DecodeSourceFile(bytes, text);
+  CompiledProgram compiled;
+  if (CompileRecords(text, compiled) != 0) return {};
+  if (compiled.count != static_cast<int>(program.code.size()) ||
+      !std::equal(program.code.begin(), program.code.end(), compiled.records)) {
+    return {};
+  }
+  // Every line that is not blank or a comment holds one instruction.
+  std::vector<std::string> lines;
+  for (int i = 0; i < kProgramLines; ++i) {
+    std::string line = ProgramLineText(text, i);
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || line[first] == ';') continue;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+  }
+  if (lines.size() != program.code.size()) return {};
+  return lines;
+}
+
+std::string SourceFor(const std::string& given, const std::string& name) {
+  if (!given.empty()) return given;
+  std::string found;
+  if (pc::FindCaseless(".", name + ".PRG", found) && !found.empty()) return found;
+  return {};
+}
+
+std::string FindDataFile() {
+  std::string found;
+  if (pc::FindCaseless(".", "KORVANTA.DAT", found) && !found.empty()) return found;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  for (const fs::path& dir :
+       {exe.parent_path(), exe.parent_path().parent_path() / "share" / "korvanta",
+        fs::path(KORVANTA_DATADIR)}) {
+    if (!ec && fs::exists(dir / "korvanta.dat")) return (dir / "korvanta.dat").string();
+  }
+  return {};
+}
+
+bool Snap(const Debugger& d, const DebugArt& art, const std::string& path) {
+  std::vector<uint8_t> rgb;
+  DebugFrameRgb(d, art, rgb);
+  return host::WritePng(path, kDebugWidth, kDebugHeight, rgb.data());
+}
+
+// A file name of the script, kept inside the snapshot folder.
+bool ScriptFile(const std::string& dir, const std::string& name, std::string& out) {
+  if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return false;
+  out = (fs::path(dir) / name).string();
+  return true;
+}
+
+int RunScript(Debugger& d, const DebugArt& art, const DebugRunOptions& o) {
+  std::ifstream in(o.script);
+  if (!in) {
+    std::cerr << "korvanta debug: cannot read " << o.script << '\n';
+    return kArenaExitUsage;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::string word, name;
+    words >> word;
+    if (word.empty()) continue;
+    if (word == "snap" || word == "state") {
+      words >> name;
+      std::string path;
+      if (!ScriptFile(o.snapDir, name, path)) {
+        std::cerr << o.script << ":" << number << ": a file name inside the snapshot folder\n";
+        return kArenaExitUsage;
+      }
+      bool ok = true;
+      if (word == "snap") {
+        ok = Snap(d, art, path);
+      } else {
+        // The state's own bytes, with what points outside of it left out.
+        BattleState copy;
+        CopyBattleState(d.state(), copy);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&copy), sizeof copy);
+        ok = static_cast<bool>(out);
+      }
+      if (!ok) {
+        std::cerr << "korvanta debug: cannot write " << path << '\n';
+        return kArenaExitUsage;
+      }
+      continue;
+    }
+    if (!d.Command(line)) {
+      std::cerr << o.script << ":" << number << ": " << d.message() << '\n';
+      return kArenaExitUsage;
+    }
+  }
+  return kArenaExitOk;
+}
+
+}  // namespace
+
+void DebugFrameRgb(const Debugger& d, const DebugArt& art, std::vector<uint8_t>& rgb) {
+  std::vector<uint8_t> pixels;
+  RenderDebugView(d, art, pixels);
+  rgb.resize(pixels.size() * 3);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    for (int c = 0; c < 3; ++c) {
+      const int v = art.palette[3 * pixels[i] + c] & 63;
+      rgb[3 * i + c] = static_cast<uint8_t>(v << 2 | v >> 4);
+    }
+  }
+}
+
+bool DebugKey(Debugger& d, const std::string& key, bool shift) {
+  const int direction = shift ? -1 : 1;
+  const int t1ip = d.state().tank1.ip, t2ip = d.state().tank2.ip;
+  if (key == "Escape") return false;
+  if (key == "F1")
+    d.ToggleHelp();
+  else if (key == "F5")
+    d.Run(direction);
+  else if (key == "F10")
+    d.StepTurn(direction);
+  else if (key == "F11")
+    d.StepInstruction(direction);
+  else if (key == "F7")
+    d.StepFrame(direction);
+  else if (key == "Home")
+    d.SeekTurn(0);
+  else if (key == "End")
+    d.SeekTurn(d.timeline().turns());
+  else if (key == "PageUp")
+    d.SeekTurn(MomentTurn(d.moment()) - 10);
+  else if (key == "PageDown")
+    d.SeekTurn(MomentTurn(d.moment()) + 10);
+  else if (key == "O")
+    d.ToggleOverlay();
+  else if (key == "B")
+    d.AddBreakpoint(shift ? "2:" + std::to_string(t2ip) : "1:" + std::to_string(t1ip));
+  else if (key == "S")
+    d.AddBreakpoint("shot");
+  else if (key == "R")
+    d.AddBreakpoint("radar");
+  else if (key == "V")
+    d.AddBreakpoint("seen");
+  else if (key == "C")
+    d.ClearBreakpoints();
+  return true;
+}
+
+int RunDebugger(const DebugDuel& duel, const DebugRunOptions& options) {
+  const std::string dataFile = options.dataFile.empty() ? FindDataFile() : options.dataFile;
+  DebugArt art;
+  if (dataFile.empty() || !LoadDebugArt(dataFile, art)) {
+    std::cerr << "korvanta debug: cannot read the data file korvanta.dat\n";
+    return kArenaExitUsage;
+  }
+  Debugger d(duel);
+  if (!options.script.empty()) return RunScript(d, art, options);
+  if (!debugWindowRunner) {
+    std::cerr << "korvanta debug: no window here; use --script\n";
+    return kArenaExitUsage;
+  }
+  const std::string title = "Korvanta debug: " + duel.a.name + " against " + duel.b.name;
+  return debugWindowRunner(
+      title.c_str(), kDebugWidth, kDebugHeight, options.scale, options.fullscreen,
+      [&d](const DebugWindowEvent& e) {
+        if (e.click) {
+          if (e.y >= kDebugTimelineTop) d.SeekTurn(DebugTimelineTurn(d, e.x));
+          return true;
+        }
+        return DebugKey(d, e.key, e.shift);
+      },
+      [&d, &art](std::vector<uint8_t>& rgb) { DebugFrameRgb(d, art, rgb); });
+}
+
+int DebugCommand(const std::vector<std::string>& args) {
+  DebugRequest r;
+  if (const int status = ParseDebug(args, r)) return status < 0 ? kArenaExitOk : status;
+  DebugDuel duel;
+  duel.options.atoms = r.series.atoms;
+  duel.options.seed = r.series.seed;
+  duel.options.maxTurns = r.series.maxTurns;
+  std::string error;
+  if ((!r.start1.empty() && !ParseStart(r.start1, duel.options.start1, error)) ||
+      (!r.start2.empty() && !ParseStart(r.start2, duel.options.start2, error))) {
+    std::cerr << "korvanta debug: " << error << '\n';
+    return kArenaExitUsage;
+  }
+  try {
+    duel.a = LoadArenaProgram(r.programs[0]);
+    duel.b = LoadArenaProgram(r.programs[1]);
+    duel.field = LoadArenaField(r.series.field);
+  } catch (const LoadError& e) {
+    std::cerr << "korvanta debug: " << e.message << '\n';
+    return kArenaExitUsage;
+  }
+  WarnRefusedStarts(duel.field, duel.options);
+  duel.source1 = SourceLines(SourceFor(r.source1, duel.a.name), duel.a);
+  duel.source2 = SourceLines(SourceFor(r.source2, duel.b.name), duel.b);
+  return RunDebugger(duel, r.run);
+}

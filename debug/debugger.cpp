@@ -1,0 +1,172 @@
+#include "debug/debugger.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+namespace {
+
+bool Count(std::istringstream& in, int& n) {
+  std::string word;
+  n = 1;
+  if (!(in >> word)) return true;
+  const auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), n);
+  return ec == std::errc() && p == word.data() + word.size() && n >= 0;
+}
+
+}  // namespace
+
+const char* DebugCommandHelp() {
+  return "  turn N          go to the end of turn N (0: the tanks just placed)\n"
+         "  step [N]        N turns forward (back [N]: backward)\n"
+         "  stepi [N]       N instructions forward (backi [N]: backward)\n"
+         "  frame [N]       N animation frames forward (backframe [N]: backward)\n"
+         "  run             to the next breakpoint hit or the end (runback: backward)\n"
+         "  break SPEC      a breakpoint: [T:]N an instruction, [T:]shot|radar|seen|handler,\n"
+         "                  [T:]R OP V a condition (R: X Y A..E Z depth calls; OP < <= > >= = "
+         "!=),\n"
+         "                  [T:]sense the enemy on the tank's SEEK F line; \"hits N\" after any\n"
+         "  clear           remove every breakpoint\n"
+         "  overlay on|off  the sensing overlay (default on)\n"
+         "  keys on|off     the key list\n"
+         "  snap FILE.png   save the debugger's picture\n"
+         "  state FILE      save the raw battle state at the moment\n";
+}
+
+Debugger::Debugger(const DebugDuel& duel)
+    : timeline_(duel), state_(std::make_unique<BattleState>()) {
+  Load();
+}
+
+void Debugger::Load() {
+  record_ = DebugTurnRecord{};
+  timeline_.StateAt(moment_, *state_, &record_);
+}
+
+void Debugger::Seek(const DebugMoment& m) {
+  moment_ = m;
+  moment_.turn = std::clamp(moment_.turn, 0, timeline_.turns());
+  if (moment_.turn == timeline_.turns()) moment_.point = -1;
+  frame_ = kFramesPerTurn - 1;
+  stoppedAt_ = -1;
+  Load();
+}
+
+void Debugger::StepTurn(int direction) { Seek(timeline_.StepTurn(moment_, direction)); }
+
+void Debugger::StepInstruction(int direction) { Seek(timeline_.StepPoint(moment_, direction)); }
+
+void Debugger::StepFrame(int direction) {
+  if (moment_.point >= 0) {
+    // Inside the programs' runs the animation has not started: to the turn's frames.
+    Seek(direction > 0 ? DebugMoment{moment_.turn + 1, -1} : DebugMoment{moment_.turn, -1});
+    frame_ = direction > 0 ? 0 : kFramesPerTurn - 1;
+    return;
+  }
+  const int f = frame_ + direction;
+  if (f >= 0 && f < kFramesPerTurn) {
+    frame_ = f;
+    return;
+  }
+  const int turn = moment_.turn + (direction > 0 ? 1 : -1);
+  if (turn < 1 || turn > timeline_.turns()) return;
+  Seek({turn, -1});
+  frame_ = direction > 0 ? 0 : kFramesPerTurn - 1;
+}
+
+void Debugger::Run(int direction) {
+  int found = -1;
+  if (direction > 0) {
+    for (size_t i = 0; i < hits_.size(); ++i) {
+      if (hits_[i].at > moment_) {
+        found = static_cast<int>(i);
+        break;
+      }
+    }
+  } else {
+    for (size_t i = hits_.size(); i-- > 0;) {
+      if (hits_[i].at < moment_) {
+        found = static_cast<int>(i);
+        break;
+      }
+    }
+  }
+  if (found < 0) {
+    Seek(direction > 0 ? DebugMoment{timeline_.turns(), -1} : DebugMoment{0, -1});
+    message_ = direction > 0 ? "RAN TO THE END" : "RAN TO THE START";
+    return;
+  }
+  Seek(hits_[found].at);
+  stoppedAt_ = found;
+  const BreakHit& h = hits_[found];
+  message_ = "BREAK " + std::to_string(h.breakpoint + 1) + " TANK " + std::to_string(h.tank) +
+             ": " + breakpoints_[h.breakpoint].text;
+}
+
+bool Debugger::AddBreakpoint(const std::string& text) {
+  Breakpoint b;
+  std::string error;
+  if (!ParseBreakpoint(text, b, error)) {
+    message_ = error;
+    return false;
+  }
+  breakpoints_.push_back(b);
+  hits_ = FindBreakHits(timeline_, breakpoints_);
+  message_ = "BREAKPOINT " + std::to_string(breakpoints_.size()) + ": " + text;
+  return true;
+}
+
+void Debugger::ClearBreakpoints() {
+  breakpoints_.clear();
+  hits_.clear();
+  stoppedAt_ = -1;
+}
+
+bool Debugger::Command(const std::string& line) {
+  std::istringstream in(line);
+  std::string word;
+  if (!(in >> word)) return true;
+  int n = 1;
+  if (word == "turn") {
+    if (!(in >> n)) {
+      message_ = "turn wants a number";
+      return false;
+    }
+    SeekTurn(n);
+  } else if (word == "step" || word == "back" || word == "stepi" || word == "backi" ||
+             word == "frame" || word == "backframe") {
+    if (!Count(in, n)) {
+      message_ = word + " wants a count";
+      return false;
+    }
+    const int direction = word.starts_with("back") ? -1 : 1;
+    for (int i = 0; i < n; ++i) {
+      if (word == "step" || word == "back")
+        StepTurn(direction);
+      else if (word.ends_with("i"))
+        StepInstruction(direction);
+      else
+        StepFrame(direction);
+    }
+  } else if (word == "run" || word == "runback") {
+    Run(word == "run" ? 1 : -1);
+  } else if (word == "break") {
+    std::string rest;
+    std::getline(in, rest);
+    return AddBreakpoint(rest);
+  } else if (word == "clear") {
+    ClearBreakpoints();
+  } else if (word == "overlay" || word == "keys") {
+    std::string value;
+    in >> value;
+    if (value != "on" && value != "off") {
+      message_ = word + " on or off";
+      return false;
+    }
+    (word == "overlay" ? overlay_ : help_) = value == "on";
+  } else {
+    message_ = "unknown command " + word;
+    return false;
+  }
+  return true;
+}

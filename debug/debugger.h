@@ -1,0 +1,66 @@
+// A debugging session: the duel's time line, where the user stands in it (a moment and a
+// frame of its animation), the breakpoints and their hits, and the commands that move. The
+// window and the headless script both drive it through Command.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "debug/breakpoints.h"
+#include "debug/timeline.h"
+
+class Debugger {
+ public:
+  explicit Debugger(const DebugDuel& duel);
+
+  const DebugTimeline& timeline() const { return timeline_; }
+  const DebugMoment& moment() const { return moment_; }
+  int frame() const { return frame_; }
+  const BattleState& state() const { return *state_; }
+  const DebugTurnRecord& record() const { return record_; }
+  const std::vector<Breakpoint>& breakpoints() const { return breakpoints_; }
+  const std::vector<BreakHit>& hits() const { return hits_; }
+  // The hit the last run stopped at, or -1.
+  int stoppedAt() const { return stoppedAt_; }
+  bool overlay() const { return overlay_; }
+  bool help() const { return help_; }
+  const std::string& message() const { return message_; }
+
+  // Moves (and redraws nothing: the view reads the state).
+  void Seek(const DebugMoment& m);
+  void SeekTurn(int turn) { Seek({turn, -1}); }
+  void StepTurn(int direction);
+  void StepInstruction(int direction);
+  // One frame of the turn's animation; past the last frame the next turn's first.
+  void StepFrame(int direction);
+  // To the next breakpoint hit in that direction, else to the duel's end or start.
+  void Run(int direction);
+
+  // Adds a breakpoint; false with the reason in message().
+  bool AddBreakpoint(const std::string& text);
+  void ClearBreakpoints();
+  void ToggleOverlay() { overlay_ = !overlay_; }
+  void ToggleHelp() { help_ = !help_; }
+
+  // A command line of the script (see DebugCommandHelp); false with message() on a bad one.
+  bool Command(const std::string& line);
+
+ private:
+  void Load();
+
+  DebugTimeline timeline_;
+  DebugMoment moment_;
+  int frame_ = kFramesPerTurn - 1;
+  std::unique_ptr<BattleState> state_;
+  DebugTurnRecord record_;
+  std::vector<Breakpoint> breakpoints_;
+  std::vector<BreakHit> hits_;
+  int stoppedAt_ = -1;
+  bool overlay_ = true;
+  bool help_ = false;
+  std::string message_;
+};
+
+// The commands Debugger::Command understands, one a line.
+const char* DebugCommandHelp();
