@@ -57,17 +57,33 @@ std::vector<std::string> SourceLines(const std::string& path, const ArenaProgram
       !std::equal(program.code.begin(), program.code.end(), compiled.records)) {
     return {};
   }
-  // Every line that is not blank or a comment holds one instruction.
+  // Every line that is not blank or a comment holds one instruction; a counted one (a MOV
+  // to the count register, the action, the LOOP back) takes three records.
   std::vector<std::string> lines;
   for (int i = 0; i < kProgramLines; ++i) {
     std::string line = ProgramLineText(text, i);
     const size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos || line[first] == ';') continue;
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    lines.push_back(line);
+    // One blank between the label and the words, as the panel is narrow.
+    std::string shown;
+    for (char c : line) {
+      if (c != ' ' || (!shown.empty() && shown.back() != ' ')) shown += c;
+    }
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    lines.push_back(line[0] == ' ' ? "  " + shown : shown);
   }
-  if (lines.size() != program.code.size()) return {};
-  return lines;
+  std::vector<std::string> byRecord;
+  size_t line = 0;
+  for (size_t i = 0; i < program.code.size(); ++line) {
+    if (line >= lines.size()) return {};
+    const CodeRecord& r = program.code[i];
+    const bool counted = r.opcode == kOpMov && r.operandA == kCountRegister &&
+                         i + 2 < program.code.size() && program.code[i + 2].opcode == kOpLoop &&
+                         program.code[i + 2].operandB == kCountRegister;
+    for (int k = 0; k < (counted ? 3 : 1); ++k, ++i) byRecord.push_back(lines[line]);
+  }
+  if (line != lines.size()) return {};
+  return byRecord;
 }
 
 std::string SourceFor(const std::string& given, const std::string& name) {
@@ -127,11 +143,11 @@ int RunScript(Debugger& d, const DebugArt& art, const DebugRunOptions& o) {
       if (word == "snap") {
         ok = Snap(d, art, path);
       } else {
-        // The state's own bytes, with what points outside of it left out.
-        BattleState copy;
-        CopyBattleState(d.state(), copy);
+        // The state as the arena's trace writes a turn, with the turn's effects.
+        std::string record;
+        AppendTurnRecord(record, d.state(), 1, d.record().effects, d.record().explosions);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(&copy), sizeof copy);
+        out << record << '\n';
         ok = static_cast<bool>(out);
       }
       if (!ok) {

@@ -239,6 +239,8 @@ std::string LookResult(const DebugLook& l) {
 void DrawOverlay(Canvas& cv, const Debugger& d, const ViewGeometry& g) {
   const BattleState& s = d.state();
   const int cp = g.CellPx();
+  // Results that end on the same cell are written one above the other.
+  std::vector<int> written(kFieldMaxSide * kFieldMaxSide, 0);
   for (const DebugLook* l : ShownLooks(d)) {
     const uint8_t colour = cv.colours.tank[l->tank - 1];
     for (size_t i = 0; i < l->cells.size(); ++i) {
@@ -255,8 +257,11 @@ void DrawOverlay(Canvas& cv, const Debugger& d, const ViewGeometry& g) {
     }
     if (!l->cells.empty() && l->kind != kLookRadar) {
       const auto [x, y] = l->cells.back();
+      const int above = written[x * kFieldMaxSide + y]++;
+      std::string result = LookResult(*l);
+      result = result.substr(0, result.find(' '));
       ForEachRepeat(g, s, x, y, [&](int px, int py) {
-        cv.Text(px + 3, py + cp - 13, LookResult(*l).substr(0, g.scale == 2 ? 6 : 3), colour);
+        cv.Text(px + 3, py + cp - 13 - 11 * above, result.substr(0, g.scale == 2 ? 6 : 3), colour);
       });
     }
   }
@@ -334,15 +339,14 @@ void DrawTimeline(Canvas& cv, const Debugger& d) {
   auto xOf = [turns](int turn) { return 4 + turn * (kDebugWidth - 9) / turns; };
   // Rows: handler entries, shots, blasts, breakpoint hits; a scale of turns below.
   const int rows[4] = {top + 2, top + 8, top + 14, top + 20};
-  const uint8_t colours[4] = {cv.colours.handler, cv.colours.shot, cv.colours.hit,
-                              cv.colours.stop};
+  const uint8_t colours[4] = {cv.colours.handler, cv.colours.shot, cv.colours.hit, cv.colours.stop};
   for (int r = 0; r < 4; ++r) cv.Fill(4, rows[r] + 2, kDebugWidth - 8, 1, cv.colours.dim);
   const std::vector<uint8_t>& marks = d.timeline().marks();
   for (int t = 1; t < static_cast<int>(marks.size()); ++t) {
     const int x = xOf(t);
-    if (marks[t] & kMarkHandler) cv.Fill(x, rows[0], 1, 5, colours[0]);
-    if (marks[t] & kMarkShot) cv.Fill(x, rows[1], 1, 5, colours[1]);
-    if (marks[t] & kMarkHit) cv.Fill(x, rows[2], 1, 5, colours[2]);
+    if (marks[t] & kMarkHandler) cv.Fill(x, rows[0], 2, 5, colours[0]);
+    if (marks[t] & kMarkShot) cv.Fill(x, rows[1], 2, 5, colours[1]);
+    if (marks[t] & kMarkHit) cv.Fill(x, rows[2], 2, 5, colours[2]);
     if (marks[t] & kMarkEnd) cv.Fill(x - 1, top, 3, 27, cv.colours.end);
   }
   for (const BreakHit& h : d.hits()) cv.Fill(xOf(MomentTurn(h.at)), rows[3], 2, 5, colours[3]);
@@ -474,9 +478,10 @@ void RenderDebugView(const Debugger& d, const DebugArt& art, std::vector<uint8_t
   y += 3;
   for (const DebugLook* l : ShownLooks(d)) {
     if (y > kDebugTimelineTop - 2 * kLineHeight) break;
-    std::string line = Num(l->tank) + " " + Padded(LookName(l->kind), 6) + Padded(Num(l->ip), 4);
+    std::string line =
+        Num(l->tank) + " " + Padded(LookName(l->kind), 6) + Padded(Num(l->ip) + ":", 5);
     if (l->kind != kLookRadar && !l->cells.empty()) {
-      line += Num(l->cells.size()) + (l->cells.size() == 1 ? " CELL " : " CELLS ") + l->last + " ";
+      line += Num(l->cells.size()) + (l->cells.size() == 1 ? " CELL " : " CELLS ") + l->last + "  ";
     }
     line += LookResult(*l);
     cv.Text(kPanelX, y, line.substr(0, 38), cv.colours.tank[l->tank - 1]);

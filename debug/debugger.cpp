@@ -30,7 +30,7 @@ const char* DebugCommandHelp() {
          "  overlay on|off  the sensing overlay (default on)\n"
          "  keys on|off     the key list\n"
          "  snap FILE.png   save the debugger's picture\n"
-         "  state FILE      save the raw battle state at the moment\n";
+         "  state FILE      save the state at the moment as a line of the duel's --trace\n";
 }
 
 Debugger::Debugger(const DebugDuel& duel)
