@@ -41,6 +41,13 @@ Debugger::Debugger(const DebugDuel& duel)
 void Debugger::Load() {
   record_ = DebugTurnRecord{};
   timeline_.StateAt(moment_, *state_, &record_);
+  if (moment_.point < 0 && moment_.turn > 0 && frame_ < kFramesPerTurn - 1) {
+    // Inside the turn's animation: the field and its explosions as that frame leaves them.
+    auto before = std::make_unique<BattleState>();
+    timeline_.StateAfter(moment_.turn - 1, *before);
+    DebugTurnRecord again;
+    timeline_.RecordTurn(*before, again, nullptr, nullptr, -2, nullptr, frame_, state_.get());
+  }
 }
 
 void Debugger::Seek(const DebugMoment& m) {
@@ -61,17 +68,20 @@ void Debugger::StepFrame(int direction) {
     // Inside the programs' runs the animation has not started: to the turn's frames.
     Seek(direction > 0 ? DebugMoment{moment_.turn + 1, -1} : DebugMoment{moment_.turn, -1});
     frame_ = direction > 0 ? 0 : kFramesPerTurn - 1;
+    Load();
     return;
   }
   const int f = frame_ + direction;
   if (f >= 0 && f < kFramesPerTurn) {
     frame_ = f;
+    Load();
     return;
   }
   const int turn = moment_.turn + (direction > 0 ? 1 : -1);
   if (turn < 1 || turn > timeline_.turns()) return;
   Seek({turn, -1});
   frame_ = direction > 0 ? 0 : kFramesPerTurn - 1;
+  Load();
 }
 
 void Debugger::Run(int direction) {

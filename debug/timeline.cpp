@@ -16,6 +16,8 @@ struct Recording {
   BattleState* stopped = nullptr;
   int point = 0;
   int openLook = -1;  // the look whose result the next point reads
+  int frame = -1;     // the animation frame whose end goes to `framed`
+  BattleState* framed = nullptr;
 };
 
 Recording& RecordingOf(const BattleState& s) { return *static_cast<Recording*>(s.hookContext); }
@@ -82,6 +84,11 @@ const BattleHooks kRecordingHooks = [] {
   };
   h.explosionStarted = [](BattleState& s, int x, int y) {
     RecordingOf(s).record->explosions.emplace_back(x, y);
+  };
+  // The turn's frames one by one, as on the battle screen, so that a frame's end can be kept.
+  h.beginFrame = [](BattleState& s, int frame) {
+    Recording& r = RecordingOf(s);
+    if (r.framed && frame == r.frame + 1) CopyBattleState(s, *r.framed);
   };
   return h;
 }();
@@ -172,7 +179,7 @@ DebugTimeline::DebugTimeline(const DebugDuel& duel) : duel_(duel) {
 
 void DebugTimeline::RecordTurn(const BattleState& before, DebugTurnRecord& record,
                                BattleState* after, DebugPointVisitor* visitor, int stopAt,
-                               BattleState* stopped) const {
+                               BattleState* stopped, int frame, BattleState* framed) const {
   auto work = std::make_unique<BattleState>();
   CopyBattleState(before, *work);
   Recording recording;
@@ -180,6 +187,8 @@ void DebugTimeline::RecordTurn(const BattleState& before, DebugTurnRecord& recor
   recording.visitor = visitor;
   recording.stopAt = stopAt;
   recording.stopped = stopped;
+  recording.frame = frame;
+  recording.framed = framed;
   work->hooks = &kRecordingHooks;
   work->hookContext = &recording;
   PlayDuelTurn(*work);

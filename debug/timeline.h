@@ -97,10 +97,12 @@ class DebugTimeline {
   // runs, the turn just played at a turn's end).
   void StateAt(const DebugMoment& m, BattleState& out, DebugTurnRecord* record = nullptr) const;
   // Plays turn `before.turnCount + 1` from `before` (a copy), recording it; with a visitor,
-  // it sees every point. `after` receives the state at the turn's end.
+  // it sees every point. `after` receives the state at the turn's end, `stopped` the state
+  // at point `stopAt`, `framed` the state at the end of animation frame `frame` (0..18).
   void RecordTurn(const BattleState& before, DebugTurnRecord& record, BattleState* after,
                   DebugPointVisitor* visitor = nullptr, int stopAt = -2,
-                  BattleState* stopped = nullptr) const;
+                  BattleState* stopped = nullptr, int frame = -1,
+                  BattleState* framed = nullptr) const;
   // The number of points inside turn turn + 1 (instructions + 1).
   int PointsIn(int turn) const;
 

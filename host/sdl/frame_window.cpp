@@ -68,6 +68,12 @@ int RunFrameWindow(const std::string& title, int width, int height, int scale, b
         in.y = e.button.y;
         if (!handle(in)) running = false;
         dirty = true;
+      } else if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK)) {
+        in.click = true;  // dragging along the time line seeks as it goes
+        in.x = e.motion.x;
+        in.y = e.motion.y;
+        if (!handle(in)) running = false;
+        dirty = true;
       } else if (e.type == SDL_WINDOWEVENT) {
         dirty = true;
       }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -345,6 +346,37 @@ TEST(DebuggerSensing, RadarWindowIsRecorded) {
   // (2,2) sweeping: the window runs from (9,9) round to (5,5).
   EXPECT_EQ(radar->cells.front(), (std::pair<uint8_t, uint8_t>(9, 9)));
   EXPECT_EQ(radar->cells.back(), (std::pair<uint8_t, uint8_t>(5, 5)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DebuggerFrames, AnExplosionPlaysOutFrameByFrame) {
+  Debugger d(MakeDuel(kHunt));
+  int turn = 0;
+  for (int t = 1; t <= d.timeline().turns() && !turn; ++t) {
+    if (d.timeline().marks()[t] & kMarkHit) turn = t;
+  }
+  ASSERT_GT(turn, 0);
+  d.SeekTurn(turn);
+  ASSERT_FALSE(d.record().explosions.empty());
+  const auto [x, y] = d.record().explosions.front();
+  const int atEnd = d.state().explosionGrid[x][y];
+  const std::string endRecord = Record(d);
+  std::vector<int> pictures;
+  for (int f = kFramesPerTurn - 1; f > 0; --f) {
+    d.StepFrame(-1);
+    ASSERT_EQ(d.frame(), f - 1);
+    pictures.push_back(d.state().explosionGrid[x][y]);
+  }
+  // Going back through the frames the explosion shrinks to before it went off.
+  EXPECT_NE(pictures.back(), atEnd);
+  EXPECT_TRUE(std::is_sorted(pictures.rbegin(), pictures.rend()));
+  // And forward again to the turn's end: the arena's state.
+  for (int f = 1; f < kFramesPerTurn; ++f) d.StepFrame(1);
+  EXPECT_EQ(d.frame(), kFramesPerTurn - 1);
+  EXPECT_EQ(Record(d), endRecord);
 }
 
 }  // namespace
