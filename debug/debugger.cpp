@@ -151,12 +151,16 @@ bool Debugger::Command(const std::string& line) {
     }
     const int direction = word.starts_with("back") ? -1 : 1;
     for (int i = 0; i < n; ++i) {
-      if (word == "step" || word == "back")
+      const DebugMoment was = moment_;
+      const int wasFrame = frame_;
+      if (word == "step" || word == "back") {
         StepTurn(direction);
-      else if (word.ends_with("i"))
+      } else if (word.ends_with("i")) {
         StepInstruction(direction);
-      else
+      } else {
         StepFrame(direction);
+      }
+      if (moment_ == was && frame_ == wasFrame) break;  // at the start or the end
     }
   } else if (word == "run" || word == "runback") {
     Run(word == "run" ? 1 : -1);

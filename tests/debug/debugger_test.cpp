@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "debug/breakpoints.h"
+#include "debug/debug_view.h"
 #include "rules/arena.h"
 #include "tests/rules/duel_fixture.h"
 
@@ -377,6 +378,50 @@ TEST(DebuggerFrames, AnExplosionPlaysOutFrameByFrame) {
   for (int f = 1; f < kFramesPerTurn; ++f) d.StepFrame(1);
   EXPECT_EQ(d.frame(), kFramesPerTurn - 1);
   EXPECT_EQ(Record(d), endRecord);
+}
+
+}  // namespace
+
+namespace {
+
+// Odd duels still draw: a program without instructions, the largest field (the view follows
+// tank 1 across its edges), every key of the window, the key list.
+TEST(DebuggerView, OddDuelsDrawWithinThePicture) {
+  DebugArt art;
+  art.sprites.assign(64000, 3);
+  art.cells.assign(320 * 30, 4);
+  for (int i = 0; i < 768; ++i) art.palette[i] = static_cast<uint8_t>(i % 64);
+  struct Case {
+    const char* name;
+    DuelSetup setup;
+    int side;
+  };
+  const Case cases[] = {
+      {"hunt", kHunt, 10},
+      {"empty program", {{"WAIT"}, {}, {1, 1, 0}, {5, 5, 0}, {}, 20}, 10},
+      {"largest field", {kHunt.prog1, kHunt.prog2, {49, 0, 3}, {0, 49, 1}, {}, 60}, 50},
+  };
+  for (const Case& c : cases) {
+    DebugDuel duel = MakeDuel(c.setup);
+    duel.field.side = c.side;
+    Debugger d(duel);
+    d.AddBreakpoint("handler");
+    std::vector<uint8_t> pixels;
+    for (const char* key : {"F10", "F10", "F11", "F11", "F7", "F5", "PageDown", "O", "B", "F1"}) {
+      for (bool shift : {false, true, false}) {
+        d.Command(shift ? "back" : "step");
+        if (std::string(key) == "F1") d.ToggleHelp();
+        if (std::string(key) == "F11") d.StepInstruction(shift ? -1 : 1);
+        if (std::string(key) == "F7") d.StepFrame(shift ? -1 : 1);
+        if (std::string(key) == "F5") d.Run(shift ? -1 : 1);
+        RenderDebugView(d, art, pixels);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kDebugWidth * kDebugHeight)) << c.name;
+      }
+    }
+    EXPECT_EQ(DebugTimelineTurn(d, 0), 0) << c.name;
+    EXPECT_EQ(DebugTimelineTurn(d, kDebugWidth), d.timeline().turns()) << c.name;
+    EXPECT_FALSE(d.Command("step 2000000000") && d.moment().turn != d.timeline().turns()) << c.name;
+  }
 }
 
 }  // namespace
