@@ -329,8 +329,12 @@ TEST(DebuggerSensing, LooksMatchTheTrace) {
         << c.name;
     EXPECT_EQ(look.last, c.what) << c.name;
     const Json tank = Json::parse(trace[1])["tanks"][0];
-    if (c.kind == kLookSeek) EXPECT_EQ(tank["X"].get<int>(), static_cast<int>(look.cells.size()));
-    if (c.kind != kLookTouch) EXPECT_EQ(tank["X"].get<int>(), look.X) << c.name;
+    if (c.kind == kLookSeek) {
+      EXPECT_EQ(tank["X"].get<int>(), static_cast<int>(look.cells.size())) << c.name;
+    }
+    if (c.kind != kLookTouch) {
+      EXPECT_EQ(tank["X"].get<int>(), look.X) << c.name;
+    }
     EXPECT_EQ(tank["zero"].get<bool>(), look.zero) << c.name;
   }
 }
