@@ -1,12 +1,13 @@
 // The debugger's time travel on a long duel: one turn back from turn 900 (a jump to the
 // nearest copy of the state and the turns after it played again), a jump across the duel,
 // a step by instruction, and the whole picture drawn.
+#include "debug/debugger.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "debug/debug_view.h"
-#include "debug/debugger.h"
 #include "lang/compiler.h"
 
 namespace {
@@ -25,8 +26,8 @@ ArenaProgram Build(const char* name, const std::vector<const char*>& lines) {
 const DebugDuel& LongDuel() {
   static const DebugDuel duel = [] {
     DebugDuel d;
-    d.a = Build("SPINNER", {"S MOV C,20", "L SEEK F,TANK", "LOOK R,3", "TOUCH L,USED",
-                            "LOOP L,C", "RADAR", "RIGHT 1", "JMP S"});
+    d.a = Build("SPINNER", {"S MOV C,20", "L SEEK F,TANK", "LOOK R,3", "TOUCH L,USED", "LOOP L,C",
+                            "RADAR", "RIGHT 1", "JMP S"});
     d.b = Build("PACER", {"S MOV C,15", "L INC A", "PUSH A", "POP B", "LOOP L,C", "FORWD 1",
                           "LEFT 1", "JMP S"});
     d.field.side = 50;
