@@ -17,6 +17,8 @@ DebugWindowRunner debugWindowRunner = nullptr;
 
 namespace {
 
+constexpr int kDebugMaxTurns = 20000;
+
 struct DebugRequest {
   std::vector<std::string> programs;
   SeriesOptions series;
@@ -28,6 +30,10 @@ int ParseDebug(const std::vector<std::string>& args, DebugRequest& r) {
   CLI::App app{"Steps a duel of A.cod (tank 1) against B.cod (tank 2) forward and back."};
   app.add_option("programs", r.programs, "A B: the two programs")->required()->expected(2);
   AddSeriesOptions(app, r.series);
+  // One duel, kept whole in memory: no series, no summary, a bound on its length.
+  app.remove_option(app.get_option("--duels"));
+  app.remove_option(app.get_option("--json"));
+  app.get_option("--max-turns")->check(CLI::Range(1, kDebugMaxTurns));
   app.add_option("--start1", r.start1, "start of tank 1: X,Y[,D] (D: 0 N, 1 E, 2 S, 3 W)");
   app.add_option("--start2", r.start2, "start of tank 2: X,Y[,D]");
   app.add_option("--source", r.source1, "the source of tank 1 (default: A.prg beside A.cod)");
