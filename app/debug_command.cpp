@@ -1,5 +1,6 @@
 #include "app/debug_command.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -245,6 +246,19 @@ int RunDebugger(const DebugDuel& duel, const DebugRunOptions& options) {
         return DebugKey(d, e.key, e.shift);
       },
       [&d, &art](std::vector<uint8_t>& rgb) { DebugFrameRgb(d, art, rgb); });
+}
+
+DebugDuel MakeDebugDuel(const ArenaProgram& a, const ArenaProgram& b, const ArenaField& field,
+                        const ArenaOptions& options) {
+  DebugDuel duel;
+  duel.a = a;
+  duel.b = b;
+  duel.field = field;
+  duel.options = options;
+  duel.options.maxTurns = std::min(duel.options.maxTurns, kDebugMaxTurns);
+  duel.source1 = SourceLines(SourceFor("", a.name), a);
+  duel.source2 = SourceLines(SourceFor("", b.name), b);
+  return duel;
 }
 
 int DebugCommand(const std::vector<std::string>& args) {

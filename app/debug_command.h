@@ -35,6 +35,11 @@ extern DebugWindowRunner debugWindowRunner;
 // status: 0, or 2 for a bad script or a data file that cannot be read.
 int RunDebugger(const DebugDuel& duel, const DebugRunOptions& options);
 
+// A duel for the debugger from programs, a field and options already loaded (a replay's),
+// with each program's source text from a NAME.prg here that compiles to exactly its code.
+DebugDuel MakeDebugDuel(const ArenaProgram& a, const ArenaProgram& b, const ArenaField& field,
+                        const ArenaOptions& options);
+
 // `korvanta debug A B [options]` after the command word.
 int DebugCommand(const std::vector<std::string>& args);
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/arena_inputs.h"
+#include "app/debug_command.h"
 #include "app/user_files.h"
 
 namespace fs = std::filesystem;
@@ -51,8 +52,14 @@ int ReplayCommand(const std::vector<std::string>& args) {
       "difference (its duel and turn are named), 2 for a bad command line or file."};
   std::string path;
   bool debug = false, json = false;
+  DebugRunOptions run;
   app.add_option("file", path, "the replay file")->required();
-  app.add_flag("--debug", debug, "open the recorded series in the debugger");
+  auto* debugFlag =
+      app.add_flag("--debug", debug, "after the check, open the first duel in the debugger");
+  app.add_option("--script", run.script, "with --debug: debugger commands, no window")
+      ->needs(debugFlag);
+  app.add_option("--snap-dir", run.snapDir, "with --debug: where the script's snapshots go")
+      ->needs(debugFlag);
   app.add_flag("--json", json, "print the verdict as one JSON object");
   if (const int r = ParseArenaCommand(app, "korvanta replay", args)) {
     return r < 0 ? kArenaExitOk : r;
@@ -73,14 +80,10 @@ int ReplayCommand(const std::vector<std::string>& args) {
     std::cerr << "korvanta replay: " << path << ": " << error << '\n';
     return kArenaExitUsage;
   }
-  if (debug) {
-    std::cerr << "korvanta replay: this build has no debugger; the replay is checked instead\n";
-  }
   const std::string difference = VerifyReplay(*replay);
   if (json) {
-    nlohmann::ordered_json out = {{"file", path},
-                                  {"turns", replay->turns.size()},
-                                  {"verified", difference.empty()}};
+    nlohmann::ordered_json out = {
+        {"file", path}, {"turns", replay->turns.size()}, {"verified", difference.empty()}};
     if (!difference.empty()) out["difference"] = difference;
     std::cout << out.dump() << '\n';
   } else if (difference.empty()) {
@@ -89,7 +92,13 @@ int ReplayCommand(const std::vector<std::string>& args) {
   }
   if (!difference.empty()) {
     std::cerr << "korvanta replay: " << path << ": " << difference << '\n';
-    return 1;
+    if (!debug) return 1;
+  }
+  if (debug) {
+    const int status = RunDebugger(
+        MakeDebugDuel(replay->program1, replay->program2, replay->field, replay->options), run);
+    if (status != kArenaExitOk) return status;
+    if (!difference.empty()) return 1;
   }
   return kArenaExitOk;
 }
