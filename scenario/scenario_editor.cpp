@@ -15,6 +15,7 @@
 #include "scenario/scenario_file.h"
 #include "screen/fonts.h"
 #include "screen/palette.h"
+#include "screen/pictures.h"
 #include "sys/input.h"
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
@@ -29,19 +30,6 @@ struct EditorPicture {
   ScreenImage picture;
   Palette palette;
 };
-
-void DrawFrame() {
-  DrawPageGlyph(0, 0, 146);
-  for (int i = 1; i <= 30; ++i) DrawPageGlyph(10 * i, 0, 147);
-  DrawPageGlyph(310, 0, 148);
-  for (int i = 1; i <= 11; ++i) {
-    DrawPageGlyph(0, 16 * i, 149);
-    DrawPageGlyph(310, 16 * i, 150);
-  }
-  DrawPageGlyph(0, 184, 151);
-  for (int i = 1; i <= 30; ++i) DrawPageGlyph(10 * i, 184, 152);
-  DrawPageGlyph(310, 184, 153);
-}
 
 uint8_t CodeAt(const TextPageLine& line, int column) {
   return column <= std::min<int>(line.length, kColumns) ? line.chars[column - 1] : uint8_t(' ');
@@ -160,7 +148,7 @@ void EditScenario() {
   SetPalette(black);
   std::copy(screen->picture.begin(), screen->picture.end(), m.Vram());
   glyphBackground = screen->picture.data();
-  DrawFrame();
+  DrawTextPageFrame();
   PageEditorState page;
   page.lines = scenario.lines;
   DrawAllLines(page);

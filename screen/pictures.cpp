@@ -112,6 +112,19 @@ void ShowBanner(std::string_view line1, std::string_view line2, std::string_view
   StopMusic();
 }
 
+void DrawTextPageFrame() {
+  DrawPageGlyph(0, 0, 146);
+  for (int i = 1; i <= 30; ++i) DrawPageGlyph(10 * i, 0, 147);
+  DrawPageGlyph(310, 0, 148);
+  for (int i = 1; i <= 11; ++i) {
+    DrawPageGlyph(0, 16 * i, 149);
+    DrawPageGlyph(310, 16 * i, 150);
+  }
+  DrawPageGlyph(0, 184, 151);
+  for (int i = 1; i <= 30; ++i) DrawPageGlyph(10 * i, 184, 152);
+  DrawPageGlyph(310, 184, 153);
+}
+
 bool ShowTextPage(const TextPageLines& lines, int variant, bool fadeMusic, bool timed,
                   bool cancelFadesMusic) {
   bool result = true;
@@ -123,16 +136,7 @@ bool ShowTextPage(const TextPageLines& lines, int variant, bool fadeMusic, bool 
   ReadDataFile(SlotPosition(kPageFontSlot), SheetBuffer, kPageFontSheetSize);
   ShowScreenPicture(picture);
 
-  DrawPageGlyph(0, 0, 146);
-  for (int i = 1; i <= 30; ++i) DrawPageGlyph(10 * i, 0, 147);
-  DrawPageGlyph(310, 0, 148);
-  for (int i = 1; i <= 11; ++i) {
-    DrawPageGlyph(0, 16 * i, 149);
-    DrawPageGlyph(310, 16 * i, 150);
-  }
-  DrawPageGlyph(0, 184, 151);
-  for (int i = 1; i <= 30; ++i) DrawPageGlyph(10 * i, 184, 152);
-  DrawPageGlyph(310, 184, 153);
+  DrawTextPageFrame();
 
   const int d = timed ? 8 : -4;
   for (int i = 1; i <= 11; ++i) {
