@@ -18,6 +18,7 @@
 #include "screen/palette.h"
 #include "screen/pictures.h"
 #include "settings/config.h"
+#include "shell/settings_screen.h"
 #include "shell/startup.h"
 #include "sys/input.h"
 #include "sys/keyboard.h"
@@ -96,6 +97,11 @@ MenuNext EditScenarioItem() {
   return MenuNext::kStartOver;
 }
 
+MenuNext OpenSettingsItem() {
+  OpenSettings();
+  return MenuNext::kStartOver;
+}
+
 MenuNext RunTankDataItem() {
   ShowTankData();
   return MenuNext::kStartOver;
@@ -166,7 +172,7 @@ const MenuItem kMenuItems[kMenuItemCount] = {
     {62, "EDYTORdPOLAdWALKI", &ConfigRecord::fieldName, &EditFieldItem, MenuMusic::kEditor},
     {63, "WYB`RdSCENARIUSZA", nullptr, &SelectScenarioItem, MenuMusic::kPlaysOn},
     {64, "POJEDYNEK", nullptr, &RunDuelItem, MenuMusic::kStops},
-    {65, "USTAWIENIA", nullptr, nullptr, MenuMusic::kPlaysOn},
+    {65, "USTAWIENIA", nullptr, &OpenSettingsItem, MenuMusic::kPlaysOn},
     {66, "EDYTORdSCENARIUSZY", nullptr, &EditScenarioItem, MenuMusic::kEditor},
     {67, "DANEdTECHNICZNEdCZO^G`W", nullptr, &RunTankDataItem, MenuMusic::kOwn},
     {68, "POWR`TdDOdDOSU", nullptr, &LeaveItem, MenuMusic::kStops},

@@ -609,6 +609,22 @@ TEST(ScreenArt, MenuMapHoldsItemNumbersAndTheLabelLineIsCalm) {
   EXPECT_LE(colours.size(), 2u);
 }
 
+TEST(Glyphs, InterfaceSmallLettersStayWholeUnderASecondLabelLine) {
+  // Two-line labels of the settings stand 8 pixels apart: the second line's rows 0 and 1
+  // cover the first line's rows 8 and 9. Letters and digits end above them; only the ogonki
+  // of Ą and Ę reach row 8, and nothing row 9.
+  const Image sheet = SheetImage(Sheet::kSmall);
+  const uint8_t face = sheet.Get(6 * (100 - 48), 5);
+  for (int code = 48; code <= 99; ++code) {
+    if (code >= 58 && code <= 64) continue;  // marks, not letters
+    for (int row : {8, 9}) {
+      bool ink = false;
+      for (int x = 0; x < 6; ++x) ink = ink || sheet.Get(6 * (code - 48) + x, row) != face;
+      EXPECT_EQ(ink, row == 8 && (code == 91 || code == 93)) << "code " << code << " row " << row;
+    }
+  }
+}
+
 TEST(ScreenArt, TextAreasStayCalm) {
   auto colours = [](const Image& im, int x0, int y0, int x1, int y1) {
     std::set<int> c;

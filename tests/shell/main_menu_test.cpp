@@ -442,6 +442,28 @@ TEST_F(MainMenuTest, MenuMusicStopsForTheDuelAndTankDataAndComesBackInTurn) {
   EXPECT_FALSE(musicPlaying);
 }
 
+TEST_F(MainMenuTest, SettingsItemOpensTheSettingsWhileTheMenuMusicPlaysOn) {
+  FillMusicTable();
+  PlayMusicGroup(3);
+  const uint32_t piece = musicPosition;
+  const uint8_t effects = config.effectsEnabled;
+  KeyAt(1, 0, 65);
+  bool settingsShown = false, musicOn = false;
+  host_.At(3, [&](pc::Machine&) {
+    settingsShown = Pixel(160, 100) != kMenuColour;
+    musicOn = musicPlaying && !musicFading && musicPosition == piece;
+  });
+  KeyAt(3.5, 0, 59);  // F1 on the settings' first page
+  KeyAt(4, 13, 0x1C);
+  host_.At(6, [this](pc::Machine&) { EXPECT_EQ(Pixel(160, 100), kMenuColour); });
+  LeaveAt(7);
+  ASSERT_TRUE(RunMenu());
+  EXPECT_TRUE(settingsShown);
+  EXPECT_TRUE(musicOn);
+  EXPECT_NE(config.effectsEnabled, effects);
+  EXPECT_TRUE(calls_.empty());
+}
+
 TEST_F(MainMenuTest, LeavingItemAndWindowCloseEndTheMenu) {
   struct Case {
     const char* what;

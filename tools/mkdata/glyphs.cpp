@@ -358,6 +358,16 @@ bool NarrowSmall(const Shape& s, int x, int y) {
   return s.On(x, 9) || s.On(x, 10);
 }
 
+// The interface's small font sits one row higher: its marks in row 0, the letters in rows
+// 1..7, ogonki in row 8. The settings pages set their two-line labels 8 pixels apart, so the
+// second line's top rows cover the first line's rows 8 and 9; the letters stay whole.
+bool NarrowCompact(const Shape& s, int x, int y) {
+  if (y == 0) return s.On(x, 0) || s.On(x, 1);
+  if (y >= 1 && y <= 7) return s.On(x, y + 1);
+  if (y == 8) return s.On(x, 9) || s.On(x, 10);
+  return false;
+}
+
 }  // namespace
 
 void DrawSmallFont(Image& sheet, int top, Sheet which, const FontShapes& f, uint8_t ink,
@@ -370,7 +380,8 @@ void DrawSmallFont(Image& sheet, int top, Sheet which, const FontShapes& f, uint
     const Shape& s = Need(f.narrow, g->shape);
     for (int y = 0; y < 10; ++y)
       for (int x = 0; x < 5; ++x)
-        if (NarrowSmall(s, x, y)) sheet.Set(ox + x, top + y, ink);
+        if (which == Sheet::kSmall ? NarrowCompact(s, x, y) : NarrowSmall(s, x, y))
+          sheet.Set(ox + x, top + y, ink);
   }
 }
 
