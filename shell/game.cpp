@@ -2,6 +2,8 @@
 #include "shell/game.h"
 
 #include "battle/battle_sound.h"
+#include "intro/credits.h"
+#include "intro/intro_story.h"
 #include "pc/machine.h"
 #include "screen/pictures.h"
 #include "settings/config.h"
@@ -39,6 +41,7 @@ void RunGame(const std::vector<std::string>& arguments) {
   // The chip is silenced once, whatever a previous program left playing.
   StopMusic();
   ShowTitlePicture();
+  if (RunCredits()) RunIntroStory();
 
   PlayMusicGroup(3);
   RunMainMenu();

@@ -62,7 +62,8 @@ class GameTest : public testing::Test {
             std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    // A blank data file: the start-up reads the cursor image and the effects from it.
+    // A blank data file of the full size: the start-up reads the cursor image and the effects
+    // from it, the credits their font and picture.
     std::ofstream(dir_ / "KORVANTA.DAT").close();
     fs::resize_file(dir_ / "KORVANTA.DAT", kFullDataFileSize);
     settings_ = pc::MachineSettings{};
@@ -82,6 +83,16 @@ class GameTest : public testing::Test {
   void PressEverySecond(uint8_t character, uint8_t scan) {
     host_.keyChar = character;
     host_.keyScan = scan;
+  }
+  // Presses one key at `first` seconds and another at `second`.
+  void PressLater(double first, uint8_t char1, uint8_t scan1, double second, uint8_t char2,
+                  uint8_t scan2) {
+    host_.actionTime = uint64_t(first * pc::kPitHz);
+    host_.action = [=, this](pc::Machine& m) {
+      m.PushKeystroke(char1, scan1);
+      host_.actionTime = uint64_t(second * pc::kPitHz);
+      host_.action = [=](pc::Machine& mm) { mm.PushKeystroke(char2, scan2); };
+    };
   }
   // Runs the game; returns its exit status (0 when RunGame returns).
   int Run(const std::vector<std::string>& arguments = {}) {
@@ -109,9 +120,8 @@ class GameTest : public testing::Test {
 
 TEST_F(GameTest, LeavingTheMenuEndsNormallyWithConfigurationAndNotice) {
   pc::Machine& m = Start();
-  // F10 once the menu is up: it leaves the game.
-  host_.actionTime = 10 * uint64_t(pc::kPitHz);
-  host_.action = [](pc::Machine& mm) { mm.PushKeystroke(0, 0x44); };
+  // Esc during the credits skips the story; F10 once the menu is up leaves the game.
+  PressLater(6, 0x1B, 0x01, 10, 0, 0x44);
   EXPECT_EQ(Run(), 0);
 
   EXPECT_EQ(ConfigFile(), AsBytes(DefaultConfig()));
@@ -130,8 +140,7 @@ TEST_F(GameTest, LeavingTheMenuEndsNormallyWithConfigurationAndNotice) {
 
 TEST_F(GameTest, MenuWaitsOnTheClockUntilF10ComesAfterTheTitle) {
   pc::Machine& m = Start();
-  host_.actionTime = 20 * uint64_t(pc::kPitHz);
-  host_.action = [](pc::Machine& mm) { mm.PushKeystroke(0, 0x44); };  // F10
+  PressLater(6, 0x1B, 0x01, 20, 0, 0x44);  // Esc in the credits, F10 in the menu
   EXPECT_EQ(Run(), 0);
   EXPECT_GE(m.Now(), 20 * uint64_t(pc::kPitHz));
   EXPECT_EQ(ConfigFile().size(), 52u);
