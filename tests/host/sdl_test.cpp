@@ -224,16 +224,16 @@ TEST(SdlWindow, ShowsVramTakesInputAndPlaysTheFmChip) {
 namespace host {
 namespace {
 
-// The real game in a real window: left alone with the idle limit 3, the menu starts its first
-// demo, and the window shows the battle as the headless host's snapshot of the same moment
-// does (both machines power on at the same fixed time, so the demo draws the same).
-TEST(SdlWindow, ShowsTheIdleDemoBattleAsTheHeadlessHostDoes) {
+// The real game in a real window: left alone, it shows the credits rising over their picture,
+// and the window shows them as the headless host's snapshot of the same moment does (both
+// machines power on at the same fixed time, so the game draws the same).
+TEST(SdlWindow, ShowsTheCreditsAsTheHeadlessHostDoes) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
   const std::filesystem::path build(KORVANTA_BINARY_DIR);
   if (!std::filesystem::exists(build / "korvanta.dat")) GTEST_SKIP() << "no korvanta.dat built";
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   const auto dir = testing::ScratchDir("demo");
-  constexpr double kAt = 30;  // the first demo's battle is under way
+  constexpr double kAt = 30;  // the credits are scrolling, their picture fully up
   const auto game = [] { RunGame({"3"}); };
   auto settingsIn = [&](const std::string& folder) {
     pc::MachineSettings s;
