@@ -216,8 +216,7 @@ TEST_F(GameTest, ClosingSamplePlaysUnderTheNoticeOnlyWithASoundDevice) {
     std::ofstream(dir_ / "korvanta.cfg", std::ios::binary)
         .write(reinterpret_cast<const char*>(&stored), sizeof stored);
     pc::Machine& m = Start();
-    host_.actionTime = 10 * uint64_t(pc::kPitHz);
-    host_.action = [](pc::Machine& mm) { mm.PushKeystroke(0, 0x44); };  // F10
+    PressLater(6, 0x1B, 0x01, 10, 0, 0x44);  // Esc in the credits, F10 in the menu
     // Watches for the notice, and for the sample playing while it is shown.
     uint64_t noticeAt = 0;
     bool playedUnderNotice = false, keySent = false;
