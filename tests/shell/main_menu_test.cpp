@@ -331,7 +331,7 @@ TEST_F(MainMenuTest, IgnoredKeysAndClicksDoNothingButRestartTheIdleCount) {
   KeyAt(9, 27, 0x01);
   ClickAt(12, 50, BandY(11));
   ClickAt(15, 200, 150);
-  KeyAt(18, 0, 65);  // F7: its screen is not in the game yet
+  KeyAt(18, 0, 87);  // F11: no item has it
   LeaveAt(21);
   ASSERT_TRUE(RunMenu());
   EXPECT_TRUE(calls_.empty());
