@@ -55,6 +55,16 @@ void Rest(TankState& t, int number, int i) {
            20 * t.y);
 }
 
+// The tank stays on its cell all turn.
+void Still(const BattleState& s, TankState& t, int number) {
+  if (WantsFrames(s)) {
+    StandStill(t, number);
+  } else {
+    t.prevX = t.x;
+    t.prevY = t.y;
+  }
+}
+
 void Move(BattleState& s, TankState& t, const TankState& enemy, int number, int dir) {
   GroundSound(s, t);
   PickUpBranch(s, t);
@@ -68,12 +78,13 @@ void Move(BattleState& s, TankState& t, const TankState& enemy, int number, int 
   const SheetCell hull = HullPicture(number, t.hullDir);
   const SheetCell turret = TurretPicture(t.turretDir);
   const int dx = kDirDx[dir & 3], dy = kDirDy[dir & 3];
+  const bool frames = WantsFrames(s);
   if (obstacle || enemyThere) {
     const uint8_t fx = IsRock(target) ? 7 : IsBarrel(target) ? 8 : IsBlock(target) ? 9 : 10;
     MixTurnEffect(s, fx, 800);
     t.prevX = static_cast<int16_t>(tx);
     t.prevY = static_cast<int16_t>(ty);
-    for (int i = 0; i < kFramesPerTurn; ++i) {
+    for (int i = 0; frames && i < kFramesPerTurn; ++i) {
       const int push = i < 5 ? i : i < 10 ? 9 - i : 0;
       SetFrame(t.frames[i], hull, turret, 20 * t.x + push * dx, 20 * t.y + push * dy);
     }
@@ -81,7 +92,7 @@ void Move(BattleState& s, TankState& t, const TankState& enemy, int number, int 
   }
   t.prevX = t.x;
   t.prevY = t.y;
-  for (int i = 0; i < kFramesPerTurn; ++i) {
+  for (int i = 0; frames && i < kFramesPerTurn; ++i) {
     SetFrame(t.frames[i], hull, turret, 20 * t.x + i * dx, 20 * t.y + i * dy);
   }
   t.x = static_cast<int16_t>(tx);
@@ -93,6 +104,12 @@ void Turn(BattleState& s, TankState& t, int number, bool right) {
   t.prevX = t.x;
   t.prevY = t.y;
   PickUpBranch(s, t);
+  if (!WantsFrames(s)) {
+    const int turn = right ? 1 : 3;
+    t.hullDir = (t.hullDir + turn) & 3;
+    t.turretDir = (t.turretDir + turn) & 3;
+    return;
+  }
   const int px = 20 * t.x, py = 20 * t.y;
   if (right) {
     for (int i = 0; i < 4; ++i) Rest(t, number, i);
@@ -118,6 +135,10 @@ void TurnTurret(BattleState& s, TankState& t, int number, bool right) {
   MixTurnEffect(s, kFxTurret, 0);
   t.prevX = t.x;
   t.prevY = t.y;
+  if (!WantsFrames(s)) {
+    t.turretDir = (t.turretDir + (right ? 1 : 3)) & 3;
+    return;
+  }
   const int px = 20 * t.x, py = 20 * t.y;
   const SheetCell hull = HullPicture(number, t.hullDir);
   if (right) {
@@ -140,7 +161,7 @@ void Fire(BattleState& s, TankState& t, TankState& enemy, int number, uint8_t ki
   t.prevX = t.x;
   t.prevY = t.y;
   const SheetCell hull = HullPicture(number, t.hullDir);
-  for (int i = 0; i < kFramesPerTurn; ++i) {
+  for (int i = 0; WantsFrames(s) && i < kFramesPerTurn; ++i) {
     const SheetCell firing = {static_cast<uint8_t>(7 + t.turretDir), static_cast<uint8_t>(i / 2)};
     SetFrame(t.frames[i], hull, firing, 20 * t.x, 20 * t.y);
   }
@@ -184,18 +205,20 @@ void Fire(BattleState& s, TankState& t, TankState& enemy, int number, uint8_t ki
 void Lay(BattleState& s, TankState& t, int number, bool mine) {
   t.prevX = t.x;
   t.prevY = t.y;
-  const int px = 20 * t.x, py = 20 * t.y;
-  const SheetCell turret = TurretPicture(t.turretDir);
-  Rest(t, number, 0);
-  Rest(t, number, 1);
-  // The hull spins once to the left on the spot.
-  for (int k = 0; k < 4; ++k) {
-    const SheetCell hull = HullPicture(number, (t.hullDir - k) & 3);
-    for (int j = 0; j < 4; ++j)
-      SetFrame(t.frames[2 + 4 * k + j], RotationStep(hull, j), turret, px, py);
+  if (WantsFrames(s)) {
+    const int px = 20 * t.x, py = 20 * t.y;
+    const SheetCell turret = TurretPicture(t.turretDir);
+    Rest(t, number, 0);
+    Rest(t, number, 1);
+    // The hull spins once to the left on the spot.
+    for (int k = 0; k < 4; ++k) {
+      const SheetCell hull = HullPicture(number, (t.hullDir - k) & 3);
+      for (int j = 0; j < 4; ++j)
+        SetFrame(t.frames[2 + 4 * k + j], RotationStep(hull, j), turret, px, py);
+    }
+    Rest(t, number, 18);
+    Rest(t, number, 19);
   }
-  Rest(t, number, 18);
-  Rest(t, number, 19);
 
   // A mine or block laid on a branch removes the branch.
   CellCode& c = CellAt(s, t.x, t.y);
@@ -220,9 +243,9 @@ void Lay(BattleState& s, TankState& t, int number, bool mine) {
 
 void Radar(BattleState& s, TankState& t, TankState& enemy, int number) {
   MixTurnEffect(s, kFxRadar, 0);
-  StandStill(t, number);
+  Still(s, t, number);
   t.radarShown = true;
-  for (int i = 0; i < kFramesPerTurn; ++i) {
+  for (int i = 0; WantsFrames(s) && i < kFramesPerTurn; ++i) {
     t.frames[i].overlayPicture =
         (i >= 5 && i < 15) ? SheetCell{15, static_cast<uint8_t>(i - 5)} : SheetCell{6, 9};
   }
@@ -258,7 +281,7 @@ void StandStill(TankState& t, int number) {
 void PerformAction(BattleState& s, TankState& t, TankState& enemy, int number) {
   t.radarShown = false;
   if (ProgramEnded(t)) {
-    StandStill(t, number);
+    Still(s, t, number);
     return;
   }
   const uint8_t op = t.code[t.ip - 1].opcode;
@@ -267,7 +290,7 @@ void PerformAction(BattleState& s, TankState& t, TankState& enemy, int number) {
     // A negative count runs the opposite action: FORWD and BACK, RIGHT and LEFT, TRGT and TLFT.
     const uint8_t act = sense >= 0 ? op : static_cast<uint8_t>(op % 2 ? op + 1 : op - 1);
     if (sense == 0) {
-      StandStill(t, number);
+      Still(s, t, number);
     } else if (act == kOpForwd || act == kOpBack) {
       Move(s, t, enemy, number, act == kOpForwd ? t.hullDir : t.hullDir + 2);
       t.moved = true;
@@ -283,7 +306,7 @@ void PerformAction(BattleState& s, TankState& t, TankState& enemy, int number) {
   } else if (op == kOpRadar) {
     Radar(s, t, enemy, number);
   } else {
-    StandStill(t, number);  // WAIT, or an instant instruction left over from the budget
+    Still(s, t, number);  // WAIT, or an instant instruction left over from the budget
   }
   if (s.hooks->showTrace) s.hooks->showTrace(s, t, number);
   if (s.displayMode == kStepMode && s.hooks->stepWait) s.hooks->stepWait(s);

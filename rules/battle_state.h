@@ -94,6 +94,7 @@ struct ShellSlot {
   bool active = false;
   uint8_t kind = kShellFilo;
   bool hit = false;
+  uint32_t explodeMask = 0;  // bit f: frames[f].explodes
   ShellFrame frames[kFramesPerTurn];
 };
 
@@ -146,6 +147,9 @@ struct BattleHooks {
   void (*beforeInstruction)(const BattleState&, const TankState&, int number) = nullptr;
   void (*handlerStarted)(const BattleState&, const TankState&, int event) = nullptr;
   void (*senseCell)(const BattleState&, const TankState&, int x, int y) = nullptr;
+  // The tanks' and shells' animation frames are wanted although none of the frame hooks
+  // above is set (a view that reads them by itself). With a frame hook they always are.
+  bool wantsFrames = false;
 };
 
 struct BattleState {
@@ -189,11 +193,24 @@ void SeedRandom(BattleState& state, uint32_t seed);
 // A whole number 0..n-1 (0 when n is 0 or less).
 int RandomBelow(BattleState& state, int n);
 
+// Whether the turn fills the animation frames: only for somebody who shows them.
+inline bool WantsFrames(const BattleState& s) {
+  const BattleHooks& h = *s.hooks;
+  return h.wantsFrames || h.beginFrame || h.showShell || h.showExplosion;
+}
+
 // --- geometry on the torus ---
 
 inline int WrapCell(int v, int side) {
   v %= side;
   return v < 0 ? v + side : v;
+}
+
+// The same for a value at most one side off the field, without a division.
+inline int WrapNear(int v, int side) {
+  if (v < 0) return v + side;
+  if (v >= side) return v - side;
+  return v;
 }
 
 // The cell `steps` steps from (x, y) in direction dir, wrapped at the field's side.
@@ -202,23 +219,33 @@ inline void StepCell(const BattleState& s, int dir, int steps, int& x, int& y) {
   y = WrapCell(y + kDirDy[dir & 3] * steps, s.side);
 }
 
+// One step from a cell of the field.
+inline void StepOne(const BattleState& s, int dir, int& x, int& y) {
+  x = WrapNear(x + kDirDx[dir & 3], s.side);
+  y = WrapNear(y + kDirDy[dir & 3], s.side);
+}
+
 inline CellCode& CellAt(BattleState& s, int x, int y) { return s.grid.cell[x][y]; }
 inline CellCode CellAt(const BattleState& s, int x, int y) { return s.grid.cell[x][y]; }
 
 // --- cell classes ---
 
 inline bool IsObstacleCode(CellCode c) { return c >= 11 && c <= 26; }
-inline bool IsRock(CellCode c) { return IsObstacleCode(c) && (c - 11) % 4 == 0; }
-inline bool IsBarrel(CellCode c) { return IsObstacleCode(c) && (c - 11) % 4 == 1; }
-inline bool IsTree(CellCode c) { return IsObstacleCode(c) && (c - 11) % 4 == 2; }
-inline bool IsBranch(CellCode c) { return IsObstacleCode(c) && (c - 11) % 4 == 3; }
+// Obstacles come in fours on each ground: rock, barrel, tree, branch.
+inline bool IsObstacleOf(CellCode c, unsigned which) {
+  return IsObstacleCode(c) && ((static_cast<unsigned>(c) - 11u) & 3u) == which;
+}
+inline bool IsRock(CellCode c) { return IsObstacleOf(c, 0); }
+inline bool IsBarrel(CellCode c) { return IsObstacleOf(c, 1); }
+inline bool IsTree(CellCode c) { return IsObstacleOf(c, 2); }
+inline bool IsBranch(CellCode c) { return IsObstacleOf(c, 3); }
 inline bool IsMine(CellCode c) { return c >= 27 && c <= 29; }
 inline bool IsBlock(CellCode c) { return c >= 30 && c <= 32; }
 
 // The bare ground under an obstacle code 11..26: grass, sand, gravel or water.
 inline CellCode GroundUnder(CellCode c) {
   static constexpr CellCode kGround[4] = {kCellGrass, kCellSand, kCellGravel, kCellWater};
-  return kGround[(c - 11) / 4];
+  return kGround[(static_cast<unsigned>(c) - 11u) >> 2];
 }
 
 // A tree becomes the branch on the same ground.

@@ -1,8 +1,92 @@
 #include "rules/interpreter.h"
 
+#include <array>
+
 #include "lang/operand_names.h"
 
 namespace {
+
+// Which cell codes hold an object of each kind 0..12, before the enemy tank is considered.
+constexpr int kObjectKinds = 13;
+bool CellHolds(int kind, CellCode c) {
+  switch (kind) {
+    case kObjGrass:
+      return c == kCellGrass;
+    case kObjRock:
+      return IsRock(c);
+    case kObjBarrel:
+      return IsBarrel(c);
+    case kObjTree:
+      return IsTree(c);
+    case kObjBranch:
+      return IsBranch(c);
+    case kObjWater:
+      return c == kCellWater;
+    case kObjGravel:
+      return c == kCellGravel;
+    case kObjSand:
+      return c == kCellSand;
+    case kObjMine:
+      return IsMine(c);
+    case kObjBlock:
+      return IsBlock(c);
+    case kObjEmpty:
+      return c == kCellGrass || c == kCellWater || c == kCellGravel || c == kCellSand ||
+             IsTree(c) || IsBranch(c);
+    case kObjUsed:
+      return IsRock(c) || IsBarrel(c) || IsMine(c) || IsBlock(c);
+    default:  // a tank is never a cell's own content
+      return false;
+  }
+}
+
+const std::array<std::array<bool, 256>, kObjectKinds> kCellHolds = [] {
+  std::array<std::array<bool, 256>, kObjectKinds> t{};
+  for (int k = 0; k < kObjectKinds; ++k) {
+    for (int c = 0; c < 256; ++c) t[k][c] = CellHolds(k, static_cast<CellCode>(c));
+  }
+  return t;
+}();
+
+// The test of one kind, decided once for a whole look: the table of cell codes, and what the
+// enemy's own cell answers (-1: the same as the table).
+struct CellTest {
+  const std::array<bool, 256>* holds = nullptr;
+  int onEnemy = 0;
+};
+
+CellTest MakeCellTest(int kind, const TankState& enemy) {
+  static const std::array<bool, 256> kNothing{};
+  if (kind < 0 || kind >= kObjectKinds) return {&kNothing, 0};
+  CellTest t{&kCellHolds[kind], -1};
+  if (kind == kObjBranch && enemy.camouflaged) t.onEnemy = 1;  // a camouflaged tank
+  if (kind == kObjTank) t.onEnemy = enemy.camouflaged ? 0 : 1;
+  if (kind == kObjEmpty) t.onEnemy = 0;
+  if (kind == kObjUsed) t.onEnemy = 1;
+  return t;
+}
+
+bool Passes(const CellTest& t, const BattleState& s, int x, int y, const TankState& enemy) {
+  if (t.onEnemy >= 0 && enemy.x == x && enemy.y == y) return t.onEnemy != 0;
+  return (*t.holds)[CellAt(s, x, y)];
+}
+
+// Rocks, barrels and trees end a SEEK's view.
+const std::array<bool, 256> kEndsView = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    const CellCode code = static_cast<CellCode>(c);
+    t[c] = IsObstacleCode(code) && !IsBranch(code);
+  }
+  return t;
+}();
+
+// A coordinate a few sides off the field, back onto it.
+int WrapSmall(int v, int side) {
+  while (v < 0) v += side;
+  while (v >= side) v -= side;
+  return v;
+}
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
@@ -108,25 +192,25 @@ void Seek(const BattleState& s, TankState& t, const TankState& enemy, const Code
   const int dir = AbsoluteDirection(r.operandA, t.hullDir);
   t.zero = false;
   t.X = 0;
+  const CellTest test = MakeCellTest(r.operandB, enemy);
   int x = t.x, y = t.y;
-  StepCell(s, dir, 1, x, y);
+  StepOne(s, dir, x, y);
   for (;;) {
     t.X = static_cast<int8_t>(t.X + 1);
     if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
-    if (CellMatches(s, x, y, r.operandB, enemy)) {
+    if (Passes(test, s, x, y, enemy)) {
       t.zero = true;
       break;
     }
-    const CellCode c = CellAt(s, x, y);
-    if (IsObstacleCode(c) && !IsBranch(c)) break;  // rocks, barrels and trees end the view
-    StepCell(s, dir, 1, x, y);
+    if (kEndsView[CellAt(s, x, y)]) break;
+    StepOne(s, dir, x, y);
     if (x == t.x && y == t.y) break;  // once around the field
   }
 }
 
 void Touch(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
   int x = t.x, y = t.y;
-  StepCell(s, AbsoluteDirection(r.operandA, t.hullDir), 1, x, y);
+  StepOne(s, AbsoluteDirection(r.operandA, t.hullDir), x, y);
   if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
   t.zero = CellMatches(s, x, y, r.operandB, enemy);
 }
@@ -181,21 +265,21 @@ void WriteRegister(TankState& t, uint8_t operand, int16_t value) {
 
 void PushCall(TankState& t, uint16_t v) {
   t.callStack[t.callTop] = v;
-  t.callTop = static_cast<uint8_t>((t.callTop + 1) % kStackSize);
+  t.callTop = t.callTop + 1 == kStackSize ? 0 : static_cast<uint8_t>(t.callTop + 1);
 }
 
 uint16_t PopCall(TankState& t) {
-  t.callTop = static_cast<uint8_t>((t.callTop + kStackSize - 1) % kStackSize);
+  t.callTop = t.callTop == 0 ? kStackSize - 1 : static_cast<uint8_t>(t.callTop - 1);
   return t.callStack[t.callTop];
 }
 
 void PushData(TankState& t, int16_t v) {
   t.dataStack[t.dataTop] = v;
-  t.dataTop = static_cast<uint8_t>((t.dataTop + 1) % kStackSize);
+  t.dataTop = t.dataTop + 1 == kStackSize ? 0 : static_cast<uint8_t>(t.dataTop + 1);
 }
 
 int16_t PopData(TankState& t) {
-  t.dataTop = static_cast<uint8_t>((t.dataTop + kStackSize - 1) % kStackSize);
+  t.dataTop = t.dataTop == 0 ? kStackSize - 1 : static_cast<uint8_t>(t.dataTop - 1);
   return t.dataStack[t.dataTop];
 }
 
@@ -208,39 +292,7 @@ int AbsoluteDirection(uint8_t operand, int hullDir) {
 }
 
 bool CellMatches(const BattleState& s, int x, int y, int kind, const TankState& enemy) {
-  const CellCode c = CellAt(s, x, y);
-  const bool enemyHere = IsEnemyCell(enemy, x, y);
-  switch (kind) {
-    case kObjGrass:
-      return c == kCellGrass;
-    case kObjRock:
-      return IsRock(c);
-    case kObjBarrel:
-      return IsBarrel(c);
-    case kObjTree:
-      return IsTree(c);
-    case kObjBranch:
-      return IsBranch(c) || (enemyHere && enemy.camouflaged);
-    case kObjWater:
-      return c == kCellWater;
-    case kObjGravel:
-      return c == kCellGravel;
-    case kObjSand:
-      return c == kCellSand;
-    case kObjMine:
-      return IsMine(c);
-    case kObjBlock:
-      return IsBlock(c);
-    case kObjTank:
-      return enemyHere && !enemy.camouflaged;
-    case kObjEmpty:
-      return !enemyHere && (c == kCellGrass || c == kCellWater || c == kCellGravel ||
-                            c == kCellSand || IsTree(c) || IsBranch(c));
-    case kObjUsed:
-      return enemyHere || IsRock(c) || IsBarrel(c) || IsMine(c) || IsBlock(c);
-    default:
-      return false;
-  }
+  return Passes(MakeCellTest(kind, enemy), s, x, y, enemy);
 }
 
 void EnemyOffset(const BattleState& s, TankState& tank, const TankState& enemy, int size) {
@@ -254,13 +306,13 @@ void EnemyOffset(const BattleState& s, TankState& tank, const TankState& enemy, 
   int foundN = 0, foundE = 0;
   bool rowFound = false, columnFound = false;
   for (int n = top; n >= bottom && !rowFound; --n) {
-    if (WrapCell(tank.y - n, s.side) == enemy.y) {
+    if (WrapSmall(tank.y - n, s.side) == enemy.y) {
       foundN = n;
       rowFound = true;
     }
   }
   for (int e = left; e <= right && !columnFound; ++e) {
-    if (WrapCell(tank.x + e, s.side) == enemy.x) {
+    if (WrapSmall(tank.x + e, s.side) == enemy.x) {
       foundE = e;
       columnFound = true;
     }

@@ -21,6 +21,7 @@ bool Visible(const ShellSlot& sl, int frame) {
 void MarkExplosion(ShellSlot& sl, int cellsAhead, int x, int y) {
   ShellFrame& f = sl.frames[kArrivalFrame[cellsAhead]];
   f.explodes = true;
+  sl.explodeMask |= 1u << kArrivalFrame[cellsAhead];
   f.blastX = static_cast<uint8_t>(x);
   f.blastY = static_cast<uint8_t>(y);
 }
@@ -35,9 +36,81 @@ bool IsTankCell(const BattleState& s, int x, int y) {
   return (s.tank1.x == x && s.tank1.y == y) || (s.tank2.x == x && s.tank2.y == y);
 }
 
+// What a FILO shell does to the cell it is entering, `ahead` cells on in this turn.
+void StrikeCell(BattleState& s, ShellSlot& sl, int ahead, int leadX, int leadY,
+                bool& treeSounded) {
+  // Trees felled here change the field at once; explosions wait for their frame.
+  CellCode& c = CellAt(s, leadX, leadY);
+  if (IsRock(c) || IsBlock(c)) {
+    if (!sl.hit) {
+      EndAt(sl, ahead);
+      sl.hit = true;
+      MixTurnEffect(s, kFxStrike, kStrikeSoundAt[ahead]);
+    }
+  } else if (IsBarrel(c)) {
+    EndAt(sl, ahead);
+    MarkExplosion(sl, ahead, leadX, leadY);
+  } else if (IsTree(c)) {
+    c = FelledTree(c);
+    if (!treeSounded) {
+      treeSounded = true;
+      MixTurnEffect(s, kFxTreeFalls, kTreeSoundAt[ahead]);
+    }
+  } else if (IsMine(c)) {
+    MarkExplosion(sl, ahead, leadX, leadY);
+  }
+  if (IsTankCell(s, leadX, leadY)) {
+    EndAt(sl, ahead);
+    MarkExplosion(sl, ahead, leadX, leadY);
+  }
+}
+
+void ClearExplosions(ShellSlot& sl) {
+  if (sl.explodeMask == 0) return;
+  for (ShellFrame& f : sl.frames) f.explodes = false;
+  sl.explodeMask = 0;
+}
+
+// A turn nobody watches: no frame pictures, and a FILO shell is tested once at each of the
+// three cells it enters. Testing a cell again within its frames changes nothing (the tree is
+// a branch by then, a strike sounds once, the same explosion is marked), so this gives the
+// same field, sounds and explosions as the frame-by-frame flight.
+void FlySlotUnwatched(BattleState& s, ShellSlot& sl) {
+  ClearExplosions(sl);
+  int cellX[4] = {sl.curX}, cellY[4] = {sl.curY};  // the cells 0..3 ahead
+  int leadX = sl.curX, leadY = sl.curY;
+  bool treeSounded = false;
+  for (int ahead = 1; ahead <= 3; ++ahead) {
+    StepOne(s, sl.dir, leadX, leadY);
+    cellX[ahead] = leadX;
+    cellY[ahead] = leadY;
+    // The cell's first frame, or the first visible one in the shell's first turn.
+    const int first = ahead == 1 ? (sl.turnNo == 1 ? 3 : 0) : kArrivalFrame[ahead - 1];
+    if (sl.kind == kShellFilo && Visible(sl, first)) {
+      StrikeCell(s, sl, ahead, leadX, leadY, treeSounded);
+    }
+  }
+  if (sl.kind == kShellFire && sl.turnNo == sl.lastTurn && sl.endFrame < kFramesPerTurn) {
+    // It lands on the cell it leaves at frame 6 or 13, or enters at frame 19.
+    const int k = sl.endFrame == 19 ? 3 : sl.endFrame >= 13 ? 2 : sl.endFrame >= 6 ? 1 : 0;
+    ShellFrame& f = sl.frames[sl.endFrame];
+    f.explodes = true;
+    sl.explodeMask |= 1u << sl.endFrame;
+    f.blastX = static_cast<uint8_t>(cellX[k]);
+    f.blastY = static_cast<uint8_t>(cellY[k]);
+  }
+  sl.curX = static_cast<uint8_t>(leadX);
+  sl.curY = static_cast<uint8_t>(leadY);
+}
+
 void FlySlot(BattleState& s, ShellSlot& sl) {
   sl.turnNo = static_cast<uint8_t>(sl.turnNo + 1);
+  if (!WantsFrames(s)) {
+    FlySlotUnwatched(s, sl);
+    return;
+  }
   for (ShellFrame& f : sl.frames) f.explodes = false;
+  sl.explodeMask = 0;
   const int dx = kDirDx[sl.dir & 3], dy = kDirDy[sl.dir & 3];
   int trailX = sl.curX, trailY = sl.curY;
   int leadX = sl.curX, leadY = sl.curY;
@@ -62,36 +135,12 @@ void FlySlot(BattleState& s, ShellSlot& sl) {
     f.trailX = static_cast<uint8_t>(trailX);
     f.trailY = static_cast<uint8_t>(trailY);
 
-    if (sl.kind == kShellFilo && f.visible) {
-      // Trees felled here change the field at once; explosions wait for their frame.
-      CellCode& c = CellAt(s, leadX, leadY);
-      if (IsRock(c) || IsBlock(c)) {
-        if (!sl.hit) {
-          EndAt(sl, ahead);
-          sl.hit = true;
-          MixTurnEffect(s, kFxStrike, kStrikeSoundAt[ahead]);
-        }
-      } else if (IsBarrel(c)) {
-        EndAt(sl, ahead);
-        MarkExplosion(sl, ahead, leadX, leadY);
-      } else if (IsTree(c)) {
-        c = FelledTree(c);
-        if (!treeSounded) {
-          treeSounded = true;
-          MixTurnEffect(s, kFxTreeFalls, kTreeSoundAt[ahead]);
-        }
-      } else if (IsMine(c)) {
-        MarkExplosion(sl, ahead, leadX, leadY);
-      }
-      if (IsTankCell(s, leadX, leadY)) {
-        EndAt(sl, ahead);
-        MarkExplosion(sl, ahead, leadX, leadY);
-      }
-    }
+    if (sl.kind == kShellFilo && f.visible) StrikeCell(s, sl, ahead, leadX, leadY, treeSounded);
     if (sl.kind == kShellFire && sl.turnNo == sl.lastTurn && frame == sl.endFrame) {
       // A lobbed shell lands at its distance: the cell it leaves at frames 6 and 13, the
       // cell it enters at frame 19.
       f.explodes = true;
+      sl.explodeMask |= 1u << frame;
       f.blastX = static_cast<uint8_t>(frame == 19 ? leadX : trailX);
       f.blastY = static_cast<uint8_t>(frame == 19 ? leadY : trailY);
     }
@@ -163,8 +212,8 @@ void SpreadBlast(BattleState& s, int a, int b, bool (&marked)[kFieldMaxSide][kFi
     const Cell centre = pending[--count];
     for (int i = 0; i < 3; ++i) {
       for (int j = 0; j < 3; ++j) {
-        const int c = ((centre.x + n - 1) % n + i) % n;
-        const int d = ((centre.y + n - 1) % n + j) % n;
+        const int c = WrapNear(WrapNear(centre.x - 1, n) + i, n);
+        const int d = WrapNear(WrapNear(centre.y - 1, n) + j, n);
         if (marked[c][d]) continue;
         marked[c][d] = true;
         if (CarriesBlast(s, c, d))

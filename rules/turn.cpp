@@ -23,7 +23,7 @@ void PlayTurn(BattleState& s) {
   FlyShells(s);
   if (TurnSoundWanted(s) && s.hooks->startSample) s.hooks->startSample(s);
   s.explosionSounded = false;
-  if (s.hooks->beginFrame || s.hooks->showShell || s.hooks->showExplosion) {
+  if (WantsFrames(s)) {
     for (int frame = 0; frame < kFramesPerTurn; ++frame) {
       if (s.hooks->beginFrame) s.hooks->beginFrame(s, frame);
       for (int slot = 0; slot < kShellSlots; ++slot) {
@@ -38,8 +38,13 @@ void PlayTurn(BattleState& s) {
   } else {
     // Nobody watches: the animations advance in steps between the frames that explode,
     // which leaves the same state as frame by frame.
+    uint32_t due = 0;  // the frames in which some shell explodes
+    for (const ShellSlot& sl : s.shells) {
+      if (sl.active) due |= sl.explodeMask;
+    }
     int advanced = 0;
-    for (int frame = 0; frame < kFramesPerTurn; ++frame) {
+    for (int frame = 0; due != 0; ++frame, due >>= 1) {
+      if ((due & 1) == 0) continue;
       for (const ShellSlot& sl : s.shells) {
         if (!sl.active || !sl.frames[frame].explodes) continue;
         AdvanceExplosionsBy(s, frame - advanced);
