@@ -3,7 +3,6 @@
 #include "app/tournament_command.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -14,6 +13,7 @@
 #include "app/arena_inputs.h"
 #include "app/stats.h"
 #include "app/tournament_jobs.h"
+#include "app/tournament_schedule.h"
 
 namespace {
 
@@ -64,20 +64,27 @@ std::vector<TournamentJob> Plan(const std::vector<std::string>& given,
   return jobs;
 }
 
-PairOutcome RunJob(const TournamentJob& job, const ArenaProgram& a, const ArenaProgram& b,
-                   const ArenaField& field) {
+ArenaOptions JobOptions(const TournamentJob& job) {
   ArenaOptions options;
   options.duels = job.duels;
   options.atoms = job.atoms;
   options.maxTurns = job.maxTurns;
   options.seed = job.seed;
-  const ArenaSeries series = RunArenaSeries(field, a, b, options);
+  return options;
+}
+
+PairOutcome OutcomeOf(const TournamentJob& job, const ArenaSeries& series) {
   PairOutcome o{job.number, job.of, job.name1, job.name2, series.wins1, series.wins2, 0, 0};
   for (const ArenaDuel& d : series.duels) {
     o.draws += d.end == DuelEnd::kDraw;
     o.aborted += d.end == DuelEnd::kBrokenOff;
   }
   return o;
+}
+
+PairOutcome RunJob(const TournamentJob& job, const ArenaProgram& a, const ArenaProgram& b,
+                   const ArenaField& field) {
+  return OutcomeOf(job, RunArenaSeries(field, a, b, JobOptions(job)));
 }
 
 // The entrants in the order given, as the plan's pairings first name them.
@@ -312,21 +319,15 @@ int TournamentCommand(const std::vector<std::string>& args) {
     for (const TournamentJob& job : plan_) std::cout << FormatJob(job) << '\n';
     return kArenaExitOk;
   }
-  std::vector<PairOutcome> outcomes(plan_.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t k; (k = next.fetch_add(1)) < plan_.size();) {
-      const TournamentJob& job = plan_[k];
-      const size_t i = std::find(names.begin(), names.end(), job.program1) - names.begin();
-      const size_t j = std::find(names.begin(), names.end(), job.program2) - names.begin();
-      outcomes[k] = RunJob(job, programs[i], programs[j], field);
-    }
-  };
-  const unsigned workers = std::min<size_t>(jobs, plan_.size());
-  std::vector<std::thread> threads;
-  for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work);
-  work();
-  for (std::thread& t : threads) t.join();
+  std::vector<SeriesJob> series;
+  for (const TournamentJob& job : plan_) {
+    const size_t i = std::find(names.begin(), names.end(), job.program1) - names.begin();
+    const size_t j = std::find(names.begin(), names.end(), job.program2) - names.begin();
+    series.push_back({&programs[i], &programs[j], JobOptions(job)});
+  }
+  const std::vector<ArenaSeries> results = RunSeriesSideBySide(field, series, jobs);
+  std::vector<PairOutcome> outcomes;
+  for (size_t k = 0; k < plan_.size(); ++k) outcomes.push_back(OutcomeOf(plan_[k], results[k]));
   PrintResults(outcomes, o, ratings);
   return kArenaExitOk;
 }

@@ -1,5 +1,6 @@
 #include "rules/arena.h"
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -173,9 +174,24 @@ void StartArenaDuel(BattleState& s, const ArenaField& field, const ArenaProgram&
   PlaceTank(s, s.tank1, 1);
 }
 
-ArenaSeries RunArenaSeries(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,
-                           const ArenaOptions& options, const TraceSink* trace,
-                           const ArenaObserver* observer) {
+int ArenaDuelCount(const ArenaOptions& options) { return std::clamp(options.duels, 1, 255); }
+
+std::vector<uint32_t> ArenaDuelSeeds(const ArenaField& field, const ArenaOptions& options) {
+  auto state = std::make_unique<BattleState>();
+  BattleState& s = *state;
+  BeginArenaSeries(s, options);
+  const ArenaProgram none;
+  std::vector<uint32_t> seeds;
+  for (int duel = 1; duel <= ArenaDuelCount(options); ++duel) {
+    seeds.push_back(s.randomSeed);
+    StartArenaDuel(s, field, none, none);
+  }
+  return seeds;
+}
+
+ArenaSeries RunArenaDuels(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,
+                          const ArenaOptions& options, int first, int count, uint32_t seed,
+                          const TraceSink* trace, const ArenaObserver* observer) {
   auto state = std::make_unique<BattleState>();
   BattleState& s = *state;
   Recorder recorder;
@@ -187,10 +203,13 @@ ArenaSeries RunArenaSeries(const ArenaField& field, const ArenaProgram& a, const
     s.hooks = observer->hooks;
     s.hookContext = observer->context;
   }
-  BeginArenaSeries(s, options);
+  ArenaOptions part = options;
+  part.seed = seed;
+  part.duels = count;
+  BeginArenaSeries(s, part);
 
   ArenaSeries series;
-  for (int duel = 1; s.duelsLeft > 0; ++duel) {
+  for (int duel = first; s.duelsLeft > 0; ++duel) {
     StartArenaDuel(s, field, a, b);
     recorder.duel = duel;
     if (trace) recorder.Flush(s);
@@ -210,4 +229,11 @@ ArenaSeries RunArenaSeries(const ArenaField& field, const ArenaProgram& a, const
   series.wins1 = s.wins1;
   series.wins2 = s.wins2;
   return series;
+}
+
+ArenaSeries RunArenaSeries(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,
+                           const ArenaOptions& options, const TraceSink* trace,
+                           const ArenaObserver* observer) {
+  return RunArenaDuels(field, a, b, options, 1, ArenaDuelCount(options), options.seed, trace,
+                       observer);
 }

@@ -63,6 +63,17 @@ void BeginArenaSeries(BattleState& s, const ArenaOptions& options);
 void StartArenaDuel(BattleState& s, const ArenaField& field, const ArenaProgram& a,
                     const ArenaProgram& b);
 
+// The same series in parts, for running its duels side by side: the generator's state at the
+// start of each duel (only the placements draw from it, so this plays no turns), and duels
+// first .. first + count - 1 (1-based) started from the state of duel `first`. The parts'
+// duels and wins add up to the whole series'.
+int ArenaDuelCount(const ArenaOptions& options);
+std::vector<uint32_t> ArenaDuelSeeds(const ArenaField& field, const ArenaOptions& options);
+ArenaSeries RunArenaDuels(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,
+                          const ArenaOptions& options, int first, int count, uint32_t seed,
+                          const TraceSink* trace = nullptr,
+                          const ArenaObserver* observer = nullptr);
+
 // "tank1", "tank2", "draw" or "aborted".
 std::string_view DuelEndName(DuelEnd end);
 

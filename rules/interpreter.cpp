@@ -81,6 +81,15 @@ const std::array<bool, 256> kEndsView = [] {
   return t;
 }();
 
+// A LOOK's distance -128..127 as the same distance 0..side-1 on a field of that side.
+const auto kStepsOnField = [] {
+  std::array<std::array<uint8_t, 256>, kFieldMaxSide + 1> t{};
+  for (int n = 1; n <= kFieldMaxSide; ++n) {
+    for (int v = -128; v < 128; ++v) t[n][v + 128] = static_cast<uint8_t>(WrapCell(v, n));
+  }
+  return t;
+}();
+
 // A coordinate a few sides off the field, back onto it.
 int WrapSmall(int v, int side) {
   while (v < 0) v += side;
@@ -188,48 +197,64 @@ void Call(TankState& t, uint8_t target) {
   t.ip = target;
 }
 
-void Seek(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
+[[gnu::noinline]] void Seek(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
   const int dir = AbsoluteDirection(r.operandA, t.hullDir);
   t.zero = false;
   t.X = 0;
   const CellTest test = MakeCellTest(r.operandB, enemy);
+  const int n = s.side;
+  const int dx = kDirDx[dir], dy = kDirDy[dir];
+  // The view runs once around the field: the cells 1 .. side - 1 ahead (on a one-cell field
+  // the one cell ahead is the tank's own).
+  const int cells = n > 1 ? n - 1 : 1;
+  // How far ahead the enemy stands on this line, if it does and its cell answers by itself.
+  int enemyAt = -1;
+  if (test.onEnemy >= 0) {
+    if (dx != 0 && enemy.y == t.y) enemyAt = WrapNear((enemy.x - t.x) * dx, n);
+    if (dy != 0 && enemy.x == t.x) enemyAt = WrapNear((enemy.y - t.y) * dy, n);
+    if (n == 1 && enemy.x == t.x && enemy.y == t.y) enemyAt = 1;
+  }
+  const std::array<bool, 256>& holds = *test.holds;
   int x = t.x, y = t.y;
-  StepOne(s, dir, x, y);
-  for (;;) {
-    t.X = static_cast<int8_t>(t.X + 1);
+  for (int k = 1; k <= cells; ++k) {
+    x = WrapNear(x + dx, n);
+    y = WrapNear(y + dy, n);
+    t.X = static_cast<int8_t>(k);
     if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
-    if (Passes(test, s, x, y, enemy)) {
+    const CellCode c = s.grid.cell[x][y];
+    if (k == enemyAt ? test.onEnemy != 0 : holds[c]) {
       t.zero = true;
       break;
     }
-    if (kEndsView[CellAt(s, x, y)]) break;
-    StepOne(s, dir, x, y);
-    if (x == t.x && y == t.y) break;  // once around the field
+    if (kEndsView[c]) break;
   }
 }
 
-void Touch(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
+[[gnu::noinline]] void Touch(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
   int x = t.x, y = t.y;
   StepOne(s, AbsoluteDirection(r.operandA, t.hullDir), x, y);
   if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
   t.zero = CellMatches(s, x, y, r.operandB, enemy);
 }
 
-void Look(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
-  int x = t.x, y = t.y;
-  StepCell(s, AbsoluteDirection(r.operandA, t.hullDir), ReadValue(t, r.operandB), x, y);
+[[gnu::noinline]] void Look(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
+  const int dir = AbsoluteDirection(r.operandA, t.hullDir);
+  const int n = s.side;
+  const int steps = kStepsOnField[n][ReadValue(t, r.operandB) + 128];
+  const int x = WrapNear(t.x + kDirDx[dir] * steps, n);
+  const int y = WrapNear(t.y + kDirDy[dir] * steps, n);
   if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
   const uint8_t kind = LookKind(CellAt(s, x, y));
   if (kind != 0) t.X = static_cast<int8_t>(kind);
   if (IsEnemyCell(enemy, x, y)) t.X = 11;
 }
 
-void IsKey(BattleState& s, TankState& t, const CodeRecord& r) {
+[[gnu::noinline]] void IsKey(BattleState& s, TankState& t, const CodeRecord& r) {
   t.zero = false;
   if (s.hooks->keyHit && s.hooks->keyHit(s, ReadValue(t, r.operandB))) t.zero = true;
 }
 
-void Iret(TankState& t) {
+[[gnu::noinline]] void Iret(TankState& t) {
   const uint16_t target = PopCall(t);
   if (target >= 1 && target <= t.codeCount) t.ip = static_cast<uint8_t>(target);
   int8_t* const order[8] = {&t.Z, &t.E, &t.D, &t.C, &t.B, &t.A, &t.Y, &t.X};
@@ -367,7 +392,10 @@ void StartPendingHandler(BattleState& s, TankState& tank, const TankState& enemy
   }
 }
 
-void ExecuteInstant(BattleState& s, TankState& t, const TankState& enemy) {
+namespace {
+
+// The common instructions stay in the caller's loop; the sensing ones are calls of their own.
+[[gnu::always_inline]] inline void Execute(BattleState& s, TankState& t, const TankState& enemy) {
   const CodeRecord r = t.code[t.ip - 1];
   switch (r.opcode) {
     case kOpSeek:
@@ -485,6 +513,10 @@ void ExecuteInstant(BattleState& s, TankState& t, const TankState& enemy) {
   }
 }
 
+}  // namespace
+
+void ExecuteInstant(BattleState& s, TankState& t, const TankState& enemy) { Execute(s, t, enemy); }
+
 void RunProgram(BattleState& s, TankState& tank, const TankState& enemy, int number) {
   StartPendingHandler(s, tank, enemy);
   for (int executed = 0;; ++executed) {
@@ -497,6 +529,6 @@ void RunProgram(BattleState& s, TankState& tank, const TankState& enemy, int num
       if (s.hooks->stepWait) s.hooks->stepWait(s);
     }
     if (s.hooks->instantRun) s.hooks->instantRun(s, tank, number);
-    ExecuteInstant(s, tank, enemy);
+    Execute(s, tank, enemy);
   }
 }

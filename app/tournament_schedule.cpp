@@ -1,0 +1,133 @@
+#include "app/tournament_schedule.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A run of duels first .. first + count - 1 of one series.
+struct Unit {
+  size_t job = 0;
+  int first = 1, count = 1;
+  double cost = 0;  // the expected seconds, once known
+};
+
+class Scheduler {
+ public:
+  Scheduler(const ArenaField& field, const std::vector<SeriesJob>& jobs, unsigned workers)
+      : field_(field), jobs_(jobs), parts_(jobs.size()), seeds_(jobs.size()) {
+    size_t duels = 0;
+    for (const SeriesJob& j : jobs) duels += ArenaDuelCount(j.options);
+    // Small runs: some sixteen for every worker over the whole tournament.
+    unitDuels_ = static_cast<int>(std::max<size_t>(1, duels / (size_t(workers) * 16)));
+    for (size_t k = 0; k < jobs.size(); ++k) {
+      starters_.push_back({k, 1, std::min(unitDuels_, ArenaDuelCount(jobs[k].options))});
+    }
+    pendingStarters_ = starters_.size();
+  }
+
+  void Work() {
+    for (Unit u; Next(u);) {
+      const SeriesJob& j = jobs_[u.job];
+      const auto start = std::chrono::steady_clock::now();
+      ArenaSeries part = RunArenaDuels(field_, *j.first, *j.second, j.options, u.first, u.count,
+                                       Seeds(u.job)[u.first - 1]);
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      Done(u, std::move(part), seconds);
+    }
+  }
+
+  std::vector<ArenaSeries> Results() {
+    std::vector<ArenaSeries> out(jobs_.size());
+    for (size_t k = 0; k < jobs_.size(); ++k) {
+      std::vector<std::pair<int, ArenaSeries>>& parts = parts_[k];
+      std::sort(parts.begin(), parts.end(),
+                [](const auto& l, const auto& r) { return l.first < r.first; });
+      for (auto& [first, part] : parts) {
+        out[k].duels.insert(out[k].duels.end(), part.duels.begin(), part.duels.end());
+        out[k].wins1 += part.wins1;
+        out[k].wins2 += part.wins2;
+      }
+    }
+    return out;
+  }
+
+ private:
+  // The generator state at each duel's start, worked out once per series.
+  const std::vector<uint32_t>& Seeds(size_t job) {
+    std::call_once(seeds_[job].once, [&] {
+      seeds_[job].seeds = ArenaDuelSeeds(field_, jobs_[job].options);
+    });
+    return seeds_[job].seeds;
+  }
+
+  bool Next(Unit& u) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (nextStarter_ < starters_.size()) {
+        u = starters_[nextStarter_++];
+        return true;
+      }
+      if (!queue_.empty()) {
+        // The costliest run first.
+        auto best = std::max_element(queue_.begin(), queue_.end(),
+                                     [](const Unit& l, const Unit& r) { return l.cost < r.cost; });
+        u = *best;
+        *best = queue_.back();
+        queue_.pop_back();
+        return true;
+      }
+      if (pendingStarters_ == 0) return false;
+      changed_.wait(lock);
+    }
+  }
+
+  void Done(const Unit& u, ArenaSeries part, double seconds) {
+    std::lock_guard lock(mutex_);
+    parts_[u.job].emplace_back(u.first, std::move(part));
+    if (u.first != 1) return;
+    // The rest of the series, in runs, each expected to cost what its duels did so far.
+    const int duels = ArenaDuelCount(jobs_[u.job].options);
+    const double perDuel = seconds / u.count;
+    for (int first = u.first + u.count; first <= duels; first += unitDuels_) {
+      const int count = std::min(unitDuels_, duels - first + 1);
+      queue_.push_back({u.job, first, count, perDuel * count});
+    }
+    --pendingStarters_;
+    changed_.notify_all();
+  }
+
+  struct SeedList {
+    std::once_flag once;
+    std::vector<uint32_t> seeds;
+  };
+
+  const ArenaField& field_;
+  const std::vector<SeriesJob>& jobs_;
+  std::vector<std::vector<std::pair<int, ArenaSeries>>> parts_;
+  std::vector<SeedList> seeds_;
+  int unitDuels_ = 1;
+  std::vector<Unit> starters_;
+  size_t nextStarter_ = 0;
+  size_t pendingStarters_ = 0;
+  std::vector<Unit> queue_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+}  // namespace
+
+std::vector<ArenaSeries> RunSeriesSideBySide(const ArenaField& field,
+                                             const std::vector<SeriesJob>& jobs,
+                                             unsigned workers) {
+  Scheduler scheduler(field, jobs, std::max(1u, workers));
+  std::vector<std::thread> threads;
+  for (unsigned w = 1; w < workers; ++w) threads.emplace_back([&] { scheduler.Work(); });
+  scheduler.Work();
+  for (std::thread& t : threads) t.join();
+  return scheduler.Results();
+}
