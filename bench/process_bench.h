@@ -157,6 +157,82 @@ inline long TurnsIn(const std::string& json) {
   return total;
 }
 
+// 49 instant instructions, a FILO over 9 cells and the JMP back: every turn runs the full
+// budget of 50 and fires, so each tank always has 3 shells in the air. The tanks stand in
+// different columns facing north and never hit each other.
+inline std::string LimitProgram() {
+  const char* block[7] = {"SEEK F,ROCK", "LOOK R,A", "TOUCH B,USED", "ADD A,3",
+                          "CMP A,B",     "SEEK L,TANK", "MOV B,X"};
+  std::string text;
+  for (int i = 0; i < 49; ++i) {
+    text += (i == 0 ? "TOP      " : "         ");
+    text += block[i % 7];
+    text += '\n';
+  }
+  text += "         FILO 9\n         JMP TOP\n";
+  return text;
+}
+
+// A hunter and a wanderer: move, turn, sense, fire and lay mines, turn after turn.
+inline const char* kHunter =
+    "         IFSHT H\n"
+    "S        SEEK F,TANK\n"
+    "         JZ SHOOT\n"
+    "         RADAR\n"
+    "         JNZ AIM\n"
+    "         TOUCH F,USED\n"
+    "         JZ TURN\n"
+    "         FORWD 2\n"
+    "         LOOK R,2\n"
+    "         CMP X,4\n"
+    "         JNZ S\n"
+    "         TRGT 1\n"
+    "         JMP S\n"
+    "TURN     RIGHT 1\n"
+    "         JMP S\n"
+    "AIM      ABS A,X\n"
+    "         SGN B,Y\n"
+    "         FIRE 3\n"
+    "         JMP S\n"
+    "SHOOT    FILO X\n"
+    "         JMP S\n"
+    "H        LEFT 1\n"
+    "         IRET\n";
+inline const char* kWanderer =
+    "         IFRAD H\n"
+    "S        MOV C,3\n"
+    "L        FORWD 1\n"
+    "         TOUCH R,EMPTY\n"
+    "         JNZ N\n"
+    "         RIGHT 1\n"
+    "N        SEEK L,BARREL\n"
+    "         JNZ M\n"
+    "         TLFT 1\n"
+    "         FILO 4\n"
+    "         TRGT 1\n"
+    "M        LOOP L,C\n"
+    "         MINE\n"
+    "         BACK 2\n"
+    "         JMP S\n"
+    "H        PUSH A\n"
+    "         RADAR\n"
+    "         POP A\n"
+    "         IRET\n";
+
+// The limit program's quiet twin: the full budget of instructions every turn, then a WAIT.
+inline std::string QuietProgram() {
+  const char* block[7] = {"LOOK R,A", "TOUCH B,USED", "ADD A,3", "CMP A,B",
+                          "SEEK L,TANK", "MOV B,X", "SUB C,1"};
+  std::string text;
+  for (int i = 0; i < 49; ++i) {
+    text += (i == 0 ? "TOP      " : "         ");
+    text += block[i % 7];
+    text += '\n';
+  }
+  text += "         WAIT\n         JMP TOP\n";
+  return text;
+}
+
 // One line of the figure table: the goal and every build's figure.
 inline void PrintFigure(const std::string& figure, const std::string& goal,
                         const std::vector<std::pair<std::string, std::string>>& values,

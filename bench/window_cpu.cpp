@@ -1,0 +1,122 @@
+// The game in a real window under Xvfb with SDL's software renderer, muted, at the default
+// scale: the CPU time of the whole process (game and renderer) as a share of one core,
+// on the untouched main menu (30 s) and during the first demo battle. Goals: under 1 % and
+// under 15 %. The builds run side by side, each on its own X server.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "process_bench.h"
+
+using namespace bench;
+
+namespace {
+
+// An X server of its own; its display number comes back through a pipe.
+struct XServer {
+  pid_t pid = -1;
+  std::string display;
+  bool Start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      const int nul = open("/dev/null", O_WRONLY);
+      dup2(nul, 1);
+      dup2(nul, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buffer[32] = {};
+    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    close(fds[0]);
+    if (n <= 0) return false;
+    display = ":" + std::string(buffer, buffer + n);
+    while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) {
+      display.pop_back();
+    }
+    return true;
+  }
+  ~XServer() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+struct Window {
+  XServer x;
+  PlayFolder play;
+  pid_t game = -1;
+  double cpuAtStart = -1, cpuAtEnd = -1;
+};
+
+std::string Percent(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f %%", share * 100);
+  return text;
+}
+
+// Starts every build's game, measures from `from` to `to` seconds after the start.
+std::vector<double> Measure(const std::vector<Build>& builds, const std::vector<std::string>& args,
+                            double from, double to) {
+  std::vector<Window> windows(builds.size());
+  for (size_t i = 0; i < builds.size(); ++i) {
+    if (!windows[i].x.Start()) return {};
+    std::vector<std::string> full{builds[i].Korvanta().string()};
+    full.insert(full.end(), args.begin(), args.end());
+    windows[i].game = Spawn(full, windows[i].play.dir,
+                            {"DISPLAY=" + windows[i].x.display, "SDL_RENDER_DRIVER=software"}, {});
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double>(from));
+  for (Window& w : windows) w.cpuAtStart = ProcessCpu(w.game);
+  std::this_thread::sleep_for(std::chrono::duration<double>(to - from));
+  for (Window& w : windows) w.cpuAtEnd = ProcessCpu(w.game);
+  std::vector<double> shares;
+  for (Window& w : windows) {
+    kill(w.game, SIGTERM);
+    waitpid(w.game, nullptr, 0);
+    const bool ok = w.cpuAtStart >= 0 && w.cpuAtEnd >= 0;
+    shares.push_back(ok ? (w.cpuAtEnd - w.cpuAtStart) / (to - from) : -1);
+  }
+  return shares;
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+  const std::vector<Build> builds = Builds(argv[0]);
+  struct Case {
+    const char* figure;
+    double goal;
+    std::vector<std::string> args;
+    double from, to;
+  };
+  // Idle limit 250 keeps the demos away; with 3 the first demo battle runs from about 22 s.
+  const Case cases[] = {
+      {"main menu idling in a window, muted, CPU of one core", 0.01, {"250", "--mute"}, 12, 42},
+      {"demo battle in a window (Xvfb, software), CPU of one core", 0.15, {"3", "--mute"}, 25, 43},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> shares = Measure(builds, c.args, c.from, c.to);
+    if (shares.size() != builds.size()) {
+      std::printf("%-58s skipped: no Xvfb\n", c.figure);
+      continue;
+    }
+    std::vector<std::pair<std::string, std::string>> values;
+    for (size_t i = 0; i < builds.size(); ++i) values.emplace_back(builds[i].label, Percent(shares[i]));
+    char goal[32];
+    std::snprintf(goal, sizeof goal, "< %.0f %%", c.goal * 100);
+    PrintFigure(c.figure, goal, values, shares[0] >= 0 && shares[0] < c.goal);
+  }
+  return 0;
+}
