@@ -31,6 +31,7 @@ std::tm LocalTime(std::time_t t) {
 std::tm LocalNow() { return LocalTime(std::time(nullptr)); }
 
 constexpr uint16_t kLpt1 = 0x378;
+constexpr uint16_t kRetraceStatus = 0x3DA;
 constexpr uint16_t kEquipment = 0x10;
 
 }  // namespace
@@ -80,6 +81,8 @@ struct Machine::Impl {
   uint64_t now = 0;
   InterruptHandler vectors[256] = {};
   bool delivering = false;
+  bool videoWritten = true;     // anything a host shows may have changed
+  bool retraceWatched = false;  // the retrace bit was read since the host last asked
   Host* host = nullptr;
   bool ctrlBreak = true;
   bool closeRequested = false, forcedExit = false;
@@ -93,7 +96,17 @@ const MachineSettings& Machine::Settings() const { return impl_->settings; }
 
 // --- memory ---
 
-uint8_t* Machine::Mem(uint32_t linear) { return impl_->memory.At(linear); }
+namespace {
+constexpr uint32_t kVideoEnd = 0xC0000;
+bool IsVideo(uint32_t linear) { return linear >= kVram && linear < kVideoEnd; }
+}  // namespace
+
+uint8_t* Machine::Mem(uint32_t linear) {
+  if (IsVideo(linear)) impl_->videoWritten = true;
+  return impl_->memory.At(linear);
+}
+const uint8_t* Machine::TextCells() const { return impl_->memory.At(kTextBuffer); }
+const uint8_t* Machine::VideoMemory() const { return impl_->memory.At(kVram); }
 uint8_t Machine::Peek8(uint16_t segment, uint16_t offset) {
   return impl_->memory.Read8(Memory::Linear(segment, offset));
 }
@@ -101,9 +114,11 @@ uint16_t Machine::Peek16(uint16_t segment, uint16_t offset) {
   return impl_->memory.Read16(segment, offset);
 }
 void Machine::Poke8(uint16_t segment, uint16_t offset, uint8_t value) {
+  if (IsVideo(Memory::Linear(segment, offset))) impl_->videoWritten = true;
   impl_->memory.Write8(Memory::Linear(segment, offset), value);
 }
 void Machine::Poke16(uint16_t segment, uint16_t offset, uint16_t value) {
+  if (IsVideo(Memory::Linear(segment, offset))) impl_->videoWritten = true;
   impl_->memory.Write16(segment, offset, value);
 }
 
@@ -111,6 +126,7 @@ void Machine::Poke16(uint16_t segment, uint16_t offset, uint16_t value) {
 
 uint8_t Machine::In(uint16_t port) {
   Impl& m = *impl_;
+  if (port == kRetraceStatus) m.retraceWatched = true;
   if (m.vga.HandlesPort(port)) return m.vga.In(port, m.now);
   if (m.settings.soundBlaster && m.sb.HandlesPort(port)) return m.sb.In(port);
   switch (port) {
@@ -136,7 +152,10 @@ uint8_t Machine::In(uint16_t port) {
 
 void Machine::Out(uint16_t port, uint8_t value) {
   Impl& m = *impl_;
-  if (m.vga.HandlesPort(port)) return m.vga.Out(port, value);
+  if (m.vga.HandlesPort(port)) {
+    m.videoWritten = true;
+    return m.vga.Out(port, value);
+  }
   if (m.settings.soundBlaster && m.sb.HandlesPort(port)) {
     m.sb.Out(port, value);
     m.audio.SetSbLevel(m.sb.Level());
@@ -175,6 +194,7 @@ void Machine::Out(uint16_t port, uint8_t value) {
 void Machine::Interrupt(uint8_t number, Regs& regs) {
   switch (number) {
     case 0x10:
+      impl_->videoWritten = true;
       impl_->vga.Interrupt(regs, impl_->settings.vga);
       break;
     case 0x33:
@@ -278,6 +298,19 @@ uint64_t Machine::NextEventTime() const {
   return std::min(m.pit.FireAfter(m.now), retrace::NextEdge(m.now));
 }
 
+uint64_t Machine::NextWakeTime() {
+  Impl& m = *impl_;
+  const bool watched = m.retraceWatched;
+  m.retraceWatched = false;
+  return watched ? NextEventTime() : m.pit.FireAfter(m.now);
+}
+
+bool Machine::TakeVideoWritten() {
+  const bool written = impl_->videoWritten;
+  impl_->videoWritten = false;
+  return written;
+}
+
 // --- input ---
 
 void Machine::KeyDown(uint8_t scan, bool extended) {
@@ -313,7 +346,10 @@ void Machine::SetForcedExitHandler(std::function<void()> handler) {
 
 int Machine::VideoMode() const { return impl_->vga.Mode(); }
 const uint8_t* Machine::Dac() const { return impl_->vga.Dac(); }
-bool Machine::InRetrace() const { return retrace::Active(impl_->now); }
+bool Machine::InRetrace() const {
+  impl_->retraceWatched = true;
+  return retrace::Active(impl_->now);
+}
 std::vector<std::string> Machine::TextScreenLines() const { return impl_->vga.TextLines(); }
 
 void Machine::FailWritesAfter(int64_t bytes) { impl_->files.FailWritesAfter(bytes); }

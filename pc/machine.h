@@ -123,6 +123,8 @@ class Machine {
   const MachineSettings& Settings() const;
 
   // --- memory (1 MiB, real-mode linear addresses) ---
+  // A pointer into video memory (A0000h..BFFFFh) marks the screen as written: it is good for
+  // writing until the next wait.
   uint8_t* Mem(uint32_t linear);
   uint8_t* Ptr(uint16_t segment, uint16_t offset) { return Mem((uint32_t(segment) << 4) + offset); }
   uint8_t Peek8(uint16_t segment, uint16_t offset);
@@ -173,6 +175,13 @@ class Machine {
   void AdvanceTo(uint64_t cycle);
   // Time of the next scheduled event after Now(): timer interrupt or retrace edge.
   uint64_t NextEventTime() const;
+  // The next event a waiting game can notice: the next timer interrupt, or the next retrace
+  // edge when the game has read the retrace bit since the last call. A host that lets time
+  // follow the wall clock sleeps until then.
+  uint64_t NextWakeTime();
+  // Whether video memory, the DAC or the video mode may have changed since the last call:
+  // a host need not compare the screen when nothing was written.
+  bool TakeVideoWritten();
   // The BIOS keyboard interrupt: a key of set-1 scan code went down (extended = E0h prefix)
   // or up. Keeps the flags byte and stores the keystroke a US-layout BIOS gives.
   void KeyDown(uint8_t scan, bool extended = false);
@@ -192,7 +201,8 @@ class Machine {
   // --- video state for hosts ---
   int VideoMode() const;       // 0x13 or 3
   const uint8_t* Dac() const;  // 256 x RGB, 6 bits each
-  const uint8_t* TextCells() const { return const_cast<Machine*>(this)->Mem(kTextBuffer); }
+  const uint8_t* TextCells() const;
+  const uint8_t* VideoMemory() const;  // the 64 KiB at A0000h, for reading
   bool InRetrace() const;
   // Lines of the text screen without trailing blanks (what a terminal shows at the end).
   std::vector<std::string> TextScreenLines() const;

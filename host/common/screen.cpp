@@ -86,14 +86,14 @@ void RenderScreen(pc::Machine& machine, Frame& frame) {
   if (machine.VideoMode() == 3) {
     RenderText(machine.TextCells(), frame);
   } else {
-    RenderVga(machine.Vram(), machine.Dac(), frame);
+    RenderVga(machine.VideoMemory(), machine.Dac(), frame);
   }
 }
 
 bool WriteScreenDump(pc::Machine& machine, const std::string& path) {
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
   if (!f) return false;
-  bool ok = std::fwrite(machine.Vram(), 1, 64000, f.get()) == 64000 &&
+  bool ok = std::fwrite(machine.VideoMemory(), 1, 64000, f.get()) == 64000 &&
             std::fwrite(machine.Dac(), 1, 768, f.get()) == 768;
   return std::fclose(f.release()) == 0 && ok;
 }

@@ -16,8 +16,9 @@ namespace host {
 namespace {
 
 constexpr uint64_t kRetraceCycles = pc::kPitHz / 70;
-// The longest single sleep of a wait, so that host input is never left waiting long.
-constexpr uint64_t kSleepSliceCycles = pc::kPitHz / 1000;
+constexpr uint64_t kCyclesPerMs = pc::kPitHz / 1000;
+// With sound on, the queue is topped up at least this often.
+constexpr uint64_t kAudioWakeCycles = pc::kPitHz / 100;
 // When the game fell this far behind the wall clock (a stall, a debugger), time resumes from
 // where the game is instead of racing to catch up.
 constexpr uint64_t kMaxLagCycles = pc::kPitHz / 4;
@@ -96,6 +97,12 @@ bool SdlHost::Open(std::string& error) {
   // Ctrl+C is ours (see Idle), and closing the window is a request, not a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Software rendering draws into the window's own surface; shown through OpenGL (often a
+  // software rasteriser itself where there is no GPU) that costs more than the drawing.
+  if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+      driver && SDL_strcasecmp(driver, "software") == 0) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
@@ -112,7 +119,10 @@ bool SdlHost::Open(std::string& error) {
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer_) {
     error = SDL_GetError();
     return false;
@@ -300,8 +310,15 @@ void SdlHost::Idle(pc::Machine& m) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(m, e);
 
-  uint64_t now = m.Now();
-  uint64_t next = m.NextEventTime();
+  // Sleep until the next thing to act on: an event the game can notice, the retrace that
+  // shows a changed screen, the sound queue, or host input (which ends the sleep early).
+  if (m.TakeVideoWritten()) videoWritten_ = true;
+  const uint64_t now = m.Now();
+  uint64_t next = m.NextWakeTime();
+  if (videoWritten_ || redraw_ || reupload_) {
+    next = std::min(next, (now / kRetraceCycles + 1) * kRetraceCycles);
+  }
+  if (audioDevice_ || wav_.IsOpen()) next = std::min(next, now + kAudioWakeCycles);
   if (next <= now) next = now + 1;
   // In sample mode the timer comes every 0.1 ms; waking for each would cost far more than
   // the game does. Such interrupts are delivered a slice at a time, each still at its own
@@ -315,11 +332,22 @@ void SdlHost::Idle(pc::Machine& m) {
     wall = now;
   }
   if (wall < next) {
-    uint64_t wait = std::min(next - wall, kSleepSliceCycles);
-    std::this_thread::sleep_for(std::chrono::nanoseconds(wait * 1000000000ull / pc::kPitHz));
+    const uint64_t wait = next - wall;
+    bool woken = false;
+    if (wait >= kCyclesPerMs) {
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(wait / kCyclesPerMs))) {
+        HandleEvent(m, e);
+        woken = true;
+      }
+    }
     wall = WallCycle();
+    if (!woken && wall < next) {
+      std::this_thread::sleep_for(
+          std::chrono::nanoseconds((next - wall) * 1000000000ull / pc::kPitHz));
+      wall = WallCycle();
+    }
   }
-  uint64_t target = std::min(wall, next);
+  const uint64_t target = std::min(wall, next);
   if (target > now) m.AdvanceTo(target);
   MaybePresent(m);
 }
@@ -337,7 +365,7 @@ bool SdlHost::ScreenChanged(pc::Machine& m) {
   if (mode == 3) {
     compare(shownText_, m.TextCells(), kTextColumns * kTextRows * 2);
   } else {
-    compare(shownVram_, m.Vram(), kVgaWidth * kVgaHeight);
+    compare(shownVram_, m.VideoMemory(), kVgaWidth * kVgaHeight);
     compare(shownDac_, m.Dac(), 768);
   }
   return changed;
@@ -348,24 +376,57 @@ void SdlHost::MaybePresent(pc::Machine& m) {
   uint64_t frame = m.Now() / kRetraceCycles;
   if (frame == lastFrame_ && !screenshot) return;  // one present per retrace at most
   lastFrame_ = frame;
-  bool changed = ScreenChanged(m) || reupload_;
+  if (m.TakeVideoWritten()) videoWritten_ = true;
+  // Only a screen something was written to can have changed.
+  bool changed = reupload_;
+  if (videoWritten_) {
+    videoWritten_ = false;
+    changed = ScreenChanged(m) || changed;
+  }
   if (!changed && !redraw_ && !screenshot) return;
   Present(m, changed, screenshot);
 }
 
 void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
   if (upload) {
-    RenderScreen(m, frame_);
-    if (!source_ || sourceW_ != frame_.width || sourceH_ != frame_.height) {
+    // The renderer's own pixel format, so that its copies need no conversion.
+    const bool text = m.VideoMode() == 3;
+    const int width = text ? kTextWidth : kVgaWidth, height = text ? kTextHeight : kVgaHeight;
+    if (!source_ || sourceW_ != width || sourceH_ != height) {
       if (source_) SDL_DestroyTexture(source_);
-      source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                  frame_.width, frame_.height);
+      source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STREAMING, width, height);
       if (!source_) return;
       SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-      sourceW_ = frame_.width;
-      sourceH_ = frame_.height;
+      sourceW_ = width;
+      sourceH_ = height;
     }
-    SDL_UpdateTexture(source_, nullptr, frame_.rgb.data(), frame_.width * 3);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(source_, nullptr, &pixels, &pitch) != 0) return;
+    if (text) {
+      RenderScreen(m, frame_);
+      for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        const uint8_t* rgb = frame_.rgb.data() + size_t(y) * width * 3;
+        for (int x = 0; x < width; ++x, rgb += 3) {
+          row[x] = 0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+        }
+      }
+    } else {
+      uint32_t colour[256];
+      const uint8_t* dac = m.Dac();
+      for (int i = 0; i < 256; ++i) {
+        colour[i] = 0xFF000000u | uint32_t(Dac6To8(dac[3 * i])) << 16 |
+                    uint32_t(Dac6To8(dac[3 * i + 1])) << 8 | Dac6To8(dac[3 * i + 2]);
+      }
+      const uint8_t* vram = m.VideoMemory();
+      for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < width; ++x) row[x] = colour[vram[y * width + x]];
+      }
+    }
+    SDL_UnlockTexture(source_);
     reupload_ = false;
   }
   if (!source_) return;

@@ -86,6 +86,7 @@ class SdlHost : public pc::Host {
   uint64_t lastFrame_ = UINT64_MAX;
   bool redraw_ = true;  // the window needs a present although the screen did not change
   bool reupload_ = true;
+  bool videoWritten_ = true;  // the machine said so since the screen was last compared
   uint64_t framesPresented_ = 0;
   uint64_t screenshotCycle_ = UINT64_MAX;
   bool screenshotDone_ = false;
