@@ -132,6 +132,7 @@ bool SdlHost::Open(std::string& error) {
     maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
   }
   targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+  softwareRenderer_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   SDL_ShowCursor(SDL_DISABLE);
 
   if (!options_.mute) {
@@ -398,6 +399,8 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
                                   SDL_TEXTUREACCESS_STREAMING, width, height);
       if (!source_) return;
       SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+      // Opaque pictures: copies, not blends.
+      SDL_SetTextureBlendMode(source_, SDL_BLENDMODE_NONE);
       sourceW_ = width;
       sourceH_ = height;
     }
@@ -445,7 +448,10 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
       if (scaled_) SDL_DestroyTexture(scaled_);
       scaled_ =
           SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-      if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+      if (scaled_) {
+        SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(scaled_, SDL_BLENDMODE_NONE);
+      }
       scaledW_ = w;
       scaledH_ = h;
     }
@@ -455,8 +461,11 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
       shown = scaled_;
     }
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // Black bars where the picture leaves room; a picture that fills the output covers it all.
+  if (dest.w != ow || dest.h != oh || !softwareRenderer_) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, shown, nullptr, &dest);
   if (screenshot) {
     std::vector<uint8_t> pixels(size_t(ow) * oh * 3);

@@ -78,6 +78,7 @@ class SdlHost : public pc::Host {
   SDL_Texture* scaled_ = nullptr;  // integer-scaled copy, smoothed onto the window
   int sourceW_ = 0, sourceH_ = 0, scaledW_ = 0, scaledH_ = 0;
   bool targets_ = false;
+  bool softwareRenderer_ = false;  // its frame persists, so a full picture needs no clear
   int maxTexture_ = 4096;
   SDL_AudioDeviceID audioDevice_ = 0;
   WavWriter wav_;
