@@ -133,6 +133,14 @@ bool SdlHost::Open(std::string& error) {
   }
   targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
   softwareRenderer_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // Pictures in the window's own 32-bit format where the renderer takes it, so that scaling
+  // onto the window converts nothing.
+  const Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
+  if (windowFormat == SDL_PIXELFORMAT_RGB888) {
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+      if (info.texture_formats[i] == windowFormat) pictureFormat_ = windowFormat;
+    }
+  }
   SDL_ShowCursor(SDL_DISABLE);
 
   if (!options_.mute) {
@@ -291,6 +299,7 @@ void SdlHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
       if (scaled_) SDL_DestroyTexture(scaled_);
       scaled_ = nullptr;
       scaledW_ = scaledH_ = 0;
+      scaledFresh_ = sourceFresh_ = false;
       reupload_ = redraw_ = true;
       break;
     case SDL_QUIT:
@@ -363,13 +372,33 @@ bool SdlHost::ScreenChanged(pc::Machine& m) {
       changed = true;
     }
   };
+  bandTop_ = 0;
+  bandBottom_ = kVgaHeight - 1;
   if (mode == 3) {
     compare(shownText_, m.TextCells(), kTextColumns * kTextRows * 2);
-  } else {
-    compare(shownVram_, m.VideoMemory(), kVgaWidth * kVgaHeight);
-    compare(shownDac_, m.Dac(), 768);
+    return changed;
   }
-  return changed;
+  compare(shownDac_, m.Dac(), 768);
+  const uint8_t* vram = m.VideoMemory();
+  const size_t size = size_t(kVgaWidth) * kVgaHeight;
+  if (changed || shownVram_.size() != size) {
+    shownVram_.assign(vram, vram + size);
+    return true;
+  }
+  // Only the rows that changed need drawing again.
+  int top = -1, bottom = -1;
+  for (int y = 0; y < kVgaHeight; ++y) {
+    uint8_t* shown = shownVram_.data() + y * kVgaWidth;
+    const uint8_t* now = vram + y * kVgaWidth;
+    if (std::memcmp(shown, now, kVgaWidth) == 0) continue;
+    std::memcpy(shown, now, kVgaWidth);
+    if (top < 0) top = y;
+    bottom = y;
+  }
+  if (top < 0) return false;
+  bandTop_ = top;
+  bandBottom_ = bottom;
+  return true;
 }
 
 void SdlHost::MaybePresent(pc::Machine& m) {
@@ -380,9 +409,14 @@ void SdlHost::MaybePresent(pc::Machine& m) {
   if (m.TakeVideoWritten()) videoWritten_ = true;
   // Only a screen something was written to can have changed.
   bool changed = reupload_;
+  const bool wholeScreen = reupload_;
   if (videoWritten_) {
     videoWritten_ = false;
     changed = ScreenChanged(m) || changed;
+  }
+  if (wholeScreen) {
+    bandTop_ = 0;
+    bandBottom_ = kVgaHeight - 1;
   }
   if (!changed && !redraw_ && !screenshot) return;
   Present(m, changed, screenshot);
@@ -395,8 +429,9 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
     const int width = text ? kTextWidth : kVgaWidth, height = text ? kTextHeight : kVgaHeight;
     if (!source_ || sourceW_ != width || sourceH_ != height) {
       if (source_) SDL_DestroyTexture(source_);
-      source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STREAMING, width, height);
+      source_ = SDL_CreateTexture(renderer_, pictureFormat_, SDL_TEXTUREACCESS_STREAMING, width,
+                                  height);
+      sourceFresh_ = false;
       if (!source_) return;
       SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
       // Opaque pictures: copies, not blends.
@@ -406,7 +441,13 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
     }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(source_, nullptr, &pixels, &pitch) != 0) return;
+    if (text || !sourceFresh_) {
+      bandTop_ = 0;
+      bandBottom_ = height - 1;
+    }
+    const SDL_Rect band{0, bandTop_, width, bandBottom_ - bandTop_ + 1};
+    if (SDL_LockTexture(source_, &band, &pixels, &pitch) != 0) return;
+    sourceFresh_ = true;
     if (text) {
       RenderScreen(m, frame_);
       for (int y = 0; y < height; ++y) {
@@ -424,8 +465,9 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
                     uint32_t(Dac6To8(dac[3 * i + 1])) << 8 | Dac6To8(dac[3 * i + 2]);
       }
       const uint8_t* vram = m.VideoMemory();
-      for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+      for (int y = band.y; y < band.y + band.h; ++y) {
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + (y - band.y) * pitch);
         for (int x = 0; x < width; ++x) row[x] = colour[vram[y * width + x]];
       }
     }
@@ -447,16 +489,27 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
     if (!scaled_ || w != scaledW_ || h != scaledH_) {
       if (scaled_) SDL_DestroyTexture(scaled_);
       scaled_ =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+          SDL_CreateTexture(renderer_, pictureFormat_, SDL_TEXTUREACCESS_TARGET, w, h);
       if (scaled_) {
         SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
         SDL_SetTextureBlendMode(scaled_, SDL_BLENDMODE_NONE);
       }
       scaledW_ = w;
       scaledH_ = h;
+      scaledFresh_ = false;
     }
     if (scaled_ && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
-      SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+      // The rows that changed, unless the whole copy is due.
+      if (scaledFresh_ && !upload) {
+        // Unchanged since the last copy: a redraw of the window only.
+      } else if (scaledFresh_ && !(bandTop_ == 0 && bandBottom_ == sourceH_ - 1)) {
+        const SDL_Rect from{0, bandTop_, sourceW_, bandBottom_ - bandTop_ + 1};
+        const SDL_Rect to{0, bandTop_ * ky, w, from.h * ky};
+        SDL_RenderCopy(renderer_, source_, &from, &to);
+      } else {
+        SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+      }
+      scaledFresh_ = true;
       SDL_SetRenderTarget(renderer_, nullptr);
       shown = scaled_;
     }

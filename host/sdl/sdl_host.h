@@ -78,7 +78,12 @@ class SdlHost : public pc::Host {
   SDL_Texture* scaled_ = nullptr;  // integer-scaled copy, smoothed onto the window
   int sourceW_ = 0, sourceH_ = 0, scaledW_ = 0, scaledH_ = 0;
   bool targets_ = false;
-  bool softwareRenderer_ = false;  // its frame persists, so a full picture needs no clear
+  bool softwareRenderer_ = false;
+  // The textures hold the last picture; then only the rows bandTop_..bandBottom_ changed.
+  bool sourceFresh_ = false, scaledFresh_ = false;
+  int bandTop_ = 0, bandBottom_ = kVgaHeight - 1;
+  // ARGB8888 or the window's XRGB8888: either way 0xFFRRGGBB a pixel.
+  Uint32 pictureFormat_ = SDL_PIXELFORMAT_ARGB8888;  // its frame persists, so a full picture needs no clear
   int maxTexture_ = 4096;
   SDL_AudioDeviceID audioDevice_ = 0;
   WavWriter wav_;
