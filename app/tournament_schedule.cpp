@@ -59,9 +59,8 @@ class Scheduler {
  private:
   // The generator state at each duel's start, worked out once per series.
   const std::vector<uint32_t>& Seeds(size_t job) {
-    std::call_once(seeds_[job].once, [&] {
-      seeds_[job].seeds = ArenaDuelSeeds(field_, jobs_[job].options);
-    });
+    std::call_once(seeds_[job].once,
+                   [&] { seeds_[job].seeds = ArenaDuelSeeds(field_, jobs_[job].options); });
     return seeds_[job].seeds;
   }
 
@@ -122,8 +121,7 @@ class Scheduler {
 }  // namespace
 
 std::vector<ArenaSeries> RunSeriesSideBySide(const ArenaField& field,
-                                             const std::vector<SeriesJob>& jobs,
-                                             unsigned workers) {
+                                             const std::vector<SeriesJob>& jobs, unsigned workers) {
   Scheduler scheduler(field, jobs, std::max(1u, workers));
   std::vector<std::thread> threads;
   for (unsigned w = 1; w < workers; ++w) threads.emplace_back([&] { scheduler.Work(); });

@@ -15,5 +15,4 @@ struct SeriesJob {
 };
 
 std::vector<ArenaSeries> RunSeriesSideBySide(const ArenaField& field,
-                                             const std::vector<SeriesJob>& jobs,
-                                             unsigned workers);
+                                             const std::vector<SeriesJob>& jobs, unsigned workers);

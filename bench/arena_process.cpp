@@ -40,8 +40,8 @@ int main(int, char** argv) {
   play.Write("LIMIT.prg", LimitProgram());
   // The busy pair without a way to kill: FIRE without shells is refused, blocks for mines.
   auto harmless = [](std::string text) {
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"FILO", "FIRE"},
-                                   {"MINE", "BLOCK"}}) {
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"FILO", "FIRE"}, {"MINE", "BLOCK"}}) {
       for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, 4, to);
     }
     return text;
@@ -55,9 +55,11 @@ int main(int, char** argv) {
     std::vector<std::string> args;
   };
   const Case cases[] = {
-      {"arena at the limit (50 instructions, 6 shells), turns/s", 1e6,
+      {"arena at the limit (50 instructions, 6 shells), turns/s",
+       1e6,
        {"LIMIT", "LIMIT", "--start1", "2,5,0", "--start2", "7,5,0", "--max-turns", "400000"}},
-      {"arena, two busy programs, turns/s", 5e6,
+      {"arena, two busy programs, turns/s",
+       5e6,
        {"BUSY1", "BUSY2", "--duels", "100", "--atoms", "0", "--max-turns", "5000"}},
   };
   for (const Case& c : cases) {

@@ -62,8 +62,8 @@ inline pid_t Spawn(const std::vector<std::string>& args, const fs::path& cwd,
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(127);
-    const int fd = open(outFile.empty() ? "/dev/null" : outFile.c_str(),
-                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd =
+        open(outFile.empty() ? "/dev/null" : outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
       dup2(fd, 1);
       close(fd);
@@ -161,7 +161,7 @@ inline long TurnsIn(const std::string& json) {
 // budget of 50 and fires, so each tank always has 3 shells in the air. The tanks stand in
 // different columns facing north and never hit each other.
 inline std::string LimitProgram() {
-  const char* block[7] = {"SEEK F,ROCK", "LOOK R,A", "TOUCH B,USED", "ADD A,3",
+  const char* block[7] = {"SEEK F,ROCK", "LOOK R,A",    "TOUCH B,USED", "ADD A,3",
                           "CMP A,B",     "SEEK L,TANK", "MOV B,X"};
   std::string text;
   for (int i = 0; i < 49; ++i) {
@@ -221,8 +221,8 @@ inline const char* kWanderer =
 
 // The limit program's quiet twin: the full budget of instructions every turn, then a WAIT.
 inline std::string QuietProgram() {
-  const char* block[7] = {"LOOK R,A", "TOUCH B,USED", "ADD A,3", "CMP A,B",
-                          "SEEK L,TANK", "MOV B,X", "SUB C,1"};
+  const char* block[7] = {"LOOK R,A",    "TOUCH B,USED", "ADD A,3", "CMP A,B",
+                          "SEEK L,TANK", "MOV B,X",      "SUB C,1"};
   std::string text;
   for (int i = 0; i < 49; ++i) {
     text += (i == 0 ? "TOP      " : "         ");
@@ -235,8 +235,7 @@ inline std::string QuietProgram() {
 
 // One line of the figure table: the goal and every build's figure.
 inline void PrintFigure(const std::string& figure, const std::string& goal,
-                        const std::vector<std::pair<std::string, std::string>>& values,
-                        bool met) {
+                        const std::vector<std::pair<std::string, std::string>>& values, bool met) {
   std::printf("%-58s goal %-16s", figure.c_str(), goal.c_str());
   for (const auto& [label, value] : values) std::printf("  %s %-14s", label.c_str(), value.c_str());
   std::printf("  %s\n", met ? "met" : "NOT MET");

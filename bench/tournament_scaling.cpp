@@ -27,10 +27,10 @@ int main(int, char** argv) {
     auto wall = [&](const char* jobs) {
       std::vector<double> times;
       for (int i = 0; i < 3; ++i) {
-        const RunResult r = Run({b.Korvanta().string(), "tournament", "DEMO", "DEMOFOE", "DEMO2",
-                                 "HUNTER", "QUIET", "LIMIT", "--field", "DEMO", "--duels", "20",
-                                 "--max-turns", "20000", "--jobs", jobs},
-                                play.dir);
+        const RunResult r = Run(
+            {b.Korvanta().string(), "tournament", "DEMO", "DEMOFOE", "DEMO2", "HUNTER", "QUIET",
+             "LIMIT", "--field", "DEMO", "--duels", "20", "--max-turns", "20000", "--jobs", jobs},
+            play.dir);
         if (r.status != 0) return 0.0;
         times.push_back(r.wallSeconds);
       }

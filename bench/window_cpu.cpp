@@ -30,8 +30,8 @@ struct XServer {
       const int nul = open("/dev/null", O_WRONLY);
       dup2(nul, 1);
       dup2(nul, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -113,7 +113,8 @@ int main(int, char** argv) {
       continue;
     }
     std::vector<std::pair<std::string, std::string>> values;
-    for (size_t i = 0; i < builds.size(); ++i) values.emplace_back(builds[i].label, Percent(shares[i]));
+    for (size_t i = 0; i < builds.size(); ++i)
+      values.emplace_back(builds[i].label, Percent(shares[i]));
     char goal[32];
     std::snprintf(goal, sizeof goal, "< %.0f %%", c.goal * 100);
     PrintFigure(c.figure, goal, values, shares[0] >= 0 && shares[0] < c.goal);

@@ -32,12 +32,12 @@ inline constexpr uint16_t kBiosTicks = 0x6C;
 
 // What the machine has; tests switch parts off.
 struct MachineSettings {
-  bool vga = true;               // INT 10h 1A00h answers 8 (VGA colour) or 0 without
-  bool mouse = true;             // INT 33h reset reports a mouse
-  bool soundBlaster = true;      // a DSP answers at soundBlasterPort
+  bool vga = true;                    // INT 10h 1A00h answers 8 (VGA colour) or 0 without
+  bool mouse = true;                  // INT 33h reset reports a mouse
+  bool soundBlaster = true;           // a DSP answers at soundBlasterPort
   uint16_t soundBlasterPort = 0x220;  // the card's base port (jumpered: 220h, 240h, ...)
-  bool lpt1 = true;              // LPT1 at 378h (BIOS data area); LPT2 is never present
-  uint32_t freeMemory = 600000;  // largest free heap block
+  bool lpt1 = true;                   // LPT1 at 378h (BIOS data area); LPT2 is never present
+  uint32_t freeMemory = 600000;       // largest free heap block
   // Power-on time of the clocks (seconds since the epoch, read as local time); -1 takes the
   // host's time. A fixed value makes the real-time clock follow emulated time from it, so
   // headless runs (and the random draws seeded from the clock) are the same every time.

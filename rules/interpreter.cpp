@@ -197,7 +197,8 @@ void Call(TankState& t, uint8_t target) {
   t.ip = target;
 }
 
-[[gnu::noinline]] void Seek(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
+[[gnu::noinline]] void Seek(const BattleState& s, TankState& t, const TankState& enemy,
+                            const CodeRecord& r) {
   const int dir = AbsoluteDirection(r.operandA, t.hullDir);
   t.zero = false;
   t.X = 0;
@@ -230,14 +231,16 @@ void Call(TankState& t, uint8_t target) {
   }
 }
 
-[[gnu::noinline]] void Touch(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
+[[gnu::noinline]] void Touch(const BattleState& s, TankState& t, const TankState& enemy,
+                             const CodeRecord& r) {
   int x = t.x, y = t.y;
   StepOne(s, AbsoluteDirection(r.operandA, t.hullDir), x, y);
   if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
   t.zero = CellMatches(s, x, y, r.operandB, enemy);
 }
 
-[[gnu::noinline]] void Look(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
+[[gnu::noinline]] void Look(const BattleState& s, TankState& t, const TankState& enemy,
+                            const CodeRecord& r) {
   const int dir = AbsoluteDirection(r.operandA, t.hullDir);
   const int n = s.side;
   const int steps = kStepsOnField[n][ReadValue(t, r.operandB) + 128];

@@ -37,8 +37,7 @@ bool IsTankCell(const BattleState& s, int x, int y) {
 }
 
 // What a FILO shell does to the cell it is entering, `ahead` cells on in this turn.
-void StrikeCell(BattleState& s, ShellSlot& sl, int ahead, int leadX, int leadY,
-                bool& treeSounded) {
+void StrikeCell(BattleState& s, ShellSlot& sl, int ahead, int leadX, int leadY, bool& treeSounded) {
   // Trees felled here change the field at once; explosions wait for their frame.
   CellCode& c = CellAt(s, leadX, leadY);
   if (IsRock(c) || IsBlock(c)) {

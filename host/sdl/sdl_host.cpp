@@ -429,8 +429,8 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
     const int width = text ? kTextWidth : kVgaWidth, height = text ? kTextHeight : kVgaHeight;
     if (!source_ || sourceW_ != width || sourceH_ != height) {
       if (source_) SDL_DestroyTexture(source_);
-      source_ = SDL_CreateTexture(renderer_, pictureFormat_, SDL_TEXTUREACCESS_STREAMING, width,
-                                  height);
+      source_ =
+          SDL_CreateTexture(renderer_, pictureFormat_, SDL_TEXTUREACCESS_STREAMING, width, height);
       sourceFresh_ = false;
       if (!source_) return;
       SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
@@ -488,8 +488,7 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
     int w = sourceW_ * kx, h = sourceH_ * ky;
     if (!scaled_ || w != scaledW_ || h != scaledH_) {
       if (scaled_) SDL_DestroyTexture(scaled_);
-      scaled_ =
-          SDL_CreateTexture(renderer_, pictureFormat_, SDL_TEXTUREACCESS_TARGET, w, h);
+      scaled_ = SDL_CreateTexture(renderer_, pictureFormat_, SDL_TEXTUREACCESS_TARGET, w, h);
       if (scaled_) {
         SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
         SDL_SetTextureBlendMode(scaled_, SDL_BLENDMODE_NONE);

@@ -83,7 +83,8 @@ class SdlHost : public pc::Host {
   bool sourceFresh_ = false, scaledFresh_ = false;
   int bandTop_ = 0, bandBottom_ = kVgaHeight - 1;
   // ARGB8888 or the window's XRGB8888: either way 0xFFRRGGBB a pixel.
-  Uint32 pictureFormat_ = SDL_PIXELFORMAT_ARGB8888;  // its frame persists, so a full picture needs no clear
+  Uint32 pictureFormat_ =
+      SDL_PIXELFORMAT_ARGB8888;  // its frame persists, so a full picture needs no clear
   int maxTexture_ = 4096;
   SDL_AudioDeviceID audioDevice_ = 0;
   WavWriter wav_;
