@@ -193,10 +193,11 @@ void SeedRandom(BattleState& state, uint32_t seed);
 // A whole number 0..n-1 (0 when n is 0 or less).
 int RandomBelow(BattleState& state, int n);
 
-// Whether the turn fills the animation frames: only for somebody who shows them.
+// Whether the turn fills the animation frames: only for somebody who shows them, a battle on
+// screen or a hook that asks.
 inline bool WantsFrames(const BattleState& s) {
   const BattleHooks& h = *s.hooks;
-  return h.wantsFrames || h.beginFrame || h.showShell || h.showExplosion;
+  return s.sheet != nullptr || h.wantsFrames || h.beginFrame || h.showShell || h.showExplosion;
 }
 
 // --- geometry on the torus ---
