@@ -247,7 +247,12 @@ void Call(TankState& t, uint8_t target) {
   const int x = WrapNear(t.x + kDirDx[dir] * steps, n);
   const int y = WrapNear(t.y + kDirDy[dir] * steps, n);
   if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
-  const uint8_t kind = LookKind(CellAt(s, x, y));
+  static const auto kLookKinds = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = LookKind(static_cast<CellCode>(c));
+    return t;
+  }();
+  const uint8_t kind = kLookKinds[CellAt(s, x, y)];
   if (kind != 0) t.X = static_cast<int8_t>(kind);
   if (IsEnemyCell(enemy, x, y)) t.X = 11;
 }
