@@ -335,7 +335,7 @@ void SdlHost::Idle(pc::Machine& m) {
   // emulated time (so the sound is the same), but never past a retrace edge, whose pulse is
   // too short to be stepped over.
   const uint64_t edge = pc::retrace::NextEdge(now);
-  if (next < edge) next = std::min(edge, std::max(next, now + kSleepSliceCycles));
+  if (next < edge) next = std::min(edge, std::max(next, now + kCyclesPerMs));
   uint64_t wall = WallCycle();
   if (wall > now + kMaxLagCycles) {
     Reanchor(now);
