@@ -144,9 +144,9 @@ void PrintJsonResults(const std::vector<PairOutcome>& outcomes, const std::vecto
   nlohmann::ordered_json out;
   out["programs"] = nlohmann::ordered_json::array();
   for (const Standing& s : table) {
-    nlohmann::ordered_json entry = {{"name", s.name},   {"duels", s.duels}, {"wins", s.wins},
-                                    {"losses", s.losses}, {"draws", s.draws},
-                                    {"aborted", s.brokenOff}};
+    nlohmann::ordered_json entry = {{"name", s.name},   {"duels", s.duels},
+                                    {"wins", s.wins},   {"losses", s.losses},
+                                    {"draws", s.draws}, {"aborted", s.brokenOff}};
     if (ratings) {
       entry["rating"] = s.rating.elo;
       entry["ratingMargin"] = s.rating.margin;
@@ -177,8 +177,7 @@ void PrintCsv(const std::vector<Standing>& table, bool ratings) {
 }
 
 void PrintTable(const std::vector<Standing>& table, bool ratings) {
-  std::printf("%-8s %6s %6s %6s %6s %8s", "program", "duels", "wins", "losses", "draws",
-              "aborted");
+  std::printf("%-8s %6s %6s %6s %6s %8s", "program", "duels", "wins", "losses", "draws", "aborted");
   if (ratings) std::printf(" %7s %7s", "rating", "95% +-");
   std::printf("\n");
   for (const Standing& s : table) {
@@ -190,8 +189,7 @@ void PrintTable(const std::vector<Standing>& table, bool ratings) {
   std::fflush(stdout);
 }
 
-void PrintResults(const std::vector<PairOutcome>& outcomes, const SeriesOptions& o,
-                  bool ratings) {
+void PrintResults(const std::vector<PairOutcome>& outcomes, const SeriesOptions& o, bool ratings) {
   const std::vector<Standing> table = Standings(outcomes, ratings);
   if (o.json) {
     PrintJsonResults(outcomes, table, ratings);
