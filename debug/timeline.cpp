@@ -200,7 +200,15 @@ void DebugTimeline::StateAfter(int turn, BattleState& out) const {
   turn = std::clamp(turn, 0, turns_);
   const size_t index = std::min(static_cast<size_t>(turn / kSnapshotEvery), snapshots_.size() - 1);
   CopyBattleState(*snapshots_[index], out);
+  // The view shows the last turn's frames, which the rules fill only when asked.
+  static const BattleHooks kWithFrames = [] {
+    BattleHooks h;
+    h.wantsFrames = true;
+    return h;
+  }();
+  out.hooks = &kWithFrames;
   while (out.turnCount < turn) PlayDuelTurn(out);
+  out.hooks = &BattleState::kNoHooks;
 }
 
 void DebugTimeline::StateAt(const DebugMoment& m, BattleState& out, DebugTurnRecord* record) const {
