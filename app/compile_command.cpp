@@ -88,8 +88,9 @@ int CompileOne(const std::string& arg, bool allErrors) {
     WriteCodeFile(file->name, std::span(program.records, size_t(program.count)));
   });
   if (!written) {
+    const fs::path folder = file->path.parent_path();
     std::fprintf(stderr, "%s.cod: cannot write in %s\n", file->name.c_str(),
-                 file->path.parent_path().c_str());
+                 folder.empty() ? "the current folder" : folder.c_str());
     return 2;
   }
   std::printf("%s.cod: %d records\n", file->name.c_str(), program.count);

@@ -50,6 +50,7 @@ constexpr const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   CLI::App app{"korvanta-setup"};
   app.set_help_flag();
   bool help = false, version = false, headless = false, fullscreen = false;

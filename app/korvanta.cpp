@@ -2,6 +2,9 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -219,6 +222,16 @@ int RunGameMode(int argc, char** argv) {
   return host::RunSdl(run, game, std::cout, std::cerr);
 }
 
+// A tool's output that could not be written (a full disk, a closed pipe) is a failure.
+int CheckedOutput(int status) {
+  std::cout.flush();
+  const bool lost = !std::cout.good() || std::fflush(stdout) != 0 || std::ferror(stdout);
+  if (!lost) return status;
+  std::fprintf(stderr, "korvanta: the output could not be written (%s)\n",
+               errno ? std::strerror(errno) : "write error");
+  return status != 0 ? status : kUsageStatus;
+}
+
 }  // namespace
 
 // The debugger's window, lent from the hosts.
@@ -234,12 +247,15 @@ int DebugWindow(const char* title, int width, int height, int scale, bool fullsc
 }
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   ToolDataFolders() = ReadOnlyFolders(argv[0]);
   debugWindowRunner = &DebugWindow;
   if (argc >= 2) {
     std::string first = argv[1];
     for (const Subcommand& s : Subcommands()) {
-      if (first == s.name) return s.run(std::vector<std::string>(argv + 2, argv + argc));
+      if (first == s.name) {
+        return CheckedOutput(s.run(std::vector<std::string>(argv + 2, argv + argc)));
+      }
     }
   }
   return RunGameMode(argc, argv);

@@ -1,7 +1,10 @@
 // What the two programs share when they start the emulated PC.
 #include "app/launch.h"
 
+#include <csignal>
 #include <filesystem>
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::vector<std::string> ReadOnlyFolders(const char* argv0) {
   std::error_code ec;

@@ -10,6 +10,10 @@
 // its random draws from the clock): 15 June 1994, noon UTC.
 inline constexpr int64_t kHeadlessStartTime = 771681600;
 
+// A write past a file-size limit (ulimit -f) fails as any other write does, with its message,
+// instead of killing the program with SIGXFSZ half-way through a save.
+void IgnoreFileSizeSignal();
+
 // Where files the current directory lacks are read from: the data file and the demo files
 // beside the program (a build tree) and in the installed data folder.
 std::vector<std::string> ReadOnlyFolders(const char* argv0);

@@ -2,8 +2,10 @@
 // in a folder by the emulated DOS's own rule, and host files read in pieces with a cap.
 #include "app/user_files.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 
 #include "pc/dos_files.h"
 
@@ -59,18 +61,19 @@ std::optional<NamedFile> ResolveNamedFile(const std::string& arg, const std::str
 }
 
 bool ReadHostFile(const fs::path& path, const std::function<bool(std::span<const uint8_t>)>& take) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  char buffer[4096];
-  while (in) {
-    in.read(buffer, sizeof buffer);
-    const std::streamsize got = in.gcount();
-    if (got <= 0) break;
-    if (!take(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buffer), size_t(got)))) {
-      return true;
-    }
+  // Only regular files: a FIFO or a device could block or never end.
+  const int fd = pc::OpenRegularFile(path.string());
+  if (fd < 0) return false;
+  uint8_t buffer[4096];
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = false;
+    if (got <= 0 || !take(std::span<const uint8_t>(buffer, size_t(got)))) break;
   }
-  return !in.bad();
+  ::close(fd);
+  return ok;
 }
 
 std::optional<std::vector<uint8_t>> ReadHostPrefix(const fs::path& path, size_t limit) {

@@ -30,8 +30,8 @@ struct NamedFile {
 std::optional<NamedFile> ResolveNamedFile(const std::string& arg, const std::string& extension,
                                           std::string& error);
 
-// Reads a host file in pieces until `take` returns false or the file ends; false when it
-// cannot be opened or read.
+// Reads a regular host file in pieces until `take` returns false or the file ends; false
+// when it cannot be opened or read, or is no regular file.
 bool ReadHostFile(const std::filesystem::path& path,
                   const std::function<bool(std::span<const uint8_t>)>& take);
 // The first `limit` bytes of a host file, or nothing when it cannot be read.

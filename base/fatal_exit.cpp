@@ -1,6 +1,8 @@
 // The game's ways out on a failure it cannot recover from.
 #include "base/fatal_exit.h"
 
+#include <cstdio>
+
 #include <array>
 #include <string_view>
 
@@ -54,6 +56,15 @@ void FatalExit(uint8_t code) {
   }
   // A failure is reported as one: the status is the message's code.
   m.Terminate(known ? code : kUnknownFatalStatus);
+}
+
+void FatalExit(uint8_t code, const std::string& reason) {
+  // The command-line tools say what failed in their own words.
+  if (pc::TheMachine().HasHost()) {
+    std::fprintf(stderr, "korvanta: %s\n", reason.c_str());
+    std::fflush(stderr);
+  }
+  FatalExit(code);
 }
 
 void SoundFileExit(bool restoreTimer) {

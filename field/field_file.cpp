@@ -53,18 +53,23 @@ bool ReadFieldFile(std::string_view fieldName, FieldGrid& grid) {
   uint32_t length = 0, position = 0;
   if (m.DosSeek(handle, 0, pc::SeekOrigin::kEnd, length) != pc::kDosOk ||
       m.DosSeek(handle, 0, pc::SeekOrigin::kStart, position) != pc::kDosOk) {
-    FatalExit(6);
+    FatalExit(6, file + ": cannot be read");
   }
   // An empty file reads nothing and fails; one too large for the grid is refused the same
   // way rather than read past the grid's end.
   int side = FieldSideForLength(length);
-  if (side < 1 || side > kFieldMaxSide) FatalExit(6);
+  if (side < 1 || side > kFieldMaxSide) {
+    FatalExit(6, file + ": " + std::to_string(length) + " bytes, the size of no field (1 to " +
+                     std::to_string(kFieldMaxSide * kFieldMaxSide) + " bytes, a square)");
+  }
   config.fieldLastIndex = uint8_t(side - 1);
   uint8_t bytes[kFieldMaxSide * kFieldMaxSide];
   const uint32_t want = uint32_t(side * side);
   uint32_t done = 0;
-  if (m.DosRead(handle, bytes, want, done) != pc::kDosOk || done != want) FatalExit(6);
-  if (m.DosClose(handle) != pc::kDosOk) FatalExit(6);
+  if (m.DosRead(handle, bytes, want, done) != pc::kDosOk || done != want) {
+    FatalExit(6, file + ": cannot be read");
+  }
+  if (m.DosClose(handle) != pc::kDosOk) FatalExit(6, file + ": cannot be read");
   DecodeFieldFile(std::span<const uint8_t>(bytes, want), grid);
   return true;
 }
@@ -74,12 +79,14 @@ void WriteFieldFile(std::string_view fieldName, const FieldGrid& grid, int side)
   std::vector<uint8_t> bytes = EncodeFieldFile(grid, side);
   pc::Machine& m = pc::TheMachine();
   uint16_t handle;
-  if (file.empty() || bytes.empty() || m.DosCreate(file, handle) != pc::kDosOk) FatalExit(6);
+  if (file.empty() || bytes.empty() || m.DosCreate(file, handle) != pc::kDosOk) {
+    FatalExit(6, file + ": cannot be saved in the current folder");
+  }
   uint32_t done = 0;
   // Left unclosed on a failed write: the machine puts a created file in place only on close.
   if (m.DosWrite(handle, bytes.data(), uint32_t(bytes.size()), done) != pc::kDosOk ||
       done != bytes.size()) {
-    FatalExit(6);
+    FatalExit(6, file + ": cannot be saved (is the disk full?)");
   }
-  if (m.DosClose(handle) != pc::kDosOk) FatalExit(6);
+  if (m.DosClose(handle) != pc::kDosOk) FatalExit(6, file + ": cannot be saved (is the disk full?)");
 }

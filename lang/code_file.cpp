@@ -33,7 +33,10 @@ int ReadCodeFile(std::string_view programName, std::span<CodeRecord, kMaxCodeRec
   std::vector<uint8_t> bytes;
   if (!ReadUserFile(CodeFileName(programName), bytes, kMaxCodeRecords * 3)) return 0;
   int count = DecodeCodeFile(bytes, area);
-  if (count < 0) FatalExit(6);
+  if (count < 0) {
+    FatalExit(6, CodeFileName(programName) + ": " + std::to_string(bytes.size()) +
+                     " bytes, the last record cut short (a record is 3 bytes)");
+  }
   return count;
 }
 

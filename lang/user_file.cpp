@@ -24,12 +24,14 @@ bool OpenUserFile(std::string_view fileName, uint16_t& handle) {
 
 size_t ReadUserChunk(uint16_t handle, uint8_t* buffer, size_t count) {
   uint32_t done = 0;
-  if (pc::TheMachine().DosRead(handle, buffer, uint32_t(count), done) != pc::kDosOk) FatalExit(6);
+  if (pc::TheMachine().DosRead(handle, buffer, uint32_t(count), done) != pc::kDosOk) {
+    FatalExit(6, "a program file cannot be read");
+  }
   return done;
 }
 
 void CloseUserFile(uint16_t handle) {
-  if (pc::TheMachine().DosClose(handle) != pc::kDosOk) FatalExit(6);
+  if (pc::TheMachine().DosClose(handle) != pc::kDosOk) FatalExit(6, "a program file cannot be read");
 }
 
 bool ReadUserFile(std::string_view fileName, std::vector<uint8_t>& bytes, size_t limit) {
@@ -44,14 +46,18 @@ bool ReadUserFile(std::string_view fileName, std::vector<uint8_t>& bytes, size_t
 void WriteUserFile(std::string_view fileName, std::span<const uint8_t> bytes) {
   pc::Machine& m = pc::TheMachine();
   uint16_t handle;
-  if (fileName.empty() || m.DosCreate(fileName, handle) != pc::kDosOk) FatalExit(6);
+  if (fileName.empty() || m.DosCreate(fileName, handle) != pc::kDosOk) {
+    FatalExit(6, std::string(fileName) + ": cannot be saved in the current folder");
+  }
   uint32_t done = 0;
   if (!bytes.empty() &&
       (m.DosWrite(handle, bytes.data(), uint32_t(bytes.size()), done) != pc::kDosOk ||
        done != bytes.size())) {
     // Left unclosed: the machine only puts a created file in place when it is closed, so
     // the previous file survives a failed write.
-    FatalExit(6);
+    FatalExit(6, std::string(fileName) + ": cannot be saved (is the disk full?)");
   }
-  if (m.DosClose(handle) != pc::kDosOk) FatalExit(6);
+  if (m.DosClose(handle) != pc::kDosOk) {
+    FatalExit(6, std::string(fileName) + ": cannot be saved (is the disk full?)");
+  }
 }

@@ -1,6 +1,7 @@
 #include "pc/dos_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,7 +82,48 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
   return true;
 }
 
+// Our temporaries: "." + a DOS name + "." + the six characters mkstemp fills in.
+bool IsOurTemporary(std::string_view entry, std::string_view finalName) {
+  if (entry.size() < 9 || entry[0] != '.' || entry[entry.size() - 7] != '.') return false;
+  const std::string_view final = entry.substr(1, entry.size() - 8);
+  if (!finalName.empty()) return final == finalName;
+  return DosFiles::Valid83(final);
+}
+
 }  // namespace
+
+int OpenRegularFile(const std::string& path) {
+  // Non-blocking, so that opening a FIFO does not wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+void RemoveStaleTemporaries(const std::string& folder, std::string_view finalName) {
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? "." : folder, ec);
+  if (ec) return;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string entry = it->path().filename().string();
+    if (!IsOurTemporary(entry, finalName)) continue;
+    // A save in progress holds a lock on its temporary.
+    int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(it->path().c_str());
+    }
+    ::close(fd);
+  }
+}
 
 std::string UpperName(std::string_view name) {
   std::string out(name);
@@ -113,6 +155,7 @@ DosFiles::DosFiles(std::string directory, std::vector<std::string> readOnlyDirs)
     : directory_(std::move(directory)), readOnlyDirs_(std::move(readOnlyDirs)) {
   if (directory_.empty()) directory_ = ".";
   files_.resize(kMaxOpen);
+  RemoveStaleTemporaries(directory_);
 }
 
 DosFiles::~DosFiles() { DiscardAll(); }
@@ -181,15 +224,19 @@ DosFiles::File* DosFiles::Get(uint16_t handle) {
 
 int DosFiles::OpenTemp(const std::string& finalPath, bool copyExisting, File& file) {
   fs::path final(finalPath);
+  RemoveStaleTemporaries(final.parent_path().string(), final.filename().string());
   std::string tmpl = (final.parent_path() / ("." + final.filename().string() + ".XXXXXX")).string();
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   int fd = ::mkstemp(buf.data());
   if (fd < 0) return ErrnoToDos(errno);
   std::string temp(buf.data());
+  // Held until the rename, so that no other start or save takes the temporary for stale.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   mode_t mode = 0666;
+  struct stat old {};
   if (copyExisting) {
-    int src = ::open(finalPath.c_str(), O_RDONLY | O_CLOEXEC);
+    int src = OpenRegularFile(finalPath);
     if (src < 0) {
       int e = errno;
       ::close(fd);
@@ -219,6 +266,8 @@ int DosFiles::OpenTemp(const std::string& finalPath, bool copyExisting, File& fi
       return kDosAccessDenied;
     }
     ::lseek(fd, 0, SEEK_SET);
+  } else if (::stat(finalPath.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    mode = old.st_mode & 07777;  // a file saved over keeps its rights
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
@@ -249,7 +298,7 @@ int DosFiles::Open(std::string_view name, OpenMode mode, uint16_t& handle) {
   if (!fs::is_regular_file(path, ec)) return kDosAccessDenied;
   File file;
   if (mode == OpenMode::kRead) {
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    file.fd = OpenRegularFile(path);
     if (file.fd < 0) return ErrnoToDos(errno);
     file.finalPath = path;
     file.readable = true;

@@ -24,11 +24,21 @@ std::string UpperName(std::string_view name);
 // empty when nothing matches.
 bool FindCaseless(const std::string& folder, std::string_view name, std::string& found);
 
+// Opens a host file for reading only when it is a regular file (never a FIFO, a device or a
+// folder, which could block or never end). Returns the descriptor, or -1 with errno set.
+int OpenRegularFile(const std::string& path);
+
+// Removes the temporaries that saves of ours left in `folder` when they were killed before
+// their rename (".NAME.EXT.XXXXXX"); one that a running save still holds is left alone.
+// With `finalName` only that file's temporaries.
+void RemoveStaleTemporaries(const std::string& folder, std::string_view finalName = {});
+
 class DosFiles {
  public:
   static constexpr uint16_t kFirstHandle = 5;  // 0..4 are DOS's standard devices
   static constexpr int kMaxOpen = 15;          // FILES=20 less the five standard ones
 
+  // Clears the folder of stale temporaries left by killed saves.
   explicit DosFiles(std::string directory, std::vector<std::string> readOnlyDirs = {});
   ~DosFiles();  // unfinished saves are thrown away
   DosFiles(const DosFiles&) = delete;

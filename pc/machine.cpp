@@ -266,6 +266,7 @@ void Machine::Idle() {
 }
 
 void Machine::SetHost(Host* host) { impl_->host = host; }
+bool Machine::HasHost() const { return impl_->host != nullptr; }
 void Machine::SetAudioSink(AudioSink sink) { impl_->audio.SetSink(std::move(sink)); }
 
 void Machine::AdvanceTo(uint64_t cycle) {

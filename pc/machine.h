@@ -169,6 +169,8 @@ class Machine {
 
   // --- host side ---
   void SetHost(Host* host);
+  // A host drives the machine (the game runs), not a command-line tool alone.
+  bool HasHost() const;
   void SetAudioSink(AudioSink sink);
   // Moves emulated time forward to `cycle`, delivering every interrupt due on the way in
   // order, and rendering audio up to each of them.

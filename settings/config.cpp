@@ -35,6 +35,11 @@ ConfigRecord DefaultConfig() {
   return c;
 }
 
+namespace {
+// Why the last load or save failed, for the line on the terminal.
+std::string configProblem;
+}  // namespace
+
 bool TryLoadConfig() {
   pc::Machine& m = pc::TheMachine();
   uint16_t handle = 0;
@@ -47,10 +52,17 @@ bool TryLoadConfig() {
   uint32_t done = 0;
   const int readResult = m.DosRead(handle, &record, sizeof record, done);
   if (readResult != pc::kDosOk || done != sizeof record) {
+    configProblem = readResult != pc::kDosOk
+                        ? "cannot be read"
+                        : std::to_string(done) + " bytes, too short for the " +
+                              std::to_string(sizeof record) + " bytes of the settings";
     m.DosClose(handle);
     return false;
   }
-  if (m.DosClose(handle) != pc::kDosOk) return false;
+  if (m.DosClose(handle) != pc::kDosOk) {
+    configProblem = "cannot be read";
+    return false;
+  }
   // Nothing else is checked, but every reader of a name trusts its length: one longer than
   // the field would lead it past the record.
   for (NameString* name :
@@ -64,18 +76,20 @@ bool TryLoadConfig() {
 bool TrySaveConfig() {
   pc::Machine& m = pc::TheMachine();
   uint16_t handle = 0;
+  configProblem = "cannot be saved in the current folder";
   if (m.DosCreate(kConfigFile, handle) != pc::kDosOk) return false;
   uint32_t done = 0;
   const int writeResult = m.DosWrite(handle, &config, sizeof config, done);
   // Closing after a failed write drops the new copy and keeps the previous file.
   const int closeResult = m.DosClose(handle);
+  configProblem = "cannot be saved (is the disk full?)";
   return writeResult == pc::kDosOk && done == sizeof config && closeResult == pc::kDosOk;
 }
 
 void LoadConfig() {
-  if (!TryLoadConfig()) FatalExit(kUserFileError);
+  if (!TryLoadConfig()) FatalExit(kUserFileError, std::string(kConfigFile) + ": " + configProblem);
 }
 
 void SaveConfig() {
-  if (!TrySaveConfig()) FatalExit(kUserFileError);
+  if (!TrySaveConfig()) FatalExit(kUserFileError, std::string(kConfigFile) + ": " + configProblem);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/common/safe_write.h"
 #include "host/common/screen.h"
 
 namespace host {
@@ -40,12 +41,7 @@ bool WritePngFile(FILE* f, int width, int height, const uint8_t* rgb24) {
 
 bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb24) {
   if (width <= 0 || height <= 0 || !rgb24 || width > 1 << 16 || height > 1 << 16) return false;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = WritePngFile(f, width, height, rgb24);
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) std::remove(path.c_str());
-  return ok;
+  return ReplaceFile(path, [&](FILE* f) { return WritePngFile(f, width, height, rgb24); });
 }
 
 bool WriteVgaPng(const std::string& path, const uint8_t* vram, const uint8_t* dac) {

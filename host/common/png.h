@@ -9,7 +9,8 @@
 namespace host {
 
 // Writes width x height pixels, 3 bytes each (red, green, blue), rows from the top. Returns
-// false (and leaves no partial file behind) when the file cannot be written.
+// false (and leaves no partial file behind, an older file as it was) when the file
+// cannot be written or the path is no regular file.
 bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb24);
 
 // 320 x 200 mode 13h memory (64 000 bytes) through a 768-byte DAC of 6-bit levels.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "host/common/font8x16.h"
+#include "host/common/safe_write.h"
 
 namespace host {
 namespace {
@@ -91,11 +92,10 @@ void RenderScreen(pc::Machine& machine, Frame& frame) {
 }
 
 bool WriteScreenDump(pc::Machine& machine, const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!f) return false;
-  bool ok = std::fwrite(machine.VideoMemory(), 1, 64000, f.get()) == 64000 &&
-            std::fwrite(machine.Dac(), 1, 768, f.get()) == 768;
-  return std::fclose(f.release()) == 0 && ok;
+  return ReplaceFile(path, [&](FILE* f) {
+    return std::fwrite(machine.VideoMemory(), 1, 64000, f) == 64000 &&
+           std::fwrite(machine.Dac(), 1, 768, f) == 768;
+  });
 }
 
 std::string TextLineToUtf8(const std::string& line) {

@@ -65,6 +65,15 @@ bool ParseButton(std::string_view s, uint16_t& buttons) {
   return true;
 }
 
+// A file name without a folder: no '/', not "." or "..", no control characters.
+bool IsBaseName(std::string_view s) {
+  if (s.empty() || s == "." || s == "..") return false;
+  for (char c : s) {
+    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseScriptLine(std::string_view rawLine, int lineNumber,
@@ -142,6 +151,11 @@ bool ParseScriptLine(std::string_view rawLine, int lineNumber,
   } else if (name == "snap" || name == "dump") {
     if (rest.empty()) {
       error = "missing file name";
+      return false;
+    }
+    if (!IsBaseName(rest)) {
+      error = "'" + std::string(rest) + "' is not a plain file name: " + std::string(name) +
+              " writes only into the snap folder (--snap-dir)";
       return false;
     }
     c.op = name == "snap" ? ScriptOp::kSnap : ScriptOp::kDump;

@@ -19,8 +19,8 @@ enum class ScriptOp {
   kClick,    // buttons
   kPress,    // buttons
   kRelease,  // buttons
-  kSnap,     // text = file
-  kDump,     // text = file
+  kSnap,     // text = file name, without a folder
+  kDump,     // text = file name, without a folder
   kKeycode,  // character, scan
   kFlags,    // value
   kSettle,

@@ -1,13 +1,18 @@
 // The headless host: emulated time jumps from event to event, input comes from a script.
 #include "host/headless/headless_host.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "host/common/png.h"
+#include "pc/dos_files.h"
+#include "host/common/safe_write.h"
 #include "host/common/screen.h"
 #include "host/common/session.h"
 
@@ -20,13 +25,32 @@ bool KeyboardRingEmpty(pc::Machine& m) {
   return m.Peek16(0x40, pc::kKbdHead) == m.Peek16(0x40, pc::kKbdTail);
 }
 
-// The file's place under the snap folder, which is made when missing.
+// The file's place in the snap folder, which is made when missing. The script's names are
+// plain file names (the parser lets no folder through).
 std::string InSnapDir(const std::string& dir, const std::string& name) {
-  std::filesystem::path p(name);
-  if (!p.is_absolute() && !dir.empty()) p = std::filesystem::path(dir) / p;
+  if (dir.empty()) return name;
   std::error_code ec;
-  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-  return p.string();
+  std::filesystem::create_directories(dir, ec);
+  return (std::filesystem::path(dir) / name).string();
+}
+
+// A script is a regular file of at most a few megabytes (a FIFO or a device could block or
+// never end).
+bool ReadScriptFile(const std::string& path, std::string& text) {
+  constexpr size_t kMaxScriptBytes = 4 << 20;
+  const int fd = pc::OpenRegularFile(path);
+  if (fd < 0) return false;
+  char buffer[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 || text.size() + size_t(std::max<ssize_t>(got, 0)) > kMaxScriptBytes) ok = false;
+    if (got <= 0 || !ok) break;
+    text.append(buffer, size_t(got));
+  }
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace
@@ -62,7 +86,7 @@ uint64_t HeadlessHost::ScheduleChord(uint64_t at, KeyCode key, unsigned modifier
 }
 
 void HeadlessHost::Fail(const ScriptCommand& c, const std::string& message) {
-  err_ << "korvanta: script line " << c.line << ": " << message << '\n';
+  err_ << "korvanta: script line " << c.line << ": " << EscapeForTerminal(message) << '\n';
   throw RunAborted{kScriptErrorStatus};
 }
 
@@ -195,16 +219,15 @@ int RunHeadless(const HeadlessRun& run, const std::function<void()>& game, std::
                 std::ostream& err) {
   std::vector<ScriptCommand> script;
   if (!run.scriptPath.empty()) {
-    std::ifstream in(run.scriptPath, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadScriptFile(run.scriptPath, text)) {
       err << "korvanta: cannot read script " << run.scriptPath << '\n';
       return kScriptErrorStatus;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     ScriptError error;
-    if (!ParseScript(text.str(), script, error)) {
-      err << run.scriptPath << ':' << error.line << ": " << error.message << '\n';
+    if (!ParseScript(text, script, error)) {
+      err << run.scriptPath << ':' << error.line << ": " << EscapeForTerminal(error.message)
+          << '\n';
       return kScriptErrorStatus;
     }
   }

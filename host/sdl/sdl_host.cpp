@@ -1,9 +1,14 @@
 // The window host: SDL2 video, input and audio, emulated time following the wall clock.
 #include "host/sdl/sdl_host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -27,30 +32,55 @@ constexpr uint32_t kBytesPerFrame = 4;
 constexpr uint32_t kPrimeBytes = pc::kAudioRate / 20 * kBytesPerFrame;
 constexpr uint32_t kMaxQueuedBytes = pc::kAudioRate / 10 * kBytesPerFrame;
 
-// Ctrl+C in the terminal; the game thread looks at it in every wait.
+// After a close the game's remaining waits run without the wall clock; a game still running
+// this much emulated time later is ended as by a second close.
+constexpr uint64_t kLeavingLimitCycles = pc::kPitHz * 30;
+
+// Ctrl+C in the terminal, SIGTERM, SIGHUP: each counts as one close of the window; the game
+// thread looks at the count in every wait.
 volatile std::sig_atomic_t gInterrupted = 0;
-void OnInterrupt(int) { gInterrupted = 1; }
+void OnInterrupt(int) { gInterrupted = gInterrupted + 1; }
 
 struct SignalHandlers {
-  struct sigaction oldInt {
-  }, oldTerm{};
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction old[3] {};
   bool installed = false;
   void Install() {
     struct sigaction sa {};
     sa.sa_handler = OnInterrupt;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, &oldInt);
-    sigaction(SIGTERM, &sa, &oldTerm);
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &sa, &old[i]);
     installed = true;
   }
   void Restore() {
     if (!installed) return;
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGTERM, &oldTerm, nullptr);
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &old[i], nullptr);
     installed = false;
   }
 };
 SignalHandlers gSignals;
+
+// The audio library's own diagnostics (a missing sound device makes ALSA print several lines)
+// stay off the terminal unless KORVANTA_AUDIO_DEBUG is set: standard error is pointed at
+// /dev/null while the device is opened and closed.
+struct QuietStderr {
+  int saved = -1;
+  QuietStderr() {
+    if (std::getenv("KORVANTA_AUDIO_DEBUG")) return;
+    std::fflush(stderr);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    saved = ::dup(2);
+    if (saved >= 0) ::dup2(null, 2);
+    ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+  }
+};
 
 }  // namespace
 
@@ -84,7 +114,10 @@ SdlHost::SdlHost(SdlOptions options, std::ostream& err) : options_(std::move(opt
 
 SdlHost::~SdlHost() {
   CloseRecording();
-  if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
+  if (audioDevice_) {
+    QuietStderr quiet;
+    SDL_CloseAudioDevice(audioDevice_);
+  }
   if (scaled_) SDL_DestroyTexture(scaled_);
   if (source_) SDL_DestroyTexture(source_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -144,6 +177,7 @@ bool SdlHost::Open(std::string& error) {
   SDL_ShowCursor(SDL_DISABLE);
 
   if (!options_.mute) {
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       SDL_AudioSpec want{}, have{};
       want.freq = pc::kAudioRate;
@@ -152,6 +186,8 @@ bool SdlHost::Open(std::string& error) {
       want.samples = 1024;
       audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     }
+  }
+  if (!options_.mute) {
     if (audioDevice_) {
       SDL_PauseAudioDevice(audioDevice_, 0);
     } else {
@@ -311,19 +347,31 @@ void SdlHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
 }
 
 void SdlHost::Idle(pc::Machine& m) {
-  if (gInterrupted) {
-    gInterrupted = 0;
-    // As a second close: the game ends at once, through its forced-exit path.
-    m.RequestClose();
-    m.RequestClose();
+  while (gInterrupted > 0) {
+    gInterrupted = gInterrupted - 1;
+    m.RequestClose();  // the first as the window's close, a second ends at once
   }
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(m, e);
 
+  const uint64_t now = m.Now();
+  if (m.CloseRequested()) {
+    // Leaving: whatever the game still shows (the end of a series, banners, fades, the exit
+    // notice) is not waited for, and a game that does not leave is ended as by a second
+    // close, which still saves the configuration.
+    if (leavingSince_ == UINT64_MAX) leavingSince_ = now;
+    if (now - leavingSince_ > kLeavingLimitCycles) m.RequestClose();
+    uint64_t next = m.NextEventTime();
+    if (next <= now) next = now + 1;
+    const uint64_t edge = pc::retrace::NextEdge(now);
+    if (next < edge) next = std::min(edge, std::max(next, now + kCyclesPerMs));
+    m.AdvanceTo(next);
+    Reanchor(m.Now());
+    return;
+  }
   // Sleep until the next thing to act on: an event the game can notice, the retrace that
   // shows a changed screen, the sound queue, or host input (which ends the sleep early).
   if (m.TakeVideoWritten()) videoWritten_ = true;
-  const uint64_t now = m.Now();
   uint64_t next = m.NextWakeTime();
   if (videoWritten_ || redraw_ || reupload_) {
     next = std::min(next, (now / kRetraceCycles + 1) * kRetraceCycles);
@@ -539,6 +587,13 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
 
 int RunSdl(const SdlRun& run, const std::function<void()>& game, std::ostream& out,
            std::ostream& err) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+      !std::getenv("SDL_VIDEODRIVER")) {
+    // Otherwise SDL would fall back to an off-screen driver and the game run unseen.
+    err << "korvanta: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+           "set)\n(korvanta --headless runs without a window)\n";
+    return 2;
+  }
   SdlHost host(run.options, err);
   std::string error;
   if (!host.Open(error)) {

@@ -95,6 +95,7 @@ class SdlHost : public pc::Host {
   bool reupload_ = true;
   bool videoWritten_ = true;  // the machine said so since the screen was last compared
   uint64_t framesPresented_ = 0;
+  uint64_t leavingSince_ = UINT64_MAX;  // emulated time of the first close
   uint64_t screenshotCycle_ = UINT64_MAX;
   bool screenshotDone_ = false;
 

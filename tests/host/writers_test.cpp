@@ -1,11 +1,16 @@
 // PNG and WAV files, the screen renderings behind them, and the text screen for a terminal.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <array>
+#include <csignal>
+#include <filesystem>
 #include <cstring>
 
 #include "host/common/font8x16.h"
 #include "host/common/png.h"
+#include "host/common/safe_write.h"
 #include "host/common/screen.h"
 #include "host/common/wav.h"
 #include "test_util.h"
@@ -36,6 +41,47 @@ TEST(Png, FailsCleanlyOnBadTargets) {
   EXPECT_FALSE(WritePng((dir / "z.png").string(), 0, 1, px));
   EXPECT_FALSE(WritePng((dir / "z.png").string(), 1, 1, nullptr));
   EXPECT_FALSE(std::filesystem::exists(dir / "z.png"));
+}
+
+// Neither a failed write nor a target that is no plain file loses what was there.
+TEST(Png, FailedWriteLeavesTheOldFileAndNoTemporary) {
+  auto dir = testing::ScratchDir("png_keep");
+  const std::filesystem::path old = dir / "old.png";
+  std::vector<uint8_t> rgb(64 * 64 * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7919 >> 3);
+  ASSERT_TRUE(WritePng(old.string(), 2, 2, rgb.data()));
+  std::filesystem::permissions(old, std::filesystem::perms(0640));
+  const std::vector<uint8_t> before = testing::ReadBytes(old);
+  {
+    // A disk that fills up after a few bytes: the new picture cannot be written whole.
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tight = saved;
+    tight.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const bool ok = WritePng(old.string(), 64, 64, rgb.data());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+  }
+  EXPECT_EQ(testing::ReadBytes(old), before);
+  // A device behind a link: refused, the link kept.
+  const std::filesystem::path link = dir / "dev.png";
+  std::filesystem::create_symlink("/dev/full", link);
+  EXPECT_FALSE(WritePng(link.string(), 2, 2, rgb.data()));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  // A successful write over the old file keeps its rights.
+  ASSERT_TRUE(WritePng(old.string(), 3, 3, rgb.data()));
+  EXPECT_EQ(std::filesystem::status(old).permissions(), std::filesystem::perms(0640));
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 2);  // old.png and the link: no temporary left
+}
+
+TEST(TerminalText, UnprintableBytesAreEscaped) {
+  EXPECT_EQ(EscapeForTerminal("key F1"), "key F1");
+  EXPECT_EQ(EscapeForTerminal("a\x1b]0;x\x07\xe9\x7f"), "a\\x1b]0;x\\x07\\xe9\\x7f");
 }
 
 TEST(VgaRendering, PixelsGoThroughTheDacWidenedToEightBits) {

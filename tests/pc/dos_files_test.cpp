@@ -2,6 +2,7 @@
 #include "pc/dos_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -178,6 +179,62 @@ TEST_F(DosFilesTest, AnInterruptedSaveLeavesTheOldFileIntact) {
   EXPECT_THROW(m().Terminate(0), pc::ProgramHalt);
   EXPECT_EQ(Get("A.FLD"), "old");
   EXPECT_EQ(Listing(), std::vector<std::string>{"A.FLD"});
+}
+
+// A save killed between its temporary and the rename leaves ".NAME.EXT.XXXXXX": the next start
+// or save of that file removes it, but never the temporary a running save still writes.
+TEST_F(DosFilesTest, StaleTemporariesGoAtTheNextStartAndSave) {
+  Put(".KORVANTA.CFG.a1B2c3", "killed save");
+  Put(".A.COD.zzzzzz", "killed save");
+  Put(".hidden.txt", "not ours");
+  Put(".A.COD.short", "not ours: five characters after the dot");
+  {
+    pc::DosFiles start(dir_.string());
+    EXPECT_EQ(Listing(), (std::vector<std::string>{".A.COD.short", ".hidden.txt"}));
+  }
+  // A save in progress (its temporary locked) survives another save's sweep.
+  uint16_t h, h2;
+  uint32_t done;
+  ASSERT_EQ(m().DosCreate("B.COD", h), pc::kDosOk);
+  ASSERT_EQ(m().DosWrite(h, "abc", 3, done), pc::kDosOk);
+  Put(".B.COD.qwerty", "killed save");
+  {
+    pc::DosFiles other(dir_.string());
+    ASSERT_EQ(other.Create("B.COD", h2), pc::kDosOk);
+    ASSERT_EQ(other.Close(h2), pc::kDosOk);
+  }
+  ASSERT_EQ(m().DosClose(h), pc::kDosOk);
+  EXPECT_EQ(Get("B.COD"), "abc");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{".A.COD.short", ".hidden.txt", "B.COD"}));
+  EXPECT_EQ(Search("*.*"), std::vector<std::string>{"B.COD"});
+}
+
+// Saving over a file keeps its rights, whether it is created anew or opened for writing.
+TEST_F(DosFilesTest, ASaveKeepsTheOldFilesMode) {
+  for (bool create : {true, false}) {
+    SCOPED_TRACE(create ? "create" : "open");
+    Put("KORVANTA.CFG", "old");
+    fs::permissions(dir_ / "KORVANTA.CFG", fs::perms(0600));
+    uint16_t h;
+    uint32_t done;
+    ASSERT_EQ(create ? m().DosCreate("KORVANTA.CFG", h)
+                     : m().DosOpen("KORVANTA.CFG", pc::OpenMode::kWrite, h),
+              pc::kDosOk);
+    ASSERT_EQ(m().DosWrite(h, "new", 3, done), pc::kDosOk);
+    ASSERT_EQ(m().DosClose(h), pc::kDosOk);
+    EXPECT_EQ(Get("KORVANTA.CFG"), "new");
+    EXPECT_EQ(fs::status(dir_ / "KORVANTA.CFG").permissions(), fs::perms(0600));
+  }
+}
+
+// Reads take only regular files: a FIFO in place of a field would block the game for ever.
+TEST_F(DosFilesTest, OpenForReadingRefusesFifosAndDevices) {
+  ASSERT_EQ(::mkfifo((dir_ / "PIPE.FLD").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "ZERO.FLD");
+  uint16_t h;
+  EXPECT_EQ(m().DosOpen("PIPE.FLD", pc::OpenMode::kRead, h), pc::kDosAccessDenied);
+  EXPECT_EQ(m().DosOpen("ZERO.FLD", pc::OpenMode::kRead, h), pc::kDosAccessDenied);
+  EXPECT_EQ(pc::OpenRegularFile((dir_ / "PIPE.FLD").string()), -1);
 }
 
 TEST_F(DosFilesTest, OpenForWritingWorksOverTheBytesOfACopy) {

@@ -1,0 +1,35 @@
+# Bad input and hostile surroundings, tried on the real program: what it must refuse, report
+# and leave alone. Included from this folder's CMakeLists.txt.
+set(HARD ${CMAKE_CURRENT_SOURCE_DIR}/hardening)
+set(DEMO_DIR ${CMAKE_BINARY_DIR}/demo)
+
+# Output that is lost is a failure, with a message.
+korvanta_case(disasm_to_full_output 2 STDERR "output could not be written"
+              COMMAND sh -c "\"$0\" disasm \"$1\" >/dev/full" ${K} ${DEMO_DIR}/DEMO.cod)
+korvanta_case(duel_trace_to_full_output 2 STDERR "output could not be written"
+              COMMAND sh -c "cp \"$1\"/DEMO.cod . && \"$0\" duel DEMO DEMO --trace - >/dev/full"
+                      ${K} ${DEMO_DIR})
+# The folder is named even when the program was given without one.
+korvanta_case(compile_unwritable_here 2 STDERR "B\\.cod: cannot write in [^ ]"
+              COMMAND sh -c "printf 'RET\\r\\n' >B.prg && mkdir B.cod && \"$0\" compile B" ${K})
+# Under a file-size limit the failed save is reported, and no temporary is left.
+korvanta_case(compile_under_file_size_limit 0 STDERR "A\\.cod: cannot write in"
+              COMMAND sh ${HARD}.sh file_size_limit ${K})
+# Snapshots stay in the snap folder.
+korvanta_case(snap_outside_refused 2 STDERR "not a plain file name"
+              COMMAND sh ${HARD}.sh snap_outside ${K})
+# Raw bytes of a bad line come out escaped.
+korvanta_case(bad_script_bytes_escaped 2 STDERR "unknown command 'x.x1b.2J'"
+              COMMAND sh ${HARD}.sh escaped_bytes ${K})
+# A script that is no regular file is refused instead of read for ever.
+korvanta_case(script_from_device 2 STDERR "cannot read script"
+              COMMAND ${K} --headless --script /dev/zero)
+# A file the game cannot use is named on standard error beside the fixed message.
+if(TARGET korvanta_data)
+  korvanta_case(short_config_named 6 STDOUT "pliku uzytkownika" STDERR "korvanta\\.cfg: 10 bytes"
+                COMMAND sh -c "printf 0123456789 >korvanta.cfg && \"$0\" --headless --max-seconds 60" ${K})
+endif()
+# Without a display the window is not opened unseen.
+korvanta_case(no_display 2 STDERR "--headless"
+              COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ${K} --mute)
+set_tests_properties(script.no_display PROPERTIES TIMEOUT 30)
