@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 15
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan build-fuzz run test test-unit test-asan test-fuzz bench install clean \
+.PHONY: all deps build build-game build-asan build-fuzz run test test-unit test-asan test-fuzz bench install clean \
 	update-expected
 
 all: build
@@ -15,6 +15,11 @@ build: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build build -j$(JOBS)
 
+# Only the two programs and what they need (the data file, the demos): no tests, no benchmarks.
+build-game: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build build -j$(JOBS) --target korvanta korvanta-setup
+
 build-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DKORVANTA_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build-asan -j$(JOBS)
@@ -24,7 +29,7 @@ build-fuzz: deps
 	cmake --build build-fuzz -j$(JOBS)
 
 # Starts the game in its window, in a play folder seeded with the demo files.
-run: build
+run: build-game
 	@sh tools/seed-play.sh build play
 	cd play && ../build/korvanta $(ARGS)
 

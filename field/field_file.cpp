@@ -66,8 +66,10 @@ bool ReadFieldFile(std::string_view fieldName, FieldGrid& grid) {
   uint8_t bytes[kFieldMaxSide * kFieldMaxSide];
   const uint32_t want = uint32_t(side * side);
   uint32_t done = 0;
-  if (m.DosRead(handle, bytes, want, done) != pc::kDosOk || done != want) {
-    FatalExit(6, file + ": cannot be read");
+  if (m.DosRead(handle, bytes, want, done) != pc::kDosOk) FatalExit(6, file + ": cannot be read");
+  if (done != want) {
+    FatalExit(6, file + ": " + std::to_string(length) + " bytes, the size of no field (too short for " +
+                     std::to_string(side) + " x " + std::to_string(side) + ")");
   }
   if (m.DosClose(handle) != pc::kDosOk) FatalExit(6, file + ": cannot be read");
   DecodeFieldFile(std::span<const uint8_t>(bytes, want), grid);

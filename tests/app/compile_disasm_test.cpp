@@ -1,5 +1,9 @@
 // `korvanta compile` and `korvanta disasm` on real files in a scratch folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "app/compile_command.h"
 #include "app/disasm_command.h"
@@ -77,6 +81,20 @@ TEST_F(Commands, CompileRefusesNamesThatAreNoProgramName) {
   CommandRun r = Capture([&] { return CompileCommand({Path("my-tank.prg")}); });
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(Capture([] { return CompileCommand({}); }).status, 2);
+}
+
+// A source that never ends a line (here a sparse terabyte) or never ends at all (a FIFO) is
+// not read for ever: reading stops where no program can reach, and only regular files count.
+TEST_F(Commands, CompileStopsOnEndlessSources) {
+  {
+    std::ofstream(scratch.Dir() / "huge.prg") << "RET";
+  }
+  std::filesystem::resize_file(scratch.Dir() / "huge.prg", uintmax_t(1) << 40);
+  ASSERT_EQ(::mkfifo((scratch.Dir() / "pipe.prg").c_str(), 0600), 0);
+  CommandRun r = Capture([&] { return CompileCommand({Path("huge.prg"), Path("pipe.prg")}); });
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("HUGE.prg:1: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("PIPE.prg: cannot open"), std::string::npos) << r.err;
 }
 
 TEST_F(Commands, DisasmOutputRecompilesToTheSameBytes) {

@@ -2,6 +2,8 @@
 // that shows VRAM through the DAC, takes keys and the mouse, and plays the FM chip.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -223,6 +225,39 @@ TEST(SdlWindow, ShowsVramTakesInputAndPlaysTheFmChip) {
 
 namespace host {
 namespace {
+
+// SIGTERM acts as the window's close: the game goes on to leave as from the menu, but what it
+// still shows is not waited for; a screen that never leaves is ended as by a second close.
+TEST(SdlWindow, ASignalClosesAndTheWayOutRunsWithoutTheClock) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  SdlRun window;
+  window.options.mute = true;
+  bool closed = false, waitedOut = false, forcedExit = false;
+  const auto start = std::chrono::steady_clock::now();
+  double wallAtEnd = 0;
+  std::ostringstream out, err;
+  const int status = RunSdl(
+      window,
+      [&] {
+        M().SetForcedExitHandler([&] { forcedExit = true; });
+        std::raise(SIGTERM);
+        M().Idle();
+        closed = M().CloseRequested();
+        // A banner's 20 s, as the game would wait them on its way out.
+        const uint64_t until = M().Now() + 20 * uint64_t(pc::kPitHz);
+        while (M().Now() < until) M().Idle();
+        waitedOut = true;
+        wallAtEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (;;) M().Idle();  // a screen that ignores the close
+      },
+      out, err);
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(waitedOut);
+  EXPECT_TRUE(forcedExit);
+  EXPECT_LT(wallAtEnd, 10.0) << "the 20 s were waited in real time";
+}
 
 // The real game in a real window: left alone, it shows the credits rising over their picture,
 // and the window shows them as the headless host's snapshot of the same moment does (both

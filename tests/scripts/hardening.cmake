@@ -33,3 +33,8 @@ endif()
 korvanta_case(no_display 2 STDERR "--headless"
               COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ${K} --mute)
 set_tests_properties(script.no_display PROPERTIES TIMEOUT 30)
+
+# `make run` builds the programs alone, not every test and benchmark first.
+add_test(NAME script.make_run_builds_only_the_game
+         COMMAND sh -c "make -s -n -C \"$0\" run | grep -E 'cmake --build' | grep -v -e '--target korvanta korvanta-setup' && exit 1; make -s -n -C \"$0\" run | grep -q -e '--target korvanta korvanta-setup'"
+                 ${CMAKE_SOURCE_DIR})
