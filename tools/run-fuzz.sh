@@ -12,7 +12,8 @@ for t in "$build"/fuzz_*; do
   mkdir -p "$corpus"
   [ -d "fuzz/corpus/$name" ] && cp -n fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
   echo "fuzzing $name for ${seconds}s"
-  "$t" -max_total_time="$seconds" -print_final_stats=0 "$corpus" >"$build/fuzz_$name.log" 2>&1 || {
+  # Inputs up to 4 KiB: a whole field of 50 x 50 and two programs fit.
+  "$t" -max_total_time="$seconds" -max_len=4096 -print_final_stats=0 "$corpus" >"$build/fuzz_$name.log" 2>&1 || {
     tail -n 60 "$build/fuzz_$name.log"
     exit 1
   }

@@ -1,0 +1,97 @@
+// A data file of any length and content: every region the game reads either reads whole or
+// fails as a short read (never past its buffer), and the effects bank loaded from it mixes
+// within its buffers.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/data_file.h"
+#include "pc/machine.h"
+#include "sys/effects.h"
+#include "sys/sound.h"
+
+namespace {
+
+std::string Folder() {
+  static std::string folder = [] {
+    std::string tmpl = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+    tmpl += "/korvanta-fuzz-dat-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    return std::string(mkdtemp(buf.data()));
+  }();
+  return folder;
+}
+
+void StartMachine() {
+  static std::unique_ptr<pc::Machine> machine = [] {
+    pc::MachineSettings s;
+    s.directory = Folder();
+    auto m = std::make_unique<pc::Machine>(s);
+    pc::SetTheMachine(m.get());
+    return m;
+  }();
+}
+
+struct Region {
+  uint32_t position, size;
+};
+
+std::vector<Region> Regions() {
+  std::vector<Region> r;
+  for (int slot = 0; slot <= kMenuMapSlot; ++slot) {
+    r.push_back({SlotPosition(slot), 64000});
+    r.push_back({SlotPalettePosition(slot), 768});
+  }
+  r.push_back({kCursorImagePosition, kCursorImageSize});
+  r.push_back({kCreditsFontPosition, kCreditsFontSize});
+  r.push_back({kCreditsPicturePosition, 64000 + 768});
+  r.push_back({kClosingSamplePosition, kClosingSampleLength});
+  return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  StartMachine();
+  static const std::vector<Region> regions = Regions();
+  static std::vector<uint8_t> buffer(64000 + 768);
+  // The file's length from the first three bytes, the rest as its content at two places.
+  const uint32_t length = (uint32_t(data[0]) << 16 | uint32_t(data[1]) << 8 | data[2]) % 0x1A0000;
+  const std::string path = Folder() + "/korvanta.dat";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  const uint32_t at = length > size ? (data[3] * 0x1801u) % (length - uint32_t(size) + 1) : 0;
+  if (::ftruncate(fd, length) != 0 || ::pwrite(fd, data + 4, size - 4, 0) < 0 ||
+      ::pwrite(fd, data + 4, std::min<size_t>(size - 4, length > at ? length - at : 0), at) < 0) {
+    ::close(fd);
+    return 0;
+  }
+  ::close(fd);
+  for (const Region& g : regions) {
+    const DataFileResult r = TryReadDataFile({{g.position, buffer.data(), g.size}});
+    const bool whole = uint64_t(g.position) + g.size <= length;
+    if ((r == kDataOk) != whole) __builtin_trap();
+    if (r != kDataOk && r != kDataReadFailed) __builtin_trap();
+  }
+  // The effects bank: a short file ends the program (the data file's fatal exit).
+  try {
+    LoadEffects();
+  } catch (const pc::ProgramHalt& halt) {
+    if (halt.code != kDataReadFailed) __builtin_trap();
+    return 0;
+  }
+  sampleDevice = kSampleBlaster;
+  soundSettings.effectsEnabled = 1;
+  soundSettings.effectsVolume = uint8_t(10 + data[3] % 91);
+  ClearEffectMix();
+  for (int k = 1; k <= kEffectCount; ++k) MixEffect(uint8_t(k), int16_t(k * 97));
+  return 0;
+}
