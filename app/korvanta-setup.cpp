@@ -29,6 +29,8 @@ constexpr const char* kHelp =
     "Options:\n"
     "  -h, --help              show this text and leave\n"
     "      --version           show the version and leave\n"
+    "      --play-folder       work in $XDG_DATA_HOME/korvanta (~/.local/share/korvanta),\n"
+    "                          where the game plays when started from the desktop menu\n"
     "Window:\n"
     "      --fullscreen        start in full screen (Alt+Enter switches at any time)\n"
     "      --scale N           start with a 320N x 240N window (1..16, default 3)\n"
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
   CLI::App app{"korvanta-setup"};
   app.set_help_flag();
   bool help = false, version = false, headless = false, fullscreen = false;
-  bool noCard = false, noLpt1 = false, noVga = false;
+  bool noCard = false, noLpt1 = false, noVga = false, playFolder = false;
   int scale = 3;
   double maxSeconds = 3600;
   std::string script, snapDir = ".", cardPort;
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
   app.add_flag("--no-sound-blaster", noCard)->excludes(cardOpt);
   app.add_flag("--no-lpt1", noLpt1);
   app.add_flag("--no-vga", noVga);
+  app.add_flag("--play-folder", playFolder);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -89,6 +92,13 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
 
+  if (playFolder) {
+    std::string error;
+    if (!EnterPlayFolder(error)) {
+      std::cerr << "korvanta-setup: cannot enter the play folder: " << error << '\n';
+      return kUsageStatus;
+    }
+  }
   pc::MachineSettings settings;
   settings.readOnlyDirs = ReadOnlyFolders(argv[0]);
   settings.soundBlaster = !noCard;

@@ -81,6 +81,8 @@ void PrintHelp(std::ostream& out) {
          "  -h, --help          show this text and leave\n"
          "      --version       show the version and leave\n"
          "      --wav FILE      also record all sound into FILE (16-bit stereo, 49716 Hz)\n"
+         "      --play-folder   play in $XDG_DATA_HOME/korvanta (~/.local/share/korvanta),\n"
+         "                      made when missing, instead of the current directory\n"
          "Window:\n"
          "      --fullscreen    start in full screen (Alt+Enter switches at any time)\n"
          "      --scale N       start with a 320N x 240N window (1..16, default 3)\n"
@@ -139,6 +141,7 @@ int RunGameMode(int argc, char** argv) {
   app.set_help_flag();
   app.allow_extras();
   bool help = false, version = false, headless = false, fullscreen = false, mute = false;
+  bool playFolder = false;
   int scale = 3;
   double maxSeconds = 3600;
   double screenshotAt = -1;
@@ -154,6 +157,7 @@ int RunGameMode(int argc, char** argv) {
   app.add_flag("--fullscreen", fullscreen)->excludes(headlessOpt);
   app.add_option("--scale", scale)->check(CLI::Range(1, 16))->excludes(headlessOpt);
   app.add_flag("--mute", mute);
+  app.add_flag("--play-folder", playFolder);
   // A test aid, left out of the help: save what the window shows at emulated second S.
   app.add_option("--screenshot-at", screenshot)->expected(2)->excludes(headlessOpt);
   try {
@@ -195,6 +199,13 @@ int RunGameMode(int argc, char** argv) {
       return kUsageStatus;
     } else {
       numbers.push_back(arg);
+    }
+  }
+  if (playFolder) {
+    std::string error;
+    if (!EnterPlayFolder(error)) {
+      std::cerr << "korvanta: cannot enter the play folder: " << error << '\n';
+      return kUsageStatus;
     }
   }
   auto game = [&numbers] { RunGame(numbers); };

@@ -2,9 +2,32 @@
 #include "app/launch.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+bool EnterPlayFolder(std::string& error) {
+  namespace fs = std::filesystem;
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    base = fs::path(home) / ".local" / "share";
+  } else {
+    error = "neither XDG_DATA_HOME nor HOME is set";
+    return false;
+  }
+  const fs::path folder = base / "korvanta";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!ec) fs::current_path(folder, ec);
+  if (ec) {
+    error = folder.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
 
 std::vector<std::string> ReadOnlyFolders(const char* argv0) {
   std::error_code ec;

@@ -14,6 +14,11 @@ inline constexpr int64_t kHeadlessStartTime = 771681600;
 // instead of killing the program with SIGXFSZ half-way through a save.
 void IgnoreFileSizeSignal();
 
+// Makes the user's play folder ($XDG_DATA_HOME/korvanta, by default ~/.local/share/korvanta)
+// when missing and the current directory: where the game plays when started from the desktop
+// menu. False, with the reason, when it cannot.
+bool EnterPlayFolder(std::string& error);
+
 // Where files the current directory lacks are read from: the data file and the demo files
 // beside the program (a build tree) and in the installed data folder.
 std::vector<std::string> ReadOnlyFolders(const char* argv0);

@@ -72,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     effectTable[k].buffer.fill(data[(k * 7) % size]);
   }
   ClearEffectMix();
-  for (int k = 0; k <= kEffectCount + 1; ++k) MixEffect(uint8_t(k), int16_t(data[k % size] * 8 - 16));
+  // Three effects an input (one may be out of range), to keep the target fast.
+  for (int k = 0; k < 3; ++k) {
+    MixEffect(uint8_t(data[(k + 5) % size] % (kEffectCount + 2)), int16_t(data[k % size] * 8 - 16));
+  }
   return 0;
 }

@@ -75,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   ::close(fd);
-  for (const Region& g : regions) {
+  // Four regions an input, chosen by its bytes, to keep the target fast.
+  for (size_t pick = 0; pick < 4; ++pick) {
+    const Region& g = regions[data[(pick + 4) % size] % regions.size()];
     const DataFileResult r = TryReadDataFile({{g.position, buffer.data(), g.size}});
     const bool whole = uint64_t(g.position) + g.size <= length;
     if ((r == kDataOk) != whole) __builtin_trap();
@@ -92,6 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   soundSettings.effectsEnabled = 1;
   soundSettings.effectsVolume = uint8_t(10 + data[3] % 91);
   ClearEffectMix();
-  for (int k = 1; k <= kEffectCount; ++k) MixEffect(uint8_t(k), int16_t(k * 97));
+  for (int k = 0; k < 3; ++k) MixEffect(uint8_t(1 + data[k] % kEffectCount), int16_t(k * 97));
   return 0;
 }

@@ -38,3 +38,10 @@ set_tests_properties(script.no_display PROPERTIES TIMEOUT 30)
 add_test(NAME script.make_run_builds_only_the_game
          COMMAND sh -c "make -s -n -C \"$0\" run | grep -E 'cmake --build' | grep -v -e '--target korvanta korvanta-setup' && exit 1; make -s -n -C \"$0\" run | grep -q -e '--target korvanta korvanta-setup'"
                  ${CMAKE_SOURCE_DIR})
+
+# The desktop menu's way in: the play folder in the user's data directory, made when missing.
+if(TARGET korvanta_data)
+  korvanta_case(play_folder 0 STDOUT "Dziekujemy" FILES home/data/korvanta/korvanta.cfg
+                COMMAND sh -c "mkdir home && cd / && XDG_DATA_HOME=\"$1/home/data\" \"$0\" --play-folder --headless --script \"$2\" --max-seconds 300"
+                        ${K} ${CASES_DIR}/play_folder ${SCRIPTS}/leave_from_menu.txt)
+endif()

@@ -1,0 +1,18 @@
+# The Debian package: `cpack -G DEB` in the build folder (or `cmake --build build --target
+# package`). The libraries the programs link are found by dpkg-shlibdeps and declared as
+# dependencies, so the package installs with apt on a fresh machine.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korvanta)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Korvanta developers")
+set(CPACK_PACKAGE_CONTACT "The Korvanta developers <korvanta@users.noreply.github.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "game of programmed tank duels")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "game of programmed tank duels\n You write a tank's program in a small language of short mnemonics, compile\n it, and watch two programs fight it out turn by turn on a battlefield, with\n music and sound effects. Includes korvanta-setup, which chooses the sound\n device, and command-line tools to compile, list and fight programs.")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
