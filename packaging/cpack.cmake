@@ -7,8 +7,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Korvanta developers")
 set(CPACK_PACKAGE_CONTACT "The Korvanta developers <korvanta@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "game of programmed tank duels")
+# The long description under the summary; CPack indents it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "game of programmed tank duels\n You write a tank's program in a small language of short mnemonics, compile\n it, and watch two programs fight it out turn by turn on a battlefield, with\n music and sound effects. Includes korvanta-setup, which chooses the sound\n device, and command-line tools to compile, list and fight programs.")
+    "You write a tank's program in a small language of short mnemonics, compile it,\nand watch two programs fight it out turn by turn on a battlefield, with music\nand sound effects. Includes korvanta-setup, which chooses the sound device,\nand command-line tools to compile, list and fight programs.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

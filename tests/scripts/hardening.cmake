@@ -45,3 +45,9 @@ if(TARGET korvanta_data)
                 COMMAND sh -c "mkdir home && cd / && XDG_DATA_HOME=\"$1/home/data\" \"$0\" --play-folder --headless --script \"$2\" --max-seconds 300"
                         ${K} ${CASES_DIR}/play_folder ${SCRIPTS}/leave_from_menu.txt)
 endif()
+
+# Without a sound device the audio library's own diagnostics stay off the terminal.
+find_program(XVFB_RUN_HARD xvfb-run)
+if(XVFB_RUN_HARD AND TARGET korvanta_data)
+  korvanta_case(quiet_without_sound 0 COMMAND ${XVFB_RUN_HARD} -a sh ${HARD}.sh quiet_audio ${K})
+endif()

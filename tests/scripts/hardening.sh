@@ -26,5 +26,16 @@ case $1 in
     cat err.txt >&2
     grep -q "$(printf '\033')" err.txt && exit 99
     exit $s ;;
+  quiet_audio)
+    # A window without a sound device: the game's own line, none of the audio library's.
+    XDG_RUNTIME_DIR=/nonexistent SDL_AUDIODRIVER=alsa "$k" --scale 1 2>err.txt &
+    pid=$!
+    sleep 4
+    kill -TERM $pid
+    wait $pid
+    s=$?
+    cat err.txt >&2
+    [ "$(grep -c . err.txt)" -le 1 ] || exit 99
+    exit $s ;;
 esac
 exit 99
