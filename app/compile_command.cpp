@@ -59,7 +59,8 @@ int CompileOne(const std::string& arg, bool allErrors) {
   const std::optional<std::vector<uint8_t>> raw = ReadHostPrefix(file->path, 1u << 20);
   ProgramText text;
   SourceTextDecoder decoder(text);
-  if (!raw || !ReadHostFile(file->path, [&](std::span<const uint8_t> b) { return decoder.Take(b); })) {
+  if (!raw ||
+      !ReadHostFile(file->path, [&](std::span<const uint8_t> b) { return decoder.Take(b); })) {
     std::fprintf(stderr, "%s.prg: cannot read %s\n", file->name.c_str(), file->path.c_str());
     return 2;
   }
@@ -96,7 +97,6 @@ int CompileOne(const std::string& arg, bool allErrors) {
   std::printf("%s.cod: %d records\n", file->name.c_str(), program.count);
   return 0;
 }
-
 
 // Says when a name is cut to 8 characters, and when two sources of one run would write the
 // same code file.

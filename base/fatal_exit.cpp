@@ -1,9 +1,8 @@
 // The game's ways out on a failure it cannot recover from.
 #include "base/fatal_exit.h"
 
-#include <cstdio>
-
 #include <array>
+#include <cstdio>
 #include <string_view>
 
 #include "base/console.h"

@@ -11,8 +11,9 @@ void SetExitRestore(void (*restore)());
 
 // Codes: 1 data file open, 2 data file read or close, 3 no VGA, 6 a user file.
 [[noreturn]] void FatalExit(uint8_t code);
-// The same, in the game (a host runs it), after one line in English on the terminal's error stream saying which file and
-// what was wrong with it ("korvanta.cfg: 10 bytes, ..."): the fixed message alone names nothing.
+// The same, in the game (a host runs it), after one line in English on the terminal's error stream
+// saying which file and what was wrong with it ("korvanta.cfg: 10 bytes, ..."): the fixed message
+// alone names nothing.
 [[noreturn]] void FatalExit(uint8_t code, const std::string& reason);
 // The sound unit's own exit when it cannot read the data file.
 [[noreturn]] void SoundFileExit(bool restoreTimer);

@@ -68,8 +68,9 @@ bool ReadFieldFile(std::string_view fieldName, FieldGrid& grid) {
   uint32_t done = 0;
   if (m.DosRead(handle, bytes, want, done) != pc::kDosOk) FatalExit(6, file + ": cannot be read");
   if (done != want) {
-    FatalExit(6, file + ": " + std::to_string(length) + " bytes, the size of no field (too short for " +
-                     std::to_string(side) + " x " + std::to_string(side) + ")");
+    FatalExit(6, file + ": " + std::to_string(length) +
+                     " bytes, the size of no field (too short for " + std::to_string(side) + " x " +
+                     std::to_string(side) + ")");
   }
   if (m.DosClose(handle) != pc::kDosOk) FatalExit(6, file + ": cannot be read");
   DecodeFieldFile(std::span<const uint8_t>(bytes, want), grid);
@@ -90,5 +91,6 @@ void WriteFieldFile(std::string_view fieldName, const FieldGrid& grid, int side)
       done != bytes.size()) {
     FatalExit(6, file + ": cannot be saved (is the disk full?)");
   }
-  if (m.DosClose(handle) != pc::kDosOk) FatalExit(6, file + ": cannot be saved (is the disk full?)");
+  if (m.DosClose(handle) != pc::kDosOk)
+    FatalExit(6, file + ": cannot be saved (is the disk full?)");
 }

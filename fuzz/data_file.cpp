@@ -1,6 +1,8 @@
 // A data file of any length and content: every region the game reads either reads whole or
 // fails as a short read (never past its buffer), and the effects bank loaded from it mixes
 // within its buffers.
+#include "base/data_file.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "base/data_file.h"
 #include "pc/machine.h"
 #include "sys/effects.h"
 #include "sys/sound.h"

@@ -31,7 +31,8 @@ size_t ReadUserChunk(uint16_t handle, uint8_t* buffer, size_t count) {
 }
 
 void CloseUserFile(uint16_t handle) {
-  if (pc::TheMachine().DosClose(handle) != pc::kDosOk) FatalExit(6, "a program file cannot be read");
+  if (pc::TheMachine().DosClose(handle) != pc::kDosOk)
+    FatalExit(6, "a program file cannot be read");
 }
 
 bool ReadUserFile(std::string_view fileName, std::vector<uint8_t>& bytes, size_t limit) {

@@ -1,8 +1,8 @@
 #include "pc/dos_files.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

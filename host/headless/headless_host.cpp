@@ -11,10 +11,10 @@
 #include <sstream>
 
 #include "host/common/png.h"
-#include "pc/dos_files.h"
 #include "host/common/safe_write.h"
 #include "host/common/screen.h"
 #include "host/common/session.h"
+#include "pc/dos_files.h"
 
 namespace host {
 namespace {

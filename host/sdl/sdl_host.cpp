@@ -43,7 +43,7 @@ void OnInterrupt(int) { gInterrupted = gInterrupted + 1; }
 
 struct SignalHandlers {
   static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction old[3] {};
+  struct sigaction old[3]{};
   bool installed = false;
   void Install() {
     struct sigaction sa {};

@@ -86,9 +86,7 @@ TEST_F(Commands, CompileRefusesNamesThatAreNoProgramName) {
 // A source that never ends a line (here a sparse terabyte) or never ends at all (a FIFO) is
 // not read for ever: reading stops where no program can reach, and only regular files count.
 TEST_F(Commands, CompileStopsOnEndlessSources) {
-  {
-    std::ofstream(scratch.Dir() / "huge.prg") << "RET";
-  }
+  { std::ofstream(scratch.Dir() / "huge.prg") << "RET"; }
   std::filesystem::resize_file(scratch.Dir() / "huge.prg", uintmax_t(1) << 40);
   ASSERT_EQ(::mkfifo((scratch.Dir() / "pipe.prg").c_str(), 0600), 0);
   CommandRun r = Capture([&] { return CompileCommand({Path("huge.prg"), Path("pipe.prg")}); });

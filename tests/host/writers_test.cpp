@@ -1,12 +1,11 @@
 // PNG and WAV files, the screen renderings behind them, and the text screen for a terminal.
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <array>
 #include <csignal>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 
 #include "host/common/font8x16.h"
 #include "host/common/png.h"

@@ -67,8 +67,8 @@ bool WholeVersion(const fs::path& path, size_t length, const std::vector<size_t>
 }
 
 TEST(KillDuringSave, EveryFileIsOldOrNewAndWhole) {
-  const fs::path dir = fs::path(KORVANTA_BINARY_DIR) / "test-scratch" /
-                       ("kill-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::path(KORVANTA_BINARY_DIR) / "test-scratch" / ("kill-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   struct Kind {
