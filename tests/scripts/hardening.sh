@@ -28,7 +28,9 @@ case $1 in
     exit $s ;;
   quiet_audio)
     # A window without a sound device: the game's own line, none of the audio library's.
-    XDG_RUNTIME_DIR=/nonexistent SDL_AUDIODRIVER=alsa "$k" --scale 1 2>err.txt &
+    # (Under the leak checker the display libraries' own leftovers would add their report.)
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" XDG_RUNTIME_DIR=/nonexistent \
+      SDL_AUDIODRIVER=alsa "$k" --scale 1 2>err.txt &
     pid=$!
     sleep 4
     kill -TERM $pid

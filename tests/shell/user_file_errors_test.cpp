@@ -2,6 +2,8 @@
 // standard error names the file and what was wrong with it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -21,7 +23,7 @@ TEST(UserFileErrors, FatalEndsNameTheFile) {
   struct Case {
     const char* what;
     const char* file;
-    size_t size;
+    size_t size;  // kFolder: the name is a folder
     std::function<void()> load;
     const char* line;  // a part of the line on standard error
   };
@@ -33,7 +35,14 @@ TEST(UserFileErrors, FatalEndsNameTheFile) {
     CodeRecord area[kMaxCodeRecords];
     ReadCodeFile("P", area);
   };
+  constexpr size_t kFolder = SIZE_MAX;
   const Case cases[] = {
+      {"settings that are a folder", "korvanta.cfg", kFolder,
+       [] {
+         LoadConfig();  // read as missing: the defaults
+         SaveConfig();
+       },
+       "korvanta: korvanta.cfg: cannot be saved"},
       {"short settings", "korvanta.cfg", 10, [] { LoadConfig(); },
        "korvanta: korvanta.cfg: 10 bytes, too short for the 52 bytes"},
       {"field of 99 bytes", "F.fld", 99, field, "korvanta: F.fld: 99 bytes, the size of no field"},
@@ -46,7 +55,11 @@ TEST(UserFileErrors, FatalEndsNameTheFile) {
     testing_common::ScratchMachine scratch("fatal");
     PlainHost host;
     scratch.Machine().SetHost(&host);
-    scratch.Put(c.file, std::string(c.size, '\1'));
+    if (c.size == kFolder) {
+      std::filesystem::create_directory(scratch.Dir() / c.file);
+    } else {
+      scratch.Put(c.file, std::string(c.size, '\1'));
+    }
     testing::internal::CaptureStderr();
     const int code6 = testing_common::HaltCode(c.load);
     const std::string err = testing::internal::GetCapturedStderr();
