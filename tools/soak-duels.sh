@@ -3,6 +3,8 @@
 # demo fields, in one tournament process whose memory is sampled twenty times a second. Fails when the
 # program fails or its resident memory keeps growing over the run.
 #   tools/soak-duels.sh [BUILD_DIR] [DUELS_PER_SERIES]
+# For an AddressSanitizer build give ASAN_OPTIONS=quarantine_size_mb=0: its quarantine of freed
+# memory would otherwise look like growth (leaks are reported at the end either way).
 set -eu
 build=$(cd "${1:-build}" && pwd)
 duels=${2:-255}

@@ -3,6 +3,8 @@
 # showing the idle demos again and again, headless; resident memory sampled twenty times a second.
 # Fails when the game ends other than by the time limit or its memory keeps growing.
 #   tools/soak-idle.sh [BUILD_DIR] [EMULATED_SECONDS]
+# For an AddressSanitizer build give ASAN_OPTIONS=quarantine_size_mb=0: its quarantine of freed
+# memory would otherwise look like growth (leaks are reported at the end either way).
 set -eu
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-3600}
