@@ -386,6 +386,22 @@ void ScrollTo(uint8_t& scroll, int value) {
   DrawView();
 }
 
+// One cell along an axis: the cursor moves within the view, and at the view's edge the view
+// scrolls instead, as far as the field goes.
+void StepCursor(uint8_t& cursor, uint8_t& scroll, int step) {
+  if (step < 0) {
+    if (cursor > 0) {
+      --cursor;
+    } else if (scroll > 0) {
+      ScrollTo(scroll, scroll - 1);
+    }
+  } else if (cursor < kViewSide - 1) {
+    ++cursor;
+  } else if (scroll < LastIndex() - (kViewSide - 1)) {
+    ScrollTo(scroll, scroll + 1);
+  }
+}
+
 void ActOnKey(uint8_t key, uint8_t scan) {
   FieldEditorState& e = E();
   if (key == char_code::kEsc) {
@@ -397,32 +413,16 @@ void ActOnKey(uint8_t key, uint8_t scan) {
   } else if (key == 0) {
     switch (scan) {
       case kLeft:
-        if (e.cursorX > 0) {
-          --e.cursorX;
-        } else if (e.scrollX > 0) {
-          ScrollTo(e.scrollX, e.scrollX - 1);
-        }
+        StepCursor(e.cursorX, e.scrollX, -1);
         break;
       case kRight:
-        if (e.cursorX < kViewSide - 1) {
-          ++e.cursorX;
-        } else if (e.scrollX < LastIndex() - (kViewSide - 1)) {
-          ScrollTo(e.scrollX, e.scrollX + 1);
-        }
+        StepCursor(e.cursorX, e.scrollX, +1);
         break;
       case kUp:
-        if (e.cursorY > 0) {
-          --e.cursorY;
-        } else if (e.scrollY > 0) {
-          ScrollTo(e.scrollY, e.scrollY - 1);
-        }
+        StepCursor(e.cursorY, e.scrollY, -1);
         break;
       case kDown:
-        if (e.cursorY < kViewSide - 1) {
-          ++e.cursorY;
-        } else if (e.scrollY < LastIndex() - (kViewSide - 1)) {
-          ScrollTo(e.scrollY, e.scrollY + 1);
-        }
+        StepCursor(e.cursorY, e.scrollY, +1);
         break;
       case kHome:
         e.cursorX = 0;
