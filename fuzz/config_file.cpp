@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/scratch_folder.h"
 #include "pc/machine.h"
 #include "settings/config.h"
 #include "sys/effects.h"
@@ -21,13 +22,7 @@
 namespace {
 
 std::string Folder() {
-  static std::string folder = [] {
-    std::string tmpl = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-    tmpl += "/korvanta-fuzz-cfg-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    return std::string(mkdtemp(buf.data()));
-  }();
+  static const std::string folder = FuzzScratchFolder("cfg");
   return folder;
 }
 
