@@ -30,11 +30,6 @@ constexpr uint8_t kF1 = 59;
 constexpr uint8_t kF7 = 65;
 constexpr uint8_t kF10 = 68;
 
-struct Label {
-  int column, row, dx, dy;
-  std::string_view text;
-};
-
 // Two lines for each switch, F1..F7 in the order of kSwitches, then the way to page 2.
 constexpr std::array<Label, 16> kLabels = {{
     {3, 2, 8, 4, "F1:EFEKTY"},
@@ -78,7 +73,7 @@ void DrawSwitchesPage() {
     if (row < 14) DrawSunkenBox(16, row, 29, row + 3);
   }
   DrawRaisedBox(21, 15, 29, 17);
-  for (const Label& l : kLabels) DrawSmallText(l.column, l.row, l.text, int8_t(l.dx), int8_t(l.dy));
+  DrawLabels(kLabels);
 }
 
 void DrawSwitches() {
@@ -128,6 +123,10 @@ void DrawSunkenBox(int x1, int y1, int x2, int y2) {
     const int r = y == y1 ? 0 : y == y2 ? 2 : 1;
     for (int x = x1; x <= x2; ++x) DrawCell(x, y, kSunken[r][x == x1 ? 0 : x == x2 ? 2 : 1]);
   }
+}
+
+void DrawLabels(std::span<const Label> labels) {
+  for (const Label& l : labels) DrawSmallText(l.column, l.row, l.text, int8_t(l.dx), int8_t(l.dy));
 }
 
 void DrawSettingsBackground() { DrawRaisedBox(0, 0, kColumns - 1, kRows - 1); }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 // Called by the main menu; fades in from black and out again, returns when the user leaves.
 void OpenSettings();
@@ -17,6 +19,13 @@ void DrawSettingsBackground();
 void DrawSunkenBox(int x1, int y1, int x2, int y2);
 // A raised panel of interface cells over columns x1..x2 and rows y1..y2 inclusive.
 void DrawRaisedBox(int x1, int y1, int x2, int y2);
+
+// A label of small text: its cell, the pixel offsets from it, and the font codes.
+struct Label {
+  int column, row, dx, dy;
+  std::string_view text;
+};
+void DrawLabels(std::span<const Label> labels);
 
 // A click seen on a page becomes the code of the key it stands for: an extended key (0) with
 // `extendedScan` set to the key's scan code, or a plain character.

@@ -35,10 +35,6 @@ constexpr uint8_t kBlankCode = 100;
 constexpr uint8_t kMarkedColour = 233;
 constexpr uint8_t kListColour = 235;
 
-struct Label {
-  int column, row, dx, dy;
-  std::string_view text;
-};
 constexpr std::array<Label, 6> kLabels = {{
     {3, 2, -2, 2, "G^OaNOa\\dMUZYKI"},
     {3, 7, -5, 2, "G^OaNOa\\dEFEKT`W"},
@@ -99,7 +95,7 @@ void DrawValuesPage() {
   DrawCell(15, 10, 194);
   DrawCell(16, 10, 195);
   DrawRaisedBox(23, 15, 29, 17);
-  for (const Label& l : kLabels) DrawSmallText(l.column, l.row, l.text, int8_t(l.dx), int8_t(l.dy));
+  DrawLabels(kLabels);
   for (const Value& v : kValues) DrawKeyBox(v);
   DrawValues();
 }
