@@ -36,19 +36,26 @@ std::vector<Token> Tokens(const ProgramLine& line) {
   return tokens;
 }
 
-int Distance(const std::string& a, const std::string& b) {
+// The edit distance of a and b, or `limit` as soon as it cannot be below it (a source full
+// of unknown labels would otherwise cost every label against every other in full).
+int Distance(const std::string& a, const std::string& b, int limit) {
+  const size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+  if (gap >= size_t(limit)) return limit;
   std::vector<int> row(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
   for (size_t i = 1; i <= a.size(); ++i) {
     int diagonal = row[0];
     row[0] = static_cast<int>(i);
+    int least = row[0];
     for (size_t j = 1; j <= b.size(); ++j) {
       const int up = row[j];
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
       diagonal = up;
+      least = std::min(least, row[j]);
     }
+    if (least >= limit) return limit;
   }
-  return row[b.size()];
+  return std::min(row[b.size()], limit);
 }
 
 // The nearest of `words` within an edit (two for words past three letters), or "".
@@ -57,7 +64,7 @@ std::string Nearest(const std::string& word, const std::vector<std::string>& wor
   if (word.size() < 3) return best;  // every short word is near every other
   int bestDistance = word.size() <= 3 ? 2 : 3;
   for (const std::string& w : words) {
-    const int d = Distance(word, w);
+    const int d = Distance(word, w, bestDistance);
     if (d < bestDistance) {
       bestDistance = d;
       best = w;
@@ -66,10 +73,13 @@ std::string Nearest(const std::string& word, const std::vector<std::string>& wor
   return best;
 }
 
-std::vector<std::string> Mnemonics() {
-  std::vector<std::string> m;
-  for (int op = 1; op <= kInstructionCount; ++op) m.emplace_back(InstructionTable[op].mnemonic);
-  return m;
+const std::vector<std::string>& Mnemonics() {
+  static const std::vector<std::string> mnemonics = [] {
+    std::vector<std::string> m;
+    for (int op = 1; op <= kInstructionCount; ++op) m.emplace_back(InstructionTable[op].mnemonic);
+    return m;
+  }();
+  return mnemonics;
 }
 
 bool Number(const std::string& t) {
