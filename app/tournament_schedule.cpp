@@ -12,17 +12,24 @@ namespace {
 struct Unit {
   size_t job = 0;
   int first = 1, count = 1;
-  double cost = 0;  // the expected seconds, once known
+};
+
+// What a series' duels have cost so far.
+struct SeriesCost {
+  double seconds = 0;
+  int duels = 0;
+  double PerDuel() const { return duels ? seconds / duels : 0; }
 };
 
 class Scheduler {
  public:
   Scheduler(const ArenaField& field, const std::vector<SeriesJob>& jobs, unsigned workers)
-      : field_(field), jobs_(jobs), parts_(jobs.size()), seeds_(jobs.size()) {
+      : field_(field), jobs_(jobs), parts_(jobs.size()), seeds_(jobs.size()), costs_(jobs.size()) {
     size_t duels = 0;
     for (const SeriesJob& j : jobs) duels += ArenaDuelCount(j.options);
-    // Small runs: some sixteen for every worker over the whole tournament.
-    unitDuels_ = static_cast<int>(std::max<size_t>(1, duels / (size_t(workers) * 16)));
+    // Small runs: some sixty-four for every worker over the whole tournament, so that the
+    // last runs, whatever their duels turn out to cost, end close together.
+    unitDuels_ = static_cast<int>(std::max<size_t>(1, duels / (size_t(workers) * 64)));
     for (size_t k = 0; k < jobs.size(); ++k) {
       starters_.push_back({k, 1, std::min(unitDuels_, ArenaDuelCount(jobs[k].options))});
     }
@@ -72,9 +79,10 @@ class Scheduler {
         return true;
       }
       if (!queue_.empty()) {
-        // The costliest run first.
-        auto best = std::max_element(queue_.begin(), queue_.end(),
-                                     [](const Unit& l, const Unit& r) { return l.cost < r.cost; });
+        // The costliest run first, by what its series' duels have cost so far.
+        auto best = std::max_element(queue_.begin(), queue_.end(), [&](const Unit& l, const Unit& r) {
+          return costs_[l.job].PerDuel() * l.count < costs_[r.job].PerDuel() * r.count;
+        });
         u = *best;
         *best = queue_.back();
         queue_.pop_back();
@@ -88,13 +96,13 @@ class Scheduler {
   void Done(const Unit& u, ArenaSeries part, double seconds) {
     std::lock_guard lock(mutex_);
     parts_[u.job].emplace_back(u.first, std::move(part));
+    costs_[u.job].seconds += seconds;
+    costs_[u.job].duels += u.count;
     if (u.first != 1) return;
-    // The rest of the series, in runs, each expected to cost what its duels did so far.
+    // The rest of the series, in runs.
     const int duels = ArenaDuelCount(jobs_[u.job].options);
-    const double perDuel = seconds / u.count;
     for (int first = u.first + u.count; first <= duels; first += unitDuels_) {
-      const int count = std::min(unitDuels_, duels - first + 1);
-      queue_.push_back({u.job, first, count, perDuel * count});
+      queue_.push_back({u.job, first, std::min(unitDuels_, duels - first + 1)});
     }
     --pendingStarters_;
     changed_.notify_all();
@@ -109,6 +117,7 @@ class Scheduler {
   const std::vector<SeriesJob>& jobs_;
   std::vector<std::vector<std::pair<int, ArenaSeries>>> parts_;
   std::vector<SeedList> seeds_;
+  std::vector<SeriesCost> costs_;
   int unitDuels_ = 1;
   std::vector<Unit> starters_;
   size_t nextStarter_ = 0;
