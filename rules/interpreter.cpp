@@ -99,8 +99,6 @@ int WrapSmall(int v, int side) {
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
-void Next(TankState& t) { t.ip = static_cast<uint8_t>(t.ip + 1); }
-
 bool IsEnemyCell(const TankState& enemy, int x, int y) { return enemy.x == x && enemy.y == y; }
 
 // The kind numbers of LOOK: a cell's object constant plus one; 0 for codes it does not name.
@@ -114,6 +112,12 @@ uint8_t LookKind(CellCode c) {
   if (IsBlock(c)) return 10;
   return 0;
 }
+
+const std::array<uint8_t, 256> kLookKinds = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = LookKind(static_cast<CellCode>(c));
+  return t;
+}();
 
 void Arithmetic(TankState& t, const CodeRecord& r) {
   t.carry = false;
@@ -179,24 +183,30 @@ void Arithmetic(TankState& t, const CodeRecord& r) {
   }
 }
 
-void Loop(TankState& t, const CodeRecord& r) {
+// The flow instructions return the next ip; `next` is the record after this one.
+uint8_t Loop(TankState& t, const CodeRecord& r, uint8_t next) {
   int c = ReadValue(t, r.operandB);
   c -= Sign(c);
   if (c == -101) c = 100;
   if (c == 101) c = -100;
   WriteRegister(t, r.operandB, static_cast<int16_t>(c));
-  if (c != 0) {
-    t.ip = r.operandA;
-  } else {
-    Next(t);
-  }
+  return c != 0 ? r.operandA : next;
 }
 
-void Call(TankState& t, uint8_t target) {
-  PushCall(t, static_cast<uint16_t>(t.ip + 1));
-  t.ip = target;
+uint8_t Call(TankState& t, uint8_t target, uint8_t next) {
+  PushCall(t, next);
+  return target;
 }
 
+// A return position outside the program leaves ip here: the RET pops again.
+uint8_t Return(TankState& t, uint8_t ip) {
+  const uint16_t target = PopCall(t);
+  return target >= 1 && target <= t.codeCount ? static_cast<uint8_t>(target) : ip;
+}
+
+// kWatched: a senseCell hook may be set. Without one the scan keeps its count in a register
+// and stores X once: a store to the tank's byte registers could alias any field the loop reads.
+template <bool kWatched>
 [[gnu::noinline]] void Seek(const BattleState& s, TankState& t, const TankState& enemy,
                             const CodeRecord& r) {
   const int dir = AbsoluteDirection(r.operandA, t.hullDir);
@@ -216,19 +226,26 @@ void Call(TankState& t, uint8_t target) {
     if (n == 1 && enemy.x == t.x && enemy.y == t.y) enemyAt = 1;
   }
   const std::array<bool, 256>& holds = *test.holds;
+  const bool enemyMatches = test.onEnemy != 0;
+  bool found = false;
   int x = t.x, y = t.y;
-  for (int k = 1; k <= cells; ++k) {
+  int k = 1;
+  for (;; ++k) {
     x = WrapNear(x + dx, n);
     y = WrapNear(y + dy, n);
-    t.X = static_cast<int8_t>(k);
-    if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
+    if constexpr (kWatched) {
+      t.X = static_cast<int8_t>(k);
+      if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
+    }
     const CellCode c = s.grid.cell[x][y];
-    if (k == enemyAt ? test.onEnemy != 0 : holds[c]) {
-      t.zero = true;
+    if (k == enemyAt ? enemyMatches : holds[c]) {
+      found = true;
       break;
     }
-    if (kEndsView[c]) break;
+    if (kEndsView[c] || k == cells) break;
   }
+  t.X = static_cast<int8_t>(k);
+  t.zero = found;
 }
 
 [[gnu::noinline]] void Touch(const BattleState& s, TankState& t, const TankState& enemy,
@@ -247,11 +264,6 @@ void Call(TankState& t, uint8_t target) {
   const int x = WrapNear(t.x + kDirDx[dir] * steps, n);
   const int y = WrapNear(t.y + kDirDy[dir] * steps, n);
   if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
-  static const auto kLookKinds = [] {
-    std::array<uint8_t, 256> t{};
-    for (int c = 0; c < 256; ++c) t[c] = LookKind(static_cast<CellCode>(c));
-    return t;
-  }();
   const uint8_t kind = kLookKinds[CellAt(s, x, y)];
   if (kind != 0) t.X = static_cast<int8_t>(kind);
   if (IsEnemyCell(enemy, x, y)) t.X = 11;
@@ -262,12 +274,12 @@ void Call(TankState& t, uint8_t target) {
   if (s.hooks->keyHit && s.hooks->keyHit(s, ReadValue(t, r.operandB))) t.zero = true;
 }
 
-[[gnu::noinline]] void Iret(TankState& t) {
-  const uint16_t target = PopCall(t);
-  if (target >= 1 && target <= t.codeCount) t.ip = static_cast<uint8_t>(target);
+[[gnu::noinline]] uint8_t Iret(TankState& t, uint8_t ip) {
+  const uint8_t next = Return(t, ip);
   int8_t* const order[8] = {&t.Z, &t.E, &t.D, &t.C, &t.B, &t.A, &t.Y, &t.X};
   for (int8_t* reg : order) *reg = static_cast<int8_t>(PopData(t));
   t.inHandler = false;
+  return next;
 }
 
 }  // namespace
@@ -402,134 +414,111 @@ void StartPendingHandler(BattleState& s, TankState& tank, const TankState& enemy
 
 namespace {
 
-// The common instructions stay in the caller's loop; the sensing ones are calls of their own.
-[[gnu::always_inline]] inline void Execute(BattleState& s, TankState& t, const TankState& enemy) {
-  const CodeRecord r = t.code[t.ip - 1];
+// Runs the instant instruction r, the one at ip, and returns the next ip. The caller keeps ip
+// in a register and stores it back; t.ip stays at the instruction while it runs, for the
+// hooks it calls. The common instructions stay in the caller's loop; the sensing ones are
+// calls of their own.
+template <bool kWatched>
+[[gnu::always_inline]] inline uint8_t Execute(BattleState& s, TankState& t, const TankState& enemy,
+                                              const CodeRecord r, uint8_t ip) {
+  const uint8_t next = static_cast<uint8_t>(ip + 1);
   switch (r.opcode) {
     case kOpSeek:
-      Seek(s, t, enemy, r);
-      Next(t);
-      break;
+      Seek<kWatched>(s, t, enemy, r);
+      return next;
     case kOpIfsht:
       t.shotVector = r.operandA;
-      Next(t);
-      break;
+      return next;
     case kOpIfrad:
       t.radarVector = r.operandA;
-      Next(t);
-      break;
+      return next;
     case kOpIfsee:
       t.seeVector = r.operandA;
-      Next(t);
-      break;
+      return next;
     case kOpMov:
       WriteRegister(t, r.operandA, ReadValue(t, r.operandB));
-      Next(t);
-      break;
+      return next;
     case kOpInc:
     case kOpDec:
     case kOpAdd:
     case kOpSub:
     case kOpCmp:
       Arithmetic(t, r);
-      Next(t);
-      break;
+      return next;
     case kOpJmp:
-      t.ip = r.operandA;
-      break;
+      return r.operandA;
     case kOpJz:
-      t.zero ? void(t.ip = r.operandA) : Next(t);
-      break;
+      return t.zero ? r.operandA : next;
     case kOpJnz:
-      !t.zero ? void(t.ip = r.operandA) : Next(t);
-      break;
+      return !t.zero ? r.operandA : next;
     case kOpJc:
-      t.carry ? void(t.ip = r.operandA) : Next(t);
-      break;
+      return t.carry ? r.operandA : next;
     case kOpJnc:
-      !t.carry ? void(t.ip = r.operandA) : Next(t);
-      break;
+      return !t.carry ? r.operandA : next;
     case kOpLoop:
-      Loop(t, r);
-      break;
+      return Loop(t, r, next);
     case kOpCall:
-      Call(t, r.operandA);
-      break;
+      return Call(t, r.operandA, next);
     case kOpCz:
-      t.zero ? Call(t, r.operandA) : Next(t);
-      break;
+      return t.zero ? Call(t, r.operandA, next) : next;
     case kOpCnz:
-      !t.zero ? Call(t, r.operandA) : Next(t);
-      break;
+      return !t.zero ? Call(t, r.operandA, next) : next;
     case kOpCc:
-      t.carry ? Call(t, r.operandA) : Next(t);
-      break;
+      return t.carry ? Call(t, r.operandA, next) : next;
     case kOpCnc:
-      !t.carry ? Call(t, r.operandA) : Next(t);
-      break;
-    case kOpRet: {
-      // A return position outside the program leaves ip here: the RET pops again.
-      const uint16_t target = PopCall(t);
-      if (target >= 1 && target <= t.codeCount) t.ip = static_cast<uint8_t>(target);
-      break;
-    }
+      return !t.carry ? Call(t, r.operandA, next) : next;
+    case kOpRet:
+      return Return(t, ip);
     case kOpPush:
       PushData(t, ReadValue(t, r.operandA));
-      Next(t);
-      break;
+      return next;
     case kOpPop:
       WriteRegister(t, r.operandA, PopData(t));
-      Next(t);
-      break;
+      return next;
     case kOpIskey:
       IsKey(s, t, r);
-      Next(t);
-      break;
+      return next;
     case kOpTouch:
       Touch(s, t, enemy, r);
-      Next(t);
-      break;
+      return next;
     case kOpLook:
       Look(s, t, enemy, r);
-      Next(t);
-      break;
+      return next;
     case kOpAbs: {
       const int16_t v = ReadValue(t, r.operandB);
       WriteRegister(t, r.operandA, static_cast<int16_t>(v < 0 ? -v : v));
-      Next(t);
-      break;
+      return next;
     }
     case kOpSgn:
       WriteRegister(t, r.operandA, static_cast<int16_t>(Sign(ReadValue(t, r.operandB))));
-      Next(t);
-      break;
+      return next;
     case kOpIret:
-      Iret(t);
-      break;
+      return Iret(t, ip);
     case kOpAtom:
       WriteRegister(t, r.operandA, t.atoms);
-      Next(t);
-      break;
+      return next;
     case kOpTrdir: {
       static constexpr int8_t kRelative[4] = {0, 1, 2, -1};
       WriteRegister(t, r.operandA, kRelative[(t.turretDir - t.hullDir) & 3]);
-      Next(t);
-      break;
+      return next;
     }
     default:  // actions are not run here
-      break;
+      return ip;
   }
 }
 
-}  // namespace
+// Whether a run of instant instructions is watched instruction by instruction. A trace or a
+// step wait without the other still runs the watched loop: the checks are the same as ever.
+bool RunWatched(const BattleHooks& h) {
+  return h.beforeInstruction || h.instantRun || h.showTrace || h.stepWait || h.senseCell;
+}
 
-void ExecuteInstant(BattleState& s, TankState& t, const TankState& enemy) { Execute(s, t, enemy); }
-
-void RunProgram(BattleState& s, TankState& tank, const TankState& enemy, int number) {
-  StartPendingHandler(s, tank, enemy);
+// The run with every hook a watcher may set, each asked before every instruction.
+void RunWatchedProgram(BattleState& s, TankState& tank, const TankState& enemy, int number) {
   for (int executed = 0;; ++executed) {
     if (ProgramEnded(tank)) return;
-    if (IsActionOpcode(tank.code[tank.ip - 1].opcode)) return;
+    const CodeRecord r = tank.code[tank.ip - 1];
+    if (IsActionOpcode(r.opcode)) return;
     if (executed == kInstantBudget) return;
     if (s.hooks->beforeInstruction) s.hooks->beforeInstruction(s, tank, number);
     if (s.displayMode == kStepMode) {
@@ -537,6 +526,31 @@ void RunProgram(BattleState& s, TankState& tank, const TankState& enemy, int num
       if (s.hooks->stepWait) s.hooks->stepWait(s);
     }
     if (s.hooks->instantRun) s.hooks->instantRun(s, tank, number);
-    Execute(s, tank, enemy);
+    // A hook may have changed the program or its place.
+    tank.ip = Execute<true>(s, tank, enemy, tank.code[tank.ip - 1], tank.ip);
   }
+}
+
+}  // namespace
+
+void ExecuteInstant(BattleState& s, TankState& t, const TankState& enemy) {
+  t.ip = Execute<true>(s, t, enemy, t.code[t.ip - 1], t.ip);
+}
+
+void RunProgram(BattleState& s, TankState& tank, const TankState& enemy, int number) {
+  StartPendingHandler(s, tank, enemy);
+  if (RunWatched(*s.hooks)) {
+    RunWatchedProgram(s, tank, enemy, number);
+    return;
+  }
+  // Nobody looks between the instructions: ip and the program's length stay in registers.
+  const int count = tank.codeCount;
+  uint8_t ip = tank.ip;
+  for (int executed = 0; executed < kInstantBudget; ++executed) {
+    if (ip == 0 || ip > count) break;
+    const CodeRecord r = tank.code[ip - 1];
+    if (IsActionOpcode(r.opcode)) break;
+    ip = Execute<false>(s, tank, enemy, r, ip);
+  }
+  tank.ip = ip;
 }
