@@ -36,9 +36,9 @@ void GroundSound(BattleState& s, const TankState& t) {
 
 // A tank without a branch takes the one lying on its cell; it keeps it for the duel.
 void PickUpBranch(BattleState& s, TankState& t) {
-  CellCode& c = CellAt(s, t.x, t.y);
+  const CellCode c = CellAt(s, t.x, t.y);
   if (t.camouflaged || !IsBranch(c)) return;
-  c = GroundUnder(c);
+  SetCell(s, t.x, t.y, GroundUnder(c));
   t.camouflaged = true;
 }
 
@@ -221,7 +221,7 @@ void Lay(BattleState& s, TankState& t, int number, bool mine) {
   }
 
   // A mine or block laid on a branch removes the branch.
-  CellCode& c = CellAt(s, t.x, t.y);
+  const CellCode c = CellAt(s, t.x, t.y);
   const CellCode ground = IsBranch(c) ? GroundUnder(c) : c;
   CellCode laid;
   if (ground == kCellGrass) {
@@ -231,13 +231,13 @@ void Lay(BattleState& s, TankState& t, int number, bool mine) {
   } else if (ground == kCellSand) {
     laid = mine ? kCellMineOnSand : kCellBlockOnSand;
   } else if (ground == kCellWater) {
-    c = kCellWater;  // it sinks
+    SetCell(s, t.x, t.y, kCellWater);  // it sinks
     MixTurnEffect(s, kFxSinks, 0);
     return;
   } else {
     return;  // already a mine or a block
   }
-  c = laid;
+  SetCell(s, t.x, t.y, laid);
   MixTurnEffect(s, mine ? kFxMineLaid : kFxBlockLaid, 0);
 }
 
@@ -325,8 +325,8 @@ void EndOfTurnRules(BattleState& s) {
     }
   }
   for (TankState* t : tanks) {
-    CellCode& c = CellAt(s, t->x, t->y);
-    if (IsTree(c)) c = FelledTree(c);
+    const CellCode c = CellAt(s, t->x, t->y);
+    if (IsTree(c)) SetCell(s, t->x, t->y, FelledTree(c));
   }
   for (int k = 0; k < 2; ++k) {
     TankState& t = *tanks[k];

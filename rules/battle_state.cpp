@@ -1,10 +1,100 @@
 #include "rules/battle_state.h"
 
+#include <bit>
 #include <cstring>
 
 const BattleHooks BattleState::kNoHooks{};
 
-BattleState::BattleState() { std::memset(explosionGrid, -1, sizeof explosionGrid); }
+namespace {
+
+// Which cell codes hold an object of each kind 0..12, before the enemy tank is considered.
+bool CellHolds(int kind, CellCode c) {
+  switch (kind) {
+    case kObjGrass:
+      return c == kCellGrass;
+    case kObjRock:
+      return IsRock(c);
+    case kObjBarrel:
+      return IsBarrel(c);
+    case kObjTree:
+      return IsTree(c);
+    case kObjBranch:
+      return IsBranch(c);
+    case kObjWater:
+      return c == kCellWater;
+    case kObjGravel:
+      return c == kCellGravel;
+    case kObjSand:
+      return c == kCellSand;
+    case kObjMine:
+      return IsMine(c);
+    case kObjBlock:
+      return IsBlock(c);
+    case kObjEmpty:
+      return c == kCellGrass || c == kCellWater || c == kCellGravel || c == kCellSand ||
+             IsTree(c) || IsBranch(c);
+    case kObjUsed:
+      return IsRock(c) || IsBarrel(c) || IsMine(c) || IsBlock(c);
+    default:  // a tank is never a cell's own content
+      return false;
+  }
+}
+
+}  // namespace
+
+const std::array<uint16_t, 256> kCellKindBits = [] {
+  std::array<uint16_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    const CellCode code = static_cast<CellCode>(c);
+    for (int k = 0; k < kObjectConstantCount; ++k) {
+      if (CellHolds(k, code)) t[c] |= static_cast<uint16_t>(1u << k);
+    }
+    // Rocks, barrels and trees end a SEEK's view.
+    if (IsObstacleCode(code) && !IsBranch(code)) t[c] |= 1u << kSightEndsView;
+  }
+  return t;
+}();
+
+BattleState::BattleState() {
+  std::memset(explosionGrid, -1, sizeof explosionGrid);
+  SyncSightLines(*this);
+}
+
+void SetCell(BattleState& s, int x, int y, CellCode c) {
+  s.grid.cell[x][y] = c;
+  const unsigned bits = kCellKindBits[c];
+  for (int k = 0; k < kSightKinds; ++k) {
+    const uint64_t on = (bits >> k) & 1u;
+    uint64_t& row = s.sight.rows[k][y];
+    uint64_t& column = s.sight.columns[k][x];
+    row = (row & ~(uint64_t{1} << x)) | on << x;
+    column = (column & ~(uint64_t{1} << y)) | on << y;
+  }
+}
+
+void SyncSightLines(BattleState& s) {
+  std::memset(&s.sight, 0, sizeof s.sight);
+  for (int x = 0; x < s.side; ++x) {
+    for (int y = 0; y < s.side; ++y) {
+      for (unsigned bits = kCellKindBits[s.grid.cell[x][y]]; bits != 0; bits &= bits - 1) {
+        const int k = std::countr_zero(bits);
+        s.sight.rows[k][y] |= uint64_t{1} << x;
+        s.sight.columns[k][x] |= uint64_t{1} << y;
+      }
+    }
+  }
+}
+
+bool SightLineMatches(const BattleState& s, bool across, int line) {
+  for (int i = 0; i < s.side; ++i) {
+    const unsigned bits = kCellKindBits[across ? s.grid.cell[i][line] : s.grid.cell[line][i]];
+    for (int k = 0; k < kSightKinds; ++k) {
+      const uint64_t lineBits = across ? s.sight.rows[k][line] : s.sight.columns[k][line];
+      if (((lineBits >> i) & 1u) != ((bits >> k) & 1u)) return false;
+    }
+  }
+  return true;
+}
 
 void SeedRandom(BattleState& state, uint32_t seed) { state.randomSeed = seed; }
 

@@ -3,6 +3,7 @@
 // take part. The rules themselves never draw, wait or play.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "field/field_file.h"
@@ -105,6 +106,20 @@ struct BattleSettings {
   uint8_t defaultAtoms = 5;        // FIRE shells of a tank whose start value leaves them open
 };
 
+// The cells by the object kinds a SEEK looks for, one bit a cell on each row and column, so a
+// SEEK reads its whole line in a few operations. Bit i of rows[k][y] is cell (i, y), bit i of
+// columns[k][x] cell (x, i); kinds are the object constants (a tank is never a cell's own
+// content, so its lines stay empty), and kSightEndsView marks the rocks, barrels and trees that
+// end a view. It mirrors the grid's cells within the side: SetCell keeps it so,
+// SyncSightLines rebuilds it after the grid was written whole.
+inline constexpr int kSightEndsView = kObjectConstantCount;
+inline constexpr int kSightKinds = kObjectConstantCount + 1;
+static_assert(kFieldMaxSide <= 64, "a line of the field fits in 64 bits");
+struct SightLines {
+  uint64_t rows[kSightKinds][kFieldMaxSide];
+  uint64_t columns[kSightKinds][kFieldMaxSide];
+};
+
 struct BattleState;
 
 // Where the display, the paced loop, the input and the sound reach in. Every hook may be
@@ -160,7 +175,8 @@ struct BattleState {
   bool abortDuel = false;
   TankState tank2;
   TankState tank1;
-  FieldGrid grid = {};
+  FieldGrid grid = {};  // written by SetCell, or whole and then SyncSightLines
+  SightLines sight = {};
   uint8_t wins2 = 0, wins1 = 0;
   uint8_t duelsLeft = 0;
   BattleSettings settings;
@@ -226,10 +242,20 @@ inline void StepOne(const BattleState& s, int dir, int& x, int& y) {
   y = WrapNear(y + kDirDy[dir & 3], s.side);
 }
 
-inline CellCode& CellAt(BattleState& s, int x, int y) { return s.grid.cell[x][y]; }
 inline CellCode CellAt(const BattleState& s, int x, int y) { return s.grid.cell[x][y]; }
 
+// Changes one cell of the field (within the side), and SEEK's lines with it.
+void SetCell(BattleState& s, int x, int y, CellCode c);
+// SEEK's lines from the grid and side as they stand.
+void SyncSightLines(BattleState& s);
+// Whether SEEK's lines of row (across) or column `line` agree with the grid.
+bool SightLineMatches(const BattleState& s, bool across, int line);
+
 // --- cell classes ---
+
+// Bit k for each object kind k a cell code holds (before the enemy tank is considered), and
+// bit kSightEndsView for the codes that end a SEEK's view.
+extern const std::array<uint16_t, 256> kCellKindBits;
 
 inline bool IsObstacleCode(CellCode c) { return c >= 11 && c <= 26; }
 // Obstacles come in fours on each ground: rock, barrel, tree, branch.

@@ -1,64 +1,25 @@
 #include "rules/interpreter.h"
 
 #include <array>
+#include <bit>
+#include <cassert>
 
 #include "lang/operand_names.h"
 
 namespace {
 
-// Which cell codes hold an object of each kind 0..12, before the enemy tank is considered.
-constexpr int kObjectKinds = 13;
-bool CellHolds(int kind, CellCode c) {
-  switch (kind) {
-    case kObjGrass:
-      return c == kCellGrass;
-    case kObjRock:
-      return IsRock(c);
-    case kObjBarrel:
-      return IsBarrel(c);
-    case kObjTree:
-      return IsTree(c);
-    case kObjBranch:
-      return IsBranch(c);
-    case kObjWater:
-      return c == kCellWater;
-    case kObjGravel:
-      return c == kCellGravel;
-    case kObjSand:
-      return c == kCellSand;
-    case kObjMine:
-      return IsMine(c);
-    case kObjBlock:
-      return IsBlock(c);
-    case kObjEmpty:
-      return c == kCellGrass || c == kCellWater || c == kCellGravel || c == kCellSand ||
-             IsTree(c) || IsBranch(c);
-    case kObjUsed:
-      return IsRock(c) || IsBarrel(c) || IsMine(c) || IsBlock(c);
-    default:  // a tank is never a cell's own content
-      return false;
-  }
-}
-
-const std::array<std::array<bool, 256>, kObjectKinds> kCellHolds = [] {
-  std::array<std::array<bool, 256>, kObjectKinds> t{};
-  for (int k = 0; k < kObjectKinds; ++k) {
-    for (int c = 0; c < 256; ++c) t[k][c] = CellHolds(k, static_cast<CellCode>(c));
-  }
-  return t;
-}();
-
-// The test of one kind, decided once for a whole look: the table of cell codes, and what the
-// enemy's own cell answers (-1: the same as the table).
+// The test of one kind, decided once for a whole look: the kind, its bit in kCellKindBits
+// (none for a byte that names no kind), and what the enemy's own cell answers (-1: the same as
+// its code).
 struct CellTest {
-  const std::array<bool, 256>* holds = nullptr;
+  int kind = -1;
+  unsigned bit = 0;
   int onEnemy = 0;
 };
 
-CellTest MakeCellTest(int kind, const TankState& enemy) {
-  static const std::array<bool, 256> kNothing{};
-  if (kind < 0 || kind >= kObjectKinds) return {&kNothing, 0};
-  CellTest t{&kCellHolds[kind], -1};
+inline CellTest MakeCellTest(int kind, const TankState& enemy) {
+  if (kind < 0 || kind >= kObjectConstantCount) return {};
+  CellTest t{kind, 1u << kind, -1};
   if (kind == kObjBranch && enemy.camouflaged) t.onEnemy = 1;  // a camouflaged tank
   if (kind == kObjTank) t.onEnemy = enemy.camouflaged ? 0 : 1;
   if (kind == kObjEmpty) t.onEnemy = 0;
@@ -66,20 +27,11 @@ CellTest MakeCellTest(int kind, const TankState& enemy) {
   return t;
 }
 
-bool Passes(const CellTest& t, const BattleState& s, int x, int y, const TankState& enemy) {
+inline bool Passes(const CellTest& t, const BattleState& s, int x, int y,
+                   const TankState& enemy) {
   if (t.onEnemy >= 0 && enemy.x == x && enemy.y == y) return t.onEnemy != 0;
-  return (*t.holds)[CellAt(s, x, y)];
+  return (kCellKindBits[CellAt(s, x, y)] & t.bit) != 0;
 }
-
-// Rocks, barrels and trees end a SEEK's view.
-const std::array<bool, 256> kEndsView = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    const CellCode code = static_cast<CellCode>(c);
-    t[c] = IsObstacleCode(code) && !IsBranch(code);
-  }
-  return t;
-}();
 
 // A LOOK's distance -128..127 as the same distance 0..side-1 on a field of that side.
 const auto kStepsOnField = [] {
@@ -119,67 +71,61 @@ const std::array<uint8_t, 256> kLookKinds = [] {
   return t;
 }();
 
-void Arithmetic(TankState& t, const CodeRecord& r) {
+// INC, DEC, ADD, SUB and CMP, one copy for each: the opcode is known where it is called.
+template <uint8_t kOp>
+[[gnu::always_inline]] inline void Arithmetic(TankState& t, const CodeRecord& r) {
   t.carry = false;
   t.zero = false;
   const int16_t a = ReadValue(t, r.operandA);
-  switch (r.opcode) {
-    case kOpInc: {
-      int16_t result;
-      if (a == 100) {
-        t.carry = true;
-        result = -100;
-      } else {
-        result = static_cast<int16_t>(a + 1);
-      }
-      t.zero = result == 0;
-      WriteRegister(t, r.operandA, result);
-      break;
+  if constexpr (kOp == kOpInc) {
+    int16_t result;
+    if (a == 100) {
+      t.carry = true;
+      result = -100;
+    } else {
+      result = static_cast<int16_t>(a + 1);
     }
-    case kOpDec: {
-      int16_t result;
-      if (a == -100) {
-        t.carry = true;
-        result = 100;
-      } else {
-        result = static_cast<int16_t>(a - 1);
-      }
-      t.zero = result == 0;
-      WriteRegister(t, r.operandA, result);
-      break;
+    t.zero = result == 0;
+    WriteRegister(t, r.operandA, result);
+  } else if constexpr (kOp == kOpDec) {
+    int16_t result;
+    if (a == -100) {
+      t.carry = true;
+      result = 100;
+    } else {
+      result = static_cast<int16_t>(a - 1);
     }
-    case kOpAdd: {
-      int16_t sum = static_cast<int16_t>(a + ReadValue(t, r.operandB));
-      if (sum > 100) {
-        t.carry = true;
-        sum = static_cast<int16_t>(sum - 201);
-      }
-      if (sum < -100) {
-        t.carry = true;
-        sum = static_cast<int16_t>(sum + 201);
-      }
-      t.zero = sum == 0;
-      WriteRegister(t, r.operandA, sum);
-      // Also a mere change of sign counts as a carry.
-      if (Sign(sum) != Sign(a)) t.carry = true;
-      break;
+    t.zero = result == 0;
+    WriteRegister(t, r.operandA, result);
+  } else if constexpr (kOp == kOpAdd) {
+    int16_t sum = static_cast<int16_t>(a + ReadValue(t, r.operandB));
+    if (sum > 100) {
+      t.carry = true;
+      sum = static_cast<int16_t>(sum - 201);
     }
-    default: {  // SUB and CMP
-      const int16_t b = ReadValue(t, r.operandB);
-      int16_t d = static_cast<int16_t>(a - b);
-      if (d < -100) {
-        t.carry = true;
-        d = static_cast<int16_t>(d + 201);
-      }
-      if (d > 100) {
-        t.carry = true;
-        d = static_cast<int16_t>(d - 201);
-      }
-      t.zero = d == 0;
-      if (r.opcode == kOpSub) WriteRegister(t, r.operandA, d);
-      if (a < b) t.carry = true;
-      break;
+    if (sum < -100) {
+      t.carry = true;
+      sum = static_cast<int16_t>(sum + 201);
     }
+    t.zero = sum == 0;
+    WriteRegister(t, r.operandA, sum);
+    // Also a mere change of sign counts as a carry.
+    if (Sign(sum) != Sign(a)) t.carry = true;
+  } else {  // SUB and CMP
+    static_assert(kOp == kOpSub || kOp == kOpCmp);
+    const int16_t b = ReadValue(t, r.operandB);
+    int16_t d = static_cast<int16_t>(a - b);
+    if (d < -100) {
+      t.carry = true;
+      d = static_cast<int16_t>(d + 201);
+    }
+    if (d > 100) {
+      t.carry = true;
+      d = static_cast<int16_t>(d - 201);
+    }
+    t.zero = d == 0;
+    if constexpr (kOp == kOpSub) WriteRegister(t, r.operandA, d);
+    if (a < b) t.carry = true;
   }
 }
 
@@ -204,20 +150,18 @@ uint8_t Return(TankState& t, uint8_t ip) {
   return target >= 1 && target <= t.codeCount ? static_cast<uint8_t>(target) : ip;
 }
 
-// kWatched: a senseCell hook may be set. Without one the scan keeps its count in a register
-// and stores X once: a store to the tank's byte registers could alias any field the loop reads.
-template <bool kWatched>
-[[gnu::noinline]] void Seek(const BattleState& s, TankState& t, const TankState& enemy,
-                            const CodeRecord& r) {
-  const int dir = AbsoluteDirection(r.operandA, t.hullDir);
-  t.zero = false;
-  t.X = 0;
-  const CellTest test = MakeCellTest(r.operandB, enemy);
+// Where a SEEK's view stopped: how many cells ahead it looked (its X) and whether that cell
+// holds the kind (its zero flag).
+struct SeekStop {
+  int cells = 0;
+  bool found = false;
+};
+
+// The view cell by cell, as a watcher sees it: X counts up and senseCell sees every cell.
+SeekStop ScanCells(const BattleState& s, TankState& t, const TankState& enemy,
+                   const CellTest& test, int dir, int cells) {
   const int n = s.side;
   const int dx = kDirDx[dir], dy = kDirDy[dir];
-  // The view runs once around the field: the cells 1 .. side - 1 ahead (on a one-cell field
-  // the one cell ahead is the tank's own).
-  const int cells = n > 1 ? n - 1 : 1;
   // How far ahead the enemy stands on this line, if it does and its cell answers by itself.
   int enemyAt = -1;
   if (test.onEnemy >= 0) {
@@ -225,27 +169,82 @@ template <bool kWatched>
     if (dy != 0 && enemy.x == t.x) enemyAt = WrapNear((enemy.y - t.y) * dy, n);
     if (n == 1 && enemy.x == t.x && enemy.y == t.y) enemyAt = 1;
   }
-  const std::array<bool, 256>& holds = *test.holds;
-  const bool enemyMatches = test.onEnemy != 0;
-  bool found = false;
   int x = t.x, y = t.y;
-  int k = 1;
-  for (;; ++k) {
+  for (int k = 1;; ++k) {
     x = WrapNear(x + dx, n);
     y = WrapNear(y + dy, n);
-    if constexpr (kWatched) {
-      t.X = static_cast<int8_t>(k);
-      if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
-    }
-    const CellCode c = s.grid.cell[x][y];
-    if (k == enemyAt ? enemyMatches : holds[c]) {
-      found = true;
-      break;
-    }
-    if (kEndsView[c] || k == cells) break;
+    t.X = static_cast<int8_t>(k);
+    if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
+    const unsigned bits = kCellKindBits[s.grid.cell[x][y]];
+    if (k == enemyAt ? test.onEnemy != 0 : (bits & test.bit) != 0) return {k, true};
+    if ((bits & (1u << kSightEndsView)) != 0 || k == cells) return {k, false};
   }
-  t.X = static_cast<int8_t>(k);
-  t.zero = found;
+}
+
+uint64_t LowBits(int n) { return (uint64_t{1} << n) - 1; }  // n < 64
+
+// An n-bit line turned by r places (0 <= r < n): bit i of the result is bit (i + r) mod n.
+uint64_t TurnLine(uint64_t line, int r, int n) {
+  return r == 0 ? line : ((line >> r) | (line << (n - r))) & LowBits(n);
+}
+
+// The same view from SEEK's lines of the field, the whole line at once: the cells that hold
+// the kind and the cells that end the view, turned so that the cells ahead come in order from
+// one end; the first of either is where the view stops.
+SeekStop ScanLines(const BattleState& s, const TankState& t, const TankState& enemy,
+                   const CellTest& test, int dir, int cells) {
+  const int n = s.side;
+  const bool across = kDirDx[dir] != 0;  // along the tank's row
+  const bool onward = kDirDx[dir] + kDirDy[dir] > 0;
+  const int line = across ? t.y : t.x;
+  const int at = across ? t.x : t.y;
+  const auto& lines = across ? s.sight.rows : s.sight.columns;
+  uint64_t holds = test.kind >= 0 ? lines[test.kind][line] : 0;
+  if (test.onEnemy >= 0 && (across ? enemy.y : enemy.x) == line) {
+    const uint64_t bit = uint64_t{1} << (across ? enemy.x : enemy.y);
+    holds = test.onEnemy != 0 ? holds | bit : holds & ~bit;
+  }
+  const uint64_t mask = LowBits(n);
+  holds &= mask;
+  const uint64_t ends = lines[kSightEndsView][line] & mask;
+  if (onward) {
+    // Bit j is the cell j + 1 ahead.
+    const int r = at + 1 == n ? 0 : at + 1;
+    const uint64_t h = TurnLine(holds, r, n);
+    const uint64_t stop = (h | TurnLine(ends, r, n)) & LowBits(cells);
+    if (stop == 0) return {cells, false};
+    const int j = std::countr_zero(stop);
+    return {j + 1, ((h >> j) & 1) != 0};
+  }
+  // Bit n - 1 - j is the cell j + 1 ahead.
+  const uint64_t h = TurnLine(holds, at, n);
+  const uint64_t stop = (h | TurnLine(ends, at, n)) & mask & ~LowBits(n - cells);
+  if (stop == 0) return {cells, false};
+  const int top = 63 - std::countl_zero(stop);
+  return {n - top, ((h >> top) & 1) != 0};
+}
+
+// kWatched: a senseCell hook may be set and must see every cell; without one the view is
+// read from the lines.
+template <bool kWatched>
+[[gnu::noinline]] void Seek(const BattleState& s, TankState& t, const TankState& enemy,
+                            const CodeRecord& r) {
+  const int dir = AbsoluteDirection(r.operandA, t.hullDir);
+  t.zero = false;
+  t.X = 0;
+  const CellTest test = MakeCellTest(r.operandB, enemy);
+  // The view runs once around the field: the cells 1 .. side - 1 ahead (on a one-cell field
+  // the one cell ahead is the tank's own).
+  const int cells = s.side > 1 ? s.side - 1 : 1;
+  SeekStop stop;
+  if constexpr (kWatched) {
+    stop = ScanCells(s, t, enemy, test, dir, cells);
+  } else {
+    assert(SightLineMatches(s, kDirDx[dir] != 0, kDirDx[dir] != 0 ? t.y : t.x));
+    stop = ScanLines(s, t, enemy, test, dir, cells);
+  }
+  t.X = static_cast<int8_t>(stop.cells);
+  t.zero = stop.found;
 }
 
 [[gnu::noinline]] void Touch(const BattleState& s, TankState& t, const TankState& enemy,
@@ -253,7 +252,7 @@ template <bool kWatched>
   int x = t.x, y = t.y;
   StepOne(s, AbsoluteDirection(r.operandA, t.hullDir), x, y);
   if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
-  t.zero = CellMatches(s, x, y, r.operandB, enemy);
+  t.zero = Passes(MakeCellTest(r.operandB, enemy), s, x, y, enemy);
 }
 
 [[gnu::noinline]] void Look(const BattleState& s, TankState& t, const TankState& enemy,
@@ -439,11 +438,19 @@ template <bool kWatched>
       WriteRegister(t, r.operandA, ReadValue(t, r.operandB));
       return next;
     case kOpInc:
+      Arithmetic<kOpInc>(t, r);
+      return next;
     case kOpDec:
+      Arithmetic<kOpDec>(t, r);
+      return next;
     case kOpAdd:
+      Arithmetic<kOpAdd>(t, r);
+      return next;
     case kOpSub:
+      Arithmetic<kOpSub>(t, r);
+      return next;
     case kOpCmp:
-      Arithmetic(t, r);
+      Arithmetic<kOpCmp>(t, r);
       return next;
     case kOpJmp:
       return r.operandA;
@@ -547,7 +554,7 @@ void RunProgram(BattleState& s, TankState& tank, const TankState& enemy, int num
   const int count = tank.codeCount;
   uint8_t ip = tank.ip;
   for (int executed = 0; executed < kInstantBudget; ++executed) {
-    if (ip == 0 || ip > count) break;
+    if (ip == 0 || ip > count) break;  // the program has ended
     const CodeRecord r = tank.code[ip - 1];
     if (IsActionOpcode(r.opcode)) break;
     ip = Execute<false>(s, tank, enemy, r, ip);

@@ -40,6 +40,7 @@ void BeginSeries(BattleState& s, const BattleSettings& settings, const int16_t (
 void UseBattleField(BattleState& s, const FieldGrid& grid, int side) {
   s.grid = grid;
   s.side = std::clamp(side, 1, kFieldMaxSide);
+  SyncSightLines(s);
 }
 
 void BeginDuel(BattleState& s) {
@@ -54,6 +55,8 @@ void BeginDuel(BattleState& s) {
   s.abortDuel = false;
   s.explosionSounded = false;
   s.turnCount = 0;
+  // The field may have been loaded straight into the grid.
+  SyncSightLines(s);
 }
 
 void InitTank(TankState& t, std::span<const CodeRecord> code) {

@@ -39,7 +39,7 @@ bool IsTankCell(const BattleState& s, int x, int y) {
 // What a FILO shell does to the cell it is entering, `ahead` cells on in this turn.
 void StrikeCell(BattleState& s, ShellSlot& sl, int ahead, int leadX, int leadY, bool& treeSounded) {
   // Trees felled here change the field at once; explosions wait for their frame.
-  CellCode& c = CellAt(s, leadX, leadY);
+  const CellCode c = CellAt(s, leadX, leadY);
   if (IsRock(c) || IsBlock(c)) {
     if (!sl.hit) {
       EndAt(sl, ahead);
@@ -50,7 +50,7 @@ void StrikeCell(BattleState& s, ShellSlot& sl, int ahead, int leadX, int leadY, 
     EndAt(sl, ahead);
     MarkExplosion(sl, ahead, leadX, leadY);
   } else if (IsTree(c)) {
-    c = FelledTree(c);
+    SetCell(s, leadX, leadY, FelledTree(c));
     if (!treeSounded) {
       treeSounded = true;
       MixTurnEffect(s, kFxTreeFalls, kTreeSoundAt[ahead]);
@@ -232,8 +232,7 @@ void Explode(BattleState& s, int x, int y) {
   if (s.hooks->startSample) s.hooks->startSample(s);
   if (s.hooks->explosionStarted) s.hooks->explosionStarted(s, x, y);
 
-  CellCode& centre = CellAt(s, x, y);
-  centre = AfterCentreBlast(centre);
+  SetCell(s, x, y, AfterCentreBlast(CellAt(s, x, y)));
   bool marked[kFieldMaxSide][kFieldMaxSide];
   std::memset(marked, 0, sizeof marked);
   SpreadBlast(s, x, y, marked);
@@ -246,8 +245,7 @@ void Explode(BattleState& s, int x, int y) {
       s.explosionMinY = std::min(s.explosionMinY, cy);
       s.explosionMaxY = std::max(s.explosionMaxY, cy);
       s.explosionGrid[cx][cy] = 0;
-      CellCode& c = CellAt(s, cx, cy);
-      c = AfterBlast(c);
+      SetCell(s, cx, cy, AfterBlast(CellAt(s, cx, cy)));
     }
   }
 }
