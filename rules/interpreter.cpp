@@ -247,7 +247,7 @@ template <bool kWatched>
   t.zero = stop.found;
 }
 
-[[gnu::noinline]] void Touch(const BattleState& s, TankState& t, const TankState& enemy,
+[[gnu::always_inline]] inline void Touch(const BattleState& s, TankState& t, const TankState& enemy,
                              const CodeRecord& r) {
   int x = t.x, y = t.y;
   StepOne(s, AbsoluteDirection(r.operandA, t.hullDir), x, y);
@@ -255,7 +255,7 @@ template <bool kWatched>
   t.zero = Passes(MakeCellTest(r.operandB, enemy), s, x, y, enemy);
 }
 
-[[gnu::noinline]] void Look(const BattleState& s, TankState& t, const TankState& enemy,
+[[gnu::always_inline]] inline void Look(const BattleState& s, TankState& t, const TankState& enemy,
                             const CodeRecord& r) {
   const int dir = AbsoluteDirection(r.operandA, t.hullDir);
   const int n = s.side;
@@ -415,8 +415,8 @@ namespace {
 
 // Runs the instant instruction r, the one at ip, and returns the next ip. The caller keeps ip
 // in a register and stores it back; t.ip stays at the instruction while it runs, for the
-// hooks it calls. The common instructions stay in the caller's loop; the sensing ones are
-// calls of their own.
+// hooks it calls. The common instructions, TOUCH and LOOK among them, stay in the caller's
+// loop; SEEK and the rare ones are calls of their own.
 template <bool kWatched>
 [[gnu::always_inline]] inline uint8_t Execute(BattleState& s, TankState& t, const TankState& enemy,
                                               const CodeRecord r, uint8_t ip) {

@@ -1,6 +1,7 @@
 #include "rules/shells.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -64,6 +65,17 @@ void StrikeCell(BattleState& s, ShellSlot& sl, int ahead, int leadX, int leadY, 
   }
 }
 
+// The cells a FILO shell does something to, besides the tanks' cells: rocks, blocks, barrels,
+// trees and mines. A shell crossing any other cell goes on untouched.
+const std::array<bool, 256> kStrikes = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    const CellCode code = static_cast<CellCode>(c);
+    t[c] = IsRock(code) || IsBlock(code) || IsBarrel(code) || IsTree(code) || IsMine(code);
+  }
+  return t;
+}();
+
 void ClearExplosions(ShellSlot& sl) {
   if (sl.explodeMask == 0) return;
   for (ShellFrame& f : sl.frames) f.explodes = false;
@@ -85,7 +97,8 @@ void FlySlotUnwatched(BattleState& s, ShellSlot& sl) {
     cellY[ahead] = leadY;
     // The cell's first frame, or the first visible one in the shell's first turn.
     const int first = ahead == 1 ? (sl.turnNo == 1 ? 3 : 0) : kArrivalFrame[ahead - 1];
-    if (sl.kind == kShellFilo && Visible(sl, first)) {
+    if (sl.kind == kShellFilo && Visible(sl, first) &&
+        (kStrikes[CellAt(s, leadX, leadY)] || IsTankCell(s, leadX, leadY))) {
       StrikeCell(s, sl, ahead, leadX, leadY, treeSounded);
     }
   }
@@ -102,12 +115,7 @@ void FlySlotUnwatched(BattleState& s, ShellSlot& sl) {
   sl.curY = static_cast<uint8_t>(leadY);
 }
 
-void FlySlot(BattleState& s, ShellSlot& sl) {
-  sl.turnNo = static_cast<uint8_t>(sl.turnNo + 1);
-  if (!WantsFrames(s)) {
-    FlySlotUnwatched(s, sl);
-    return;
-  }
+void FlySlotWatched(BattleState& s, ShellSlot& sl) {
   for (ShellFrame& f : sl.frames) f.explodes = false;
   sl.explodeMask = 0;
   const int dx = kDirDx[sl.dir & 3], dy = kDirDy[sl.dir & 3];
@@ -192,8 +200,15 @@ int FireShellHeight(const ShellSlot& sl, int s) {
 }
 
 void FlyShells(BattleState& s) {
+  const bool frames = WantsFrames(s);
   for (ShellSlot& sl : s.shells) {
-    if (sl.active) FlySlot(s, sl);
+    if (!sl.active) continue;
+    sl.turnNo = static_cast<uint8_t>(sl.turnNo + 1);
+    if (frames) {
+      FlySlotWatched(s, sl);
+    } else {
+      FlySlotUnwatched(s, sl);
+    }
   }
 }
 
