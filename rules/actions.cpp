@@ -69,7 +69,7 @@ void Move(BattleState& s, TankState& t, const TankState& enemy, int number, int 
   GroundSound(s, t);
   PickUpBranch(s, t);
   int tx = t.x, ty = t.y;
-  StepCell(s, dir, 1, tx, ty);
+  StepOne(s, dir, tx, ty);
   const CellCode target = CellAt(s, tx, ty);
   if (IsTree(target)) MixTurnEffect(s, kFxTree, 0);
   const bool obstacle = IsRock(target) || IsBarrel(target) || IsBlock(target);
@@ -332,7 +332,7 @@ void EndOfTurnRules(BattleState& s) {
     TankState& t = *tanks[k];
     const TankState& other = *tanks[1 - k];
     int ax = t.x, ay = t.y;
-    StepCell(s, t.hullDir, 1, ax, ay);
+    StepOne(s, t.hullDir, ax, ay);
     if (ax == other.x && ay == other.y && !other.camouflaged && !t.inHandler) t.seePending = true;
   }
   for (TankState* t : tanks) {

@@ -219,6 +219,7 @@ inline bool WantsFrames(const BattleState& s) {
 // --- geometry on the torus ---
 
 inline int WrapCell(int v, int side) {
+  if (v >= 0 && v < side) return v;  // most values are on the field already: no division
   v %= side;
   return v < 0 ? v + side : v;
 }

@@ -227,7 +227,7 @@ SeekStop ScanLines(const BattleState& s, const TankState& t, const TankState& en
 // kWatched: a senseCell hook may be set and must see every cell; without one the view is
 // read from the lines.
 template <bool kWatched>
-[[gnu::noinline]] void Seek(const BattleState& s, TankState& t, const TankState& enemy,
+[[gnu::always_inline]] inline void Seek(const BattleState& s, TankState& t, const TankState& enemy,
                             const CodeRecord& r) {
   const int dir = AbsoluteDirection(r.operandA, t.hullDir);
   t.zero = false;
@@ -328,11 +328,16 @@ int16_t PopData(TankState& t) {
 }
 
 int AbsoluteDirection(uint8_t operand, int hullDir) {
-  int turn = 0;  // forward, and for a byte that names no direction
-  if (operand == kDirRight) turn = 1;
-  if (operand == kDirBack) turn = 2;
-  if (operand == kDirLeft) turn = 3;
-  return (hullDir + turn) & 3;
+  // The quarter turns to the right each operand byte names: forward, and any byte that names
+  // no direction, none.
+  static constexpr auto kTurns = [] {
+    std::array<uint8_t, 256> t{};
+    t[kDirRight] = 1;
+    t[kDirBack] = 2;
+    t[kDirLeft] = 3;
+    return t;
+  }();
+  return (hullDir + kTurns[operand]) & 3;
 }
 
 bool CellMatches(const BattleState& s, int x, int y, int kind, const TankState& enemy) {
@@ -397,6 +402,8 @@ void StartPendingHandler(BattleState& s, TankState& tank, const TankState& enemy
       {&TankState::shotPending, &TankState::shotVector, true},
       {&TankState::seePending, &TankState::seeVector, false},
   };
+  // Most turns nothing waits, and a running handler lets nothing start.
+  if (tank.inHandler || !(tank.radarPending || tank.shotPending || tank.seePending)) return;
   for (int event = 0; event < 3; ++event) {
     const Event& ev = kEvents[event];
     if (!(tank.*ev.pending) || tank.*ev.vector == 0 || tank.inHandler) continue;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "rules/setup.h"
 #include "tests/rules/duel_fixture.h"
 
@@ -285,6 +290,71 @@ INSTANTIATE_TEST_SUITE_P(
                     SeekCase{"WaterPolishName", "....~.....", "WODA", true, 4},
                     SeekCase{"NothingOnTheLine", "..........", "ROCK", false, 9}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A battle nobody watches reads SEEK's view from the field's bit lines; a watcher's SEEK looks
+// cell by cell. Both must see the same on any field, from any cell, for any kind.
+TEST(Sensing, SeekFromTheLinesSeesWhatTheCellByCellViewSees) {
+  static int cellsSensed;
+  BattleHooks watching;
+  watching.senseCell = [](const BattleState&, const TankState&, int, int) { ++cellsSensed; };
+  // Every code a field can hold, and a few it cannot.
+  std::vector<CellCode> codes;
+  for (int c = 0; c <= 32; ++c) codes.push_back(static_cast<CellCode>(c));
+  codes.push_back(static_cast<CellCode>(200));
+  const uint8_t directions[] = {kDirForward, kDirRight, kDirBack, kDirLeft, 0};
+  uint32_t random = 22;
+  auto next = [&random](int n) {
+    random = random * 1103515245u + 12345u;
+    return static_cast<int>((random >> 8) % static_cast<uint32_t>(n));
+  };
+  int found = 0, stopped = 0;
+  for (int side : {1, 2, 3, 5, 10, 31, 32, 33, 50}) {
+    for (int round = 0; round < 120; ++round) {
+      FieldGrid grid = {};
+      // Sparse fields let views run long; dense ones stop them early.
+      const int obstacles = 1 + next(4);
+      for (int x = 0; x < side; ++x) {
+        for (int y = 0; y < side; ++y) {
+          grid.cell[x][y] = next(4) < obstacles ? codes[size_t(next(int(codes.size())))]
+                                                : static_cast<CellCode>(next(8) == 0 ? 5 : 0);
+        }
+      }
+      auto s = std::make_unique<BattleState>();
+      UseBattleField(*s, grid, side);
+      TankState t, enemy;
+      t.x = static_cast<int16_t>(next(side));
+      t.y = static_cast<int16_t>(next(side));
+      t.hullDir = static_cast<uint8_t>(next(4));
+      // The enemy often on the tank's row or column, now and then on its very cell.
+      const int where = next(4);
+      enemy.x = static_cast<int16_t>(where == 1 || where == 3 ? t.x : next(side));
+      enemy.y = static_cast<int16_t>(where == 2 || where == 3 ? t.y : next(side));
+      enemy.camouflaged = next(2) == 0;
+      const uint8_t kind = static_cast<uint8_t>(next(15));  // 13 and 14 name no kind
+      const uint8_t dir = directions[next(5)];
+      const std::vector<CodeRecord> code = {{kOpSeek, dir, kind}, {kOpWait, 0, 0}};
+      TankState seen[2];
+      for (int watched = 0; watched < 2; ++watched) {
+        s->hooks = watched ? &watching : &BattleState::kNoHooks;
+        InitTank(seen[watched], code);
+        seen[watched].x = t.x;
+        seen[watched].y = t.y;
+        seen[watched].hullDir = t.hullDir;
+        cellsSensed = 0;
+        RunProgram(*s, seen[watched], enemy, 1);
+      }
+      const std::string where_ = "side " + std::to_string(side) + " at " + std::to_string(t.x) +
+                                 "," + std::to_string(t.y) + " kind " + std::to_string(kind);
+      ASSERT_EQ(seen[0].X, seen[1].X) << where_;
+      ASSERT_EQ(seen[0].zero, seen[1].zero) << where_;
+      ASSERT_EQ(cellsSensed, seen[1].X) << "the watcher sees every cell up to the stop";
+      found += seen[0].zero;
+      stopped += !seen[0].zero && seen[0].X < std::max(side - 1, 1);
+    }
+  }
+  EXPECT_GT(found, 100);
+  EXPECT_GT(stopped, 100) << "views ended by an obstacle";
+}
 
 TEST(Sensing, LookGivesKindPlusOneAndElevenForTheEnemy) {
   std::vector<std::string> rows(10, "..........");

@@ -1,5 +1,6 @@
 // A battle nobody watches skips the animation frames and tests a shell only at the cells it
-// enters; it must end every turn exactly as a watched one does.
+// enters; it must end every turn exactly as a watched one does, its SEEK lines in step with
+// the field.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -61,6 +62,13 @@ const Case kCases[] = {
      {0, 1, 0},
      {1, 1, 1}},
     {"side 1", {"."}, {"L FILO 3", "FIRE 9", "JMP L"}, {"L FILO 1", "JMP L"}, {0, 0, 0}, {0, 0, 2}},
+    {"mines blocks branches",
+     {"..b.~.b...", "....b.....", "..~...s...", "......b...", ".....g....", "..........",
+      ".b....~...", "..........", "...s..b...", ".........."},
+     {"L FORWD 1", "MINE", "RIGHT 1", "FORWD 2", "BLOCK", "FILO 5", "LEFT 1", "JMP L"},
+     {"L FORWD 1", "BLOCK", "FORWD 1", "LEFT 1", "MINE", "FIRE 4", "JMP L"},
+     {2, 0, 2},
+     {6, 6, 3}},
 };
 
 class Unwatched : public testing::TestWithParam<Case> {};
@@ -96,6 +104,11 @@ TEST_P(Unwatched, EndsEveryTurnAsAWatchedBattle) {
     for (int turn = 0; turn < 40 && s.tank1.alive && s.tank2.alive; ++turn) {
       PlayDuelTurn(s);
       for (const ShellSlot& sl : s.shells) shotsSeen += sl.active;
+      // SEEK's lines follow every cell the turn changed.
+      for (int line = 0; line < side; ++line) {
+        ASSERT_TRUE(SightLineMatches(s, true, line)) << "row " << line << " turn " << turn;
+        ASSERT_TRUE(SightLineMatches(s, false, line)) << "column " << line << " turn " << turn;
+      }
       AppendTurnRecord(traces[k], s, 1, record.effects, record.explosions);
       traces[k] += '\n';
       record = {};
