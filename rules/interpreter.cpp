@@ -27,8 +27,7 @@ inline CellTest MakeCellTest(int kind, const TankState& enemy) {
   return t;
 }
 
-inline bool Passes(const CellTest& t, const BattleState& s, int x, int y,
-                   const TankState& enemy) {
+inline bool Passes(const CellTest& t, const BattleState& s, int x, int y, const TankState& enemy) {
   if (t.onEnemy >= 0 && enemy.x == x && enemy.y == y) return t.onEnemy != 0;
   return (kCellKindBits[CellAt(s, x, y)] & t.bit) != 0;
 }
@@ -158,8 +157,8 @@ struct SeekStop {
 };
 
 // The view cell by cell, as a watcher sees it: X counts up and senseCell sees every cell.
-SeekStop ScanCells(const BattleState& s, TankState& t, const TankState& enemy,
-                   const CellTest& test, int dir, int cells) {
+SeekStop ScanCells(const BattleState& s, TankState& t, const TankState& enemy, const CellTest& test,
+                   int dir, int cells) {
   const int n = s.side;
   const int dx = kDirDx[dir], dy = kDirDy[dir];
   // How far ahead the enemy stands on this line, if it does and its cell answers by itself.
@@ -228,7 +227,7 @@ SeekStop ScanLines(const BattleState& s, const TankState& t, const TankState& en
 // read from the lines.
 template <bool kWatched>
 [[gnu::always_inline]] inline void Seek(const BattleState& s, TankState& t, const TankState& enemy,
-                            const CodeRecord& r) {
+                                        const CodeRecord& r) {
   const int dir = AbsoluteDirection(r.operandA, t.hullDir);
   t.zero = false;
   t.X = 0;
@@ -248,7 +247,7 @@ template <bool kWatched>
 }
 
 [[gnu::always_inline]] inline void Touch(const BattleState& s, TankState& t, const TankState& enemy,
-                             const CodeRecord& r) {
+                                         const CodeRecord& r) {
   int x = t.x, y = t.y;
   StepOne(s, AbsoluteDirection(r.operandA, t.hullDir), x, y);
   if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
@@ -256,7 +255,7 @@ template <bool kWatched>
 }
 
 [[gnu::always_inline]] inline void Look(const BattleState& s, TankState& t, const TankState& enemy,
-                            const CodeRecord& r) {
+                                        const CodeRecord& r) {
   const int dir = AbsoluteDirection(r.operandA, t.hullDir);
   const int n = s.side;
   const int steps = kStepsOnField[n][ReadValue(t, r.operandB) + 128];
@@ -422,8 +421,8 @@ namespace {
 
 // Runs the instant instruction r, the one at ip, and returns the next ip. The caller keeps ip
 // in a register and stores it back; t.ip stays at the instruction while it runs, for the
-// hooks it calls. The common instructions, TOUCH and LOOK among them, stay in the caller's
-// loop; SEEK and the rare ones are calls of their own.
+// hooks it calls. The common instructions, the sensing ones among them, stay in the caller's
+// loop; the rare ones are calls of their own.
 template <bool kWatched>
 [[gnu::always_inline]] inline uint8_t Execute(BattleState& s, TankState& t, const TankState& enemy,
                                               const CodeRecord r, uint8_t ip) {
@@ -521,8 +520,8 @@ template <bool kWatched>
   }
 }
 
-// Whether a run of instant instructions is watched instruction by instruction. A trace or a
-// step wait without the other still runs the watched loop: the checks are the same as ever.
+// Whether a run must be watched instruction by instruction: a hook looks in before the
+// instructions or at the cells the sensing ones read. The hooks stay the same through a run.
 bool RunWatched(const BattleHooks& h) {
   return h.beforeInstruction || h.instantRun || h.showTrace || h.stepWait || h.senseCell;
 }
