@@ -3,10 +3,11 @@
 #include <cmath>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/launch.h"
 #include "host/headless/headless_host.h"
-#include "host/sdl/sdl_host.h"
+#include "host/sdl/window_module.h"
 #include "pc/machine.h"
 #include "setup/setup.h"
 
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
   app.add_flag("--no-lpt1", noLpt1);
   app.add_flag("--no-vga", noVga);
   app.add_flag("--play-folder", playFolder);
+  // A test aid, left out of the help: save what the window shows at emulated second S.
+  std::vector<std::string> screenshot;
+  app.add_option("--screenshot-at", screenshot)->expected(2)->excludes(headlessOpt);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -90,6 +94,18 @@ int main(int argc, char** argv) {
   if (!(maxSeconds > 0) || !std::isfinite(maxSeconds)) {
     std::cerr << "korvanta-setup: --max-seconds needs a positive number of seconds\n";
     return kUsageStatus;
+  }
+
+  double screenshotAt = -1;
+  if (!screenshot.empty()) {
+    try {
+      size_t used = 0;
+      screenshotAt = std::stod(screenshot[0], &used);
+      if (used != screenshot[0].size() || screenshotAt < 0) throw std::invalid_argument("");
+    } catch (const std::exception&) {
+      std::cerr << "korvanta-setup: --screenshot-at needs seconds and a file\n";
+      return kUsageStatus;
+    }
   }
 
   if (playFolder) {
@@ -133,9 +149,16 @@ int main(int argc, char** argv) {
     run.settings.startTime = kHeadlessStartTime;
     return host::RunHeadless(run, program, std::cout, std::cerr);
   }
+  const host::WindowModule* window =
+      LoadWindowModule("korvanta-setup", "korvanta-setup --headless");
+  if (!window) return kUsageStatus;
   host::SdlRun run;
   run.options.fullscreen = fullscreen;
   run.options.scale = scale;
   run.settings = settings;
-  return host::RunSdl(run, program, std::cout, std::cerr);
+  if (!screenshot.empty()) {
+    run.options.screenshotAt = screenshotAt;
+    run.options.screenshotPath = screenshot[1];
+  }
+  return window->runSdl(run, program, std::cout, std::cerr);
 }

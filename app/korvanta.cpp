@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -16,16 +16,15 @@
 #include "app/disasm_command.h"
 #include "app/duel_command.h"
 #include "app/field_command.h"
+#include "app/launch.h"
 #include "app/lint_command.h"
+#include "app/music_log.h"
 #include "app/replay_command.h"
 #include "app/tool_folders.h"
-#include "app/versus_command.h"
-#include "app/launch.h"
-#include "app/music_log.h"
 #include "app/tournament_command.h"
+#include "app/versus_command.h"
 #include "host/headless/headless_host.h"
-#include "host/sdl/frame_window.h"
-#include "host/sdl/sdl_host.h"
+#include "host/sdl/window_module.h"
 #include "shell/game.h"
 
 namespace {
@@ -220,6 +219,8 @@ int RunGameMode(int argc, char** argv) {
     run.settings.startTime = kHeadlessStartTime;
     return host::RunHeadless(run, game, std::cout, std::cerr);
   }
+  const host::WindowModule* window = LoadWindowModule("korvanta", "korvanta --headless");
+  if (!window) return kUsageStatus;
   host::SdlRun run;
   run.options.fullscreen = fullscreen;
   run.options.scale = scale;
@@ -230,7 +231,7 @@ int RunGameMode(int argc, char** argv) {
     run.options.screenshotAt = screenshotAt;
     run.options.screenshotPath = screenshot[1];
   }
-  return host::RunSdl(run, game, std::cout, std::cerr);
+  return window->runSdl(run, game, std::cout, std::cerr);
 }
 
 // A tool's output that could not be written (a full disk, a closed pipe) is a failure.
@@ -245,11 +246,13 @@ int CheckedOutput(int status) {
 
 }  // namespace
 
-// The debugger's window, lent from the hosts.
+// The debugger's window, lent from the window module.
 int DebugWindow(const char* title, int width, int height, int scale, bool fullscreen,
                 const std::function<bool(const DebugWindowEvent&)>& handle,
                 const std::function<void(std::vector<uint8_t>& rgb)>& draw) {
-  return host::RunFrameWindow(
+  const host::WindowModule* window = LoadWindowModule("korvanta debug", "korvanta debug --script");
+  if (!window) return kUsageStatus;
+  return window->runFrameWindow(
       title, width, height, scale, fullscreen,
       [&handle](const host::FrameWindowInput& in) {
         return handle({in.click, in.key, in.shift, in.x, in.y});

@@ -12,22 +12,12 @@
 
 #include "host/common/screen.h"
 #include "host/common/wav.h"
+#include "host/sdl/window_module.h"
 #include "pc/machine.h"
 
 namespace host {
 
-struct SdlOptions {
-  bool fullscreen = false;
-  int scale = 3;        // the window starts at 320 x 240 times this
-  bool mute = false;    // no audio device at all
-  std::string wavPath;  // also record the audio here
-  // Test aid: save what the window shows once emulated time reaches this many seconds.
-  double screenshotAt = -1;
-  std::string screenshotPath;
-  // Test aid: once the screenshot is saved, close the window twice (the game saves its
-  // settings and ends at once).
-  bool closeAfterScreenshot = false;
-};
+// SdlOptions and SdlRun: host/sdl/window_module.h, which the programs see of this host.
 
 // Where a 4:3 picture sits, letterboxed, in an output of this size.
 SDL_Rect FitAspect(int outputWidth, int outputHeight);
@@ -107,11 +97,6 @@ class SdlHost : public pc::Host {
   std::set<SDL_Scancode> held_;
   SDL_Scancode swallowed_ = SDL_SCANCODE_UNKNOWN;  // the Enter of Alt+Enter
   uint16_t buttons_ = 0;
-};
-
-struct SdlRun {
-  SdlOptions options;
-  pc::MachineSettings settings;
 };
 
 // Opens the window and runs `game` in it; returns the exit status (1 when no window opens).
