@@ -67,10 +67,14 @@ if [ "$mode" = tools ]; then
 fi
 
 # A window run: start it, wait for its screenshot, then close the window (SIGTERM counts as
-# a close, twice ends at once) and check what it saved.
+# a close) and check what it saved.
 dir=$4
 rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 2
 export SDL_AUDIODRIVER=dummy
+# In a sanitizer build the leak check stays with the window host's own tests: the desktop
+# libraries SDL loads for a real display keep allocations to the end, some made by libraries
+# already unloaded again, which no suppression can name.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 window_run() {  # NAME COMMAND...
   name=$1
   shift
@@ -83,9 +87,6 @@ window_run() {  # NAME COMMAND...
     sleep 0.1
     tries=$((tries + 1))
   done
-  sleep 0.2
-  kill -TERM "$pid" 2>/dev/null
-  sleep 0.2
   kill -TERM "$pid" 2>/dev/null
   wait "$pid"
   status=$?
