@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
     run.settings.startTime = kHeadlessStartTime;
     return host::RunHeadless(run, program, std::cout, std::cerr);
   }
+  if (!host::DisplayNamed(std::cerr)) return kUsageStatus;
   const host::WindowModule* window =
       LoadWindowModule("korvanta-setup", "korvanta-setup --headless");
   if (!window) return kUsageStatus;

@@ -219,6 +219,7 @@ int RunGameMode(int argc, char** argv) {
     run.settings.startTime = kHeadlessStartTime;
     return host::RunHeadless(run, game, std::cout, std::cerr);
   }
+  if (!host::DisplayNamed(std::cerr)) return kUsageStatus;
   const host::WindowModule* window = LoadWindowModule("korvanta", "korvanta --headless");
   if (!window) return kUsageStatus;
   host::SdlRun run;

@@ -587,13 +587,7 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
 
 int RunSdl(const SdlRun& run, const std::function<void()>& game, std::ostream& out,
            std::ostream& err) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
-      !std::getenv("SDL_VIDEODRIVER")) {
-    // Otherwise SDL would fall back to an off-screen driver and the game run unseen.
-    err << "korvanta: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is "
-           "set)\n(korvanta --headless runs without a window)\n";
-    return 2;
-  }
+  if (!DisplayNamed(err)) return 2;
   SdlHost host(run.options, err);
   std::string error;
   if (!host.Open(error)) {

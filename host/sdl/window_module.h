@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -33,6 +34,17 @@ struct SdlRun {
   SdlOptions options;
   pc::MachineSettings settings;
 };
+
+// False, with the reason on `err`, when the environment names no display: SDL would fall back
+// to an off-screen driver and the game run unseen. The programs ask before loading the module.
+inline bool DisplayNamed(std::ostream& err) {
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER")) {
+    return true;
+  }
+  err << "korvanta: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+         "set)\n(korvanta --headless runs without a window)\n";
+  return false;
+}
 
 // Raised whenever the table or what it passes changes shape.
 inline constexpr int kWindowModuleVersion = 1;

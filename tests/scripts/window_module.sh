@@ -28,16 +28,24 @@ if [ "$mode" = tools ]; then
   demo=$4 installed=$5 dir=$6
   rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 2
   cp "$demo"/DEMO2.fld "$demo"/DEMO2.cod "$demo"/DEMO2FOE.cod "$demo"/DEMO2.prg .
-  # What the dynamic loader maps for each start; none of it may be SDL.
+  # What the dynamic loader maps for each start; none of it may be SDL, not even a window run
+  # that finds no display.
+  nodisplay="env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"
   for run in "$game --version" "$game --help" "$game compile DEMO2.prg" \
              "$game duel DEMO2 DEMO2FOE --field DEMO2" "$game disasm DEMO2.cod" \
              "$game --headless --max-seconds 2" "$setup --version" \
-             "$setup --headless --max-seconds 2"; do
+             "$setup --headless --max-seconds 2" "$nodisplay $game --mute" \
+             "$nodisplay $setup"; do
     LD_DEBUG=libs LD_DEBUG_OUTPUT=$dir/libs $run >/dev/null 2>&1 </dev/null
     grep -q 'calling init:' "$dir"/libs.* || bad "no loader trace for: $run"
     if grep -l 'libSDL2' "$dir"/libs.* >/dev/null; then bad "loads SDL: $run"; fi
     rm -f "$dir"/libs.*
   done
+
+  $nodisplay "$game" --mute >out.txt 2>err.txt
+  status=$?
+  [ "$status" -eq 2 ] && grep -q "^korvanta: no display to open a window on" err.txt ||
+    bad "no display: status $status, stderr $(cat err.txt)"
 
   # The programs copied where no module lies beside them nor in their lib/korvanta/.
   if [ -e "$installed" ]; then
@@ -46,6 +54,8 @@ if [ "$mode" = tools ]; then
     mkdir bin
     cp "$game" "$setup" bin/
     ln -s "$(dirname "$game")/korvanta.dat" bin/korvanta.dat
+    # A display named, so that the module is what is missing (none is reached).
+    export DISPLAY=:9999
     expect_refusal "game, no module" "$dir/lib/korvanta/korvanta-window.so" \
       "No such file" "korvanta --headless" bin/korvanta --mute
     expect_refusal "setup, no module" "$dir/lib/korvanta/korvanta-window.so" \
