@@ -1,7 +1,7 @@
 // The game in a real window under Xvfb with SDL's software renderer, muted, at the default
 // scale: the CPU time of the whole process (game and renderer) as a share of one core,
-// on the untouched main menu (30 s) and during the first demo battle. Goals: under 1 % and
-// under 15 %. The builds run side by side, each on its own X server.
+// on the untouched main menu (30 s, the credits left by Esc) and during the first demo battle.
+// Goals: under 1 % and under 15 %. The builds run side by side, each on its own X server.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +66,23 @@ std::string Percent(double share) {
   return text;
 }
 
+// Presses Esc in the game's window (through xdotool) until the main menu is up: the title may
+// take the first press, the credits end at the next, and the menu does nothing with Escape.
+bool EndCredits(const Window& w) {
+  const std::vector<std::string> env{"DISPLAY=" + w.x.display};
+  if (Run({"/usr/bin/xdotool", "search", "--sync", "--name", "^Korvanta"}, w.play.dir, env).status)
+    return false;
+  for (int press = 0; press < 3; ++press) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    if (Run({"/usr/bin/xdotool", "search", "--name", "^Korvanta", "windowfocus", "--sync", "key",
+             "Escape"},
+            w.play.dir, env)
+            .status != 0)
+      return false;
+  }
+  return true;
+}
+
 // Starts every build's game, measures from `from` to `to` seconds after the start.
 std::vector<double> Measure(const std::vector<Build>& builds, const std::vector<std::string>& args,
                             double from, double to) {
@@ -77,6 +94,8 @@ std::vector<double> Measure(const std::vector<Build>& builds, const std::vector<
     windows[i].game = Spawn(full, windows[i].play.dir,
                             {"DISPLAY=" + windows[i].x.display, "SDL_RENDER_DRIVER=software"}, {});
   }
+  bool credits = true;
+  for (Window& w : windows) credits = EndCredits(w) && credits;
   std::this_thread::sleep_for(std::chrono::duration<double>(from));
   for (Window& w : windows) w.cpuAtStart = ProcessCpu(w.game);
   std::this_thread::sleep_for(std::chrono::duration<double>(to - from));
@@ -85,7 +104,7 @@ std::vector<double> Measure(const std::vector<Build>& builds, const std::vector<
   for (Window& w : windows) {
     kill(w.game, SIGTERM);
     waitpid(w.game, nullptr, 0);
-    const bool ok = w.cpuAtStart >= 0 && w.cpuAtEnd >= 0;
+    const bool ok = credits && w.cpuAtStart >= 0 && w.cpuAtEnd >= 0;
     shares.push_back(ok ? (w.cpuAtEnd - w.cpuAtStart) / (to - from) : -1);
   }
   return shares;
@@ -101,12 +120,17 @@ int main(int, char** argv) {
     std::vector<std::string> args;
     double from, to;
   };
-  // Idle limit 250 keeps the demos away; with 3 the first demo battle runs from about 22 s.
+  // Both leave the credits by Esc. Idle limit 250 keeps the demos away; with 3 the first demo
+  // battle runs from about 22 s.
   const Case cases[] = {
       {"main menu idling in a window, muted, CPU of one core", 0.01, {"250", "--mute"}, 12, 42},
       {"demo battle in a window (Xvfb, software), CPU of one core", 0.15, {"3", "--mute"}, 25, 43},
   };
   for (const Case& c : cases) {
+    if (access("/usr/bin/xdotool", X_OK) != 0) {
+      std::printf("%-58s skipped: no xdotool\n", c.figure);
+      continue;
+    }
     const std::vector<double> shares = Measure(builds, c.args, c.from, c.to);
     if (shares.size() != builds.size()) {
       std::printf("%-58s skipped: no Xvfb\n", c.figure);

@@ -3,7 +3,7 @@
 # As root it runs apt-get; otherwise it prints the one line to run and fails.
 set -e
 PACKAGES="build-essential cmake parallel pkg-config clang libclang-rt-14-dev libsdl2-dev libadplug-dev \
-libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libfmt-dev nlohmann-json3-dev xvfb xauth sox \
+libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libfmt-dev nlohmann-json3-dev xvfb xauth xdotool sox \
 libopenmpt-dev openmpt123 adplay"
 missing=""
 for p in $PACKAGES; do
