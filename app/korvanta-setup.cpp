@@ -1,13 +1,10 @@
 // The korvanta-setup program: the sound-device setup in its window or headless.
 #include <CLI/CLI.hpp>
-#include <cmath>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/launch.h"
-#include "host/headless/headless_host.h"
-#include "host/sdl/window_module.h"
 #include "pc/machine.h"
 #include "setup/setup.h"
 
@@ -56,65 +53,30 @@ int main(int argc, char** argv) {
   IgnoreFileSizeSignal();
   CLI::App app{"korvanta-setup"};
   app.set_help_flag();
-  bool help = false, version = false, headless = false, fullscreen = false;
-  bool noCard = false, noLpt1 = false, noVga = false, playFolder = false;
-  int scale = 3;
-  double maxSeconds = 3600;
-  std::string script, snapDir = ".", cardPort;
-  app.add_flag("-h,--help", help);
-  app.add_flag("--version", version);
-  auto* headlessOpt = app.add_flag("--headless", headless);
-  app.add_option("--script", script)->needs(headlessOpt);
-  app.add_option("--snap-dir", snapDir)->needs(headlessOpt);
-  app.add_option("--max-seconds", maxSeconds)->needs(headlessOpt);
-  app.add_flag("--fullscreen", fullscreen)->excludes(headlessOpt);
-  app.add_option("--scale", scale)->check(CLI::Range(1, 16))->excludes(headlessOpt);
+  HostOptions options;
+  AddHostOptions(app, options, false);
+  bool noCard = false, noLpt1 = false, noVga = false;
+  std::string cardPort;
   auto* cardOpt = app.add_option("--sound-blaster", cardPort);
   app.add_flag("--no-sound-blaster", noCard)->excludes(cardOpt);
   app.add_flag("--no-lpt1", noLpt1);
   app.add_flag("--no-vga", noVga);
-  app.add_flag("--play-folder", playFolder);
-  // A test aid, left out of the help: save what the window shows at emulated second S.
-  std::vector<std::string> screenshot;
-  app.add_option("--screenshot-at", screenshot)->expected(2)->excludes(headlessOpt);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     std::cerr << "korvanta-setup: " << e.what() << "\nSee korvanta-setup --help.\n";
     return kUsageStatus;
   }
-  if (help) {
+  if (options.help) {
     std::cout << kHelp;
     return 0;
   }
-  if (version) {
+  if (options.version) {
     std::cout << "korvanta-setup " KORVANTA_VERSION "\n";
     return 0;
   }
-  if (!(maxSeconds > 0) || !std::isfinite(maxSeconds)) {
-    std::cerr << "korvanta-setup: --max-seconds needs a positive number of seconds\n";
-    return kUsageStatus;
-  }
+  if (!CheckHostOptions("korvanta-setup", options)) return kUsageStatus;
 
-  double screenshotAt = -1;
-  if (!screenshot.empty()) {
-    try {
-      size_t used = 0;
-      screenshotAt = std::stod(screenshot[0], &used);
-      if (used != screenshot[0].size() || screenshotAt < 0) throw std::invalid_argument("");
-    } catch (const std::exception&) {
-      std::cerr << "korvanta-setup: --screenshot-at needs seconds and a file\n";
-      return kUsageStatus;
-    }
-  }
-
-  if (playFolder) {
-    std::string error;
-    if (!EnterPlayFolder(error)) {
-      std::cerr << "korvanta-setup: cannot enter the play folder: " << error << '\n';
-      return kUsageStatus;
-    }
-  }
   pc::MachineSettings settings;
   settings.readOnlyDirs = ReadOnlyFolders(argv[0]);
   settings.soundBlaster = !noCard;
@@ -135,31 +97,8 @@ int main(int argc, char** argv) {
     }
     settings.soundBlasterPort = uint16_t(port);
   }
-
-  auto program = [] {
+  return RunOnHost("korvanta-setup", "korvanta-setup --headless", options, settings, [] {
     const int status = RunSetup();
     if (status != kSetupSaved) pc::TheMachine().Terminate(status);
-  };
-  if (headless) {
-    host::HeadlessRun run;
-    run.scriptPath = script;
-    run.options.snapDir = snapDir;
-    run.options.maxSeconds = maxSeconds;
-    run.settings = settings;
-    run.settings.startTime = kHeadlessStartTime;
-    return host::RunHeadless(run, program, std::cout, std::cerr);
-  }
-  if (!host::DisplayNamed(std::cerr)) return kUsageStatus;
-  const host::WindowModule* window =
-      LoadWindowModule("korvanta-setup", "korvanta-setup --headless");
-  if (!window) return kUsageStatus;
-  host::SdlRun run;
-  run.options.fullscreen = fullscreen;
-  run.options.scale = scale;
-  run.settings = settings;
-  if (!screenshot.empty()) {
-    run.options.screenshotAt = screenshotAt;
-    run.options.screenshotPath = screenshot[1];
-  }
-  return window->runSdl(run, program, std::cout, std::cerr);
+  });
 }

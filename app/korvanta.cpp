@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,7 +21,6 @@
 #include "app/tool_folders.h"
 #include "app/tournament_command.h"
 #include "app/versus_command.h"
-#include "host/headless/headless_host.h"
 #include "host/sdl/window_module.h"
 #include "shell/game.h"
 
@@ -139,54 +136,23 @@ int RunGameMode(int argc, char** argv) {
   CLI::App app{"korvanta"};
   app.set_help_flag();
   app.allow_extras();
-  bool help = false, version = false, headless = false, fullscreen = false, mute = false;
-  bool playFolder = false;
-  int scale = 3;
-  double maxSeconds = 3600;
-  double screenshotAt = -1;
-  std::vector<std::string> screenshot;
-  std::string script, snapDir = ".", wav;
-  app.add_flag("-h,--help", help);
-  app.add_flag("--version", version);
-  auto* headlessOpt = app.add_flag("--headless", headless);
-  app.add_option("--script", script)->needs(headlessOpt);
-  app.add_option("--snap-dir", snapDir)->needs(headlessOpt);
-  app.add_option("--max-seconds", maxSeconds)->needs(headlessOpt);
-  app.add_option("--wav", wav);
-  app.add_flag("--fullscreen", fullscreen)->excludes(headlessOpt);
-  app.add_option("--scale", scale)->check(CLI::Range(1, 16))->excludes(headlessOpt);
-  app.add_flag("--mute", mute);
-  app.add_flag("--play-folder", playFolder);
-  // A test aid, left out of the help: save what the window shows at emulated second S.
-  app.add_option("--screenshot-at", screenshot)->expected(2)->excludes(headlessOpt);
+  HostOptions options;
+  AddHostOptions(app, options, true);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     std::cerr << "korvanta: " << e.what() << "\nSee korvanta --help.\n";
     return kUsageStatus;
   }
-  if (help) {
+  if (options.help) {
     PrintHelp(std::cout);
     return 0;
   }
-  if (version) {
+  if (options.version) {
     std::cout << "korvanta " KORVANTA_VERSION "\n";
     return 0;
   }
-  if (!(maxSeconds > 0) || !std::isfinite(maxSeconds)) {
-    std::cerr << "korvanta: --max-seconds needs a positive number of seconds\n";
-    return kUsageStatus;
-  }
-  if (!screenshot.empty()) {
-    try {
-      size_t used = 0;
-      screenshotAt = std::stod(screenshot[0], &used);
-      if (used != screenshot[0].size() || screenshotAt < 0) throw std::invalid_argument("");
-    } catch (const std::exception&) {
-      std::cerr << "korvanta: --screenshot-at needs seconds and a file\n";
-      return kUsageStatus;
-    }
-  }
+  if (!CheckHostOptions("korvanta", options)) return kUsageStatus;
 
   std::vector<std::string> numbers;
   bool positionalOnly = false;
@@ -200,39 +166,10 @@ int RunGameMode(int argc, char** argv) {
       numbers.push_back(arg);
     }
   }
-  if (playFolder) {
-    std::string error;
-    if (!EnterPlayFolder(error)) {
-      std::cerr << "korvanta: cannot enter the play folder: " << error << '\n';
-      return kUsageStatus;
-    }
-  }
-  auto game = [&numbers] { RunGame(numbers); };
-
-  if (headless) {
-    host::HeadlessRun run;
-    run.scriptPath = script;
-    run.wavPath = wav;
-    run.options.snapDir = snapDir;
-    run.options.maxSeconds = maxSeconds;
-    run.settings.readOnlyDirs = ReadOnlyFolders(argv[0]);
-    run.settings.startTime = kHeadlessStartTime;
-    return host::RunHeadless(run, game, std::cout, std::cerr);
-  }
-  if (!host::DisplayNamed(std::cerr)) return kUsageStatus;
-  const host::WindowModule* window = LoadWindowModule("korvanta", "korvanta --headless");
-  if (!window) return kUsageStatus;
-  host::SdlRun run;
-  run.options.fullscreen = fullscreen;
-  run.options.scale = scale;
-  run.options.mute = mute;
-  run.options.wavPath = wav;
-  run.settings.readOnlyDirs = ReadOnlyFolders(argv[0]);
-  if (!screenshot.empty()) {
-    run.options.screenshotAt = screenshotAt;
-    run.options.screenshotPath = screenshot[1];
-  }
-  return window->runSdl(run, game, std::cout, std::cerr);
+  pc::MachineSettings settings;
+  settings.readOnlyDirs = ReadOnlyFolders(argv[0]);
+  return RunOnHost("korvanta", "korvanta --headless", options, settings,
+                   [&numbers] { RunGame(numbers); });
 }
 
 // A tool's output that could not be written (a full disk, a closed pipe) is a failure.

@@ -3,12 +3,21 @@
 
 #include <dlfcn.h>
 
+#include <CLI/CLI.hpp>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
+#include "host/headless/headless_host.h"
 #include "host/sdl/window_module.h"
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+}  // namespace
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
@@ -108,4 +117,71 @@ std::vector<std::string> ReadOnlyFolders(const char* argv0) {
     folders.push_back((base / "demo").string());
   }
   return folders;
+}
+
+void AddHostOptions(CLI::App& app, HostOptions& o, bool withSound) {
+  app.add_flag("-h,--help", o.help);
+  app.add_flag("--version", o.version);
+  auto* headless = app.add_flag("--headless", o.headless);
+  app.add_option("--script", o.script)->needs(headless);
+  app.add_option("--snap-dir", o.snapDir)->needs(headless);
+  app.add_option("--max-seconds", o.maxSeconds)->needs(headless);
+  if (withSound) app.add_option("--wav", o.wav);
+  app.add_flag("--fullscreen", o.fullscreen)->excludes(headless);
+  app.add_option("--scale", o.scale)->check(CLI::Range(1, 16))->excludes(headless);
+  if (withSound) app.add_flag("--mute", o.mute);
+  app.add_flag("--play-folder", o.playFolder);
+  app.add_option("--screenshot-at", o.screenshot)->expected(2)->excludes(headless);
+}
+
+bool CheckHostOptions(const std::string& program, HostOptions& o) {
+  if (!(o.maxSeconds > 0) || !std::isfinite(o.maxSeconds)) {
+    std::cerr << program << ": --max-seconds needs a positive number of seconds\n";
+    return false;
+  }
+  if (o.screenshot.empty()) return true;
+  try {
+    size_t used = 0;
+    o.screenshotAt = std::stod(o.screenshot[0], &used);
+    if (used != o.screenshot[0].size() || o.screenshotAt < 0) throw std::invalid_argument("");
+  } catch (const std::exception&) {
+    std::cerr << program << ": --screenshot-at needs seconds and a file\n";
+    return false;
+  }
+  return true;
+}
+
+int RunOnHost(const std::string& program, const std::string& withoutWindow, const HostOptions& o,
+              pc::MachineSettings settings, const std::function<void()>& run) {
+  if (o.playFolder) {
+    std::string error;
+    if (!EnterPlayFolder(error)) {
+      std::cerr << program << ": cannot enter the play folder: " << error << '\n';
+      return kUsageStatus;
+    }
+  }
+  if (o.headless) {
+    host::HeadlessRun headless;
+    headless.scriptPath = o.script;
+    headless.wavPath = o.wav;
+    headless.options.snapDir = o.snapDir;
+    headless.options.maxSeconds = o.maxSeconds;
+    headless.settings = settings;
+    headless.settings.startTime = kHeadlessStartTime;
+    return host::RunHeadless(headless, run, std::cout, std::cerr);
+  }
+  if (!host::DisplayNamed(std::cerr)) return kUsageStatus;
+  const host::WindowModule* window = LoadWindowModule(program, withoutWindow);
+  if (!window) return kUsageStatus;
+  host::SdlRun sdl;
+  sdl.options.fullscreen = o.fullscreen;
+  sdl.options.scale = o.scale;
+  sdl.options.mute = o.mute;
+  sdl.options.wavPath = o.wav;
+  sdl.settings = settings;
+  if (!o.screenshot.empty()) {
+    sdl.options.screenshotAt = o.screenshotAt;
+    sdl.options.screenshotPath = o.screenshot[1];
+  }
+  return window->runSdl(sdl, run, std::cout, std::cerr);
 }

@@ -3,9 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "pc/machine.h"
+
+namespace CLI {
+class App;
+}
 namespace host {
 struct WindowModule;
 }
@@ -35,3 +41,29 @@ std::vector<std::string> ReadOnlyFolders(const char* argv0);
 // runs without a window.
 const host::WindowModule* LoadWindowModule(const std::string& program,
                                            const std::string& withoutWindow);
+
+// The options both programs take for where they run: in a window, or headless on a virtual
+// clock driven by a script.
+struct HostOptions {
+  bool help = false, version = false, headless = false, fullscreen = false, mute = false;
+  bool playFolder = false;
+  int scale = 3;
+  double maxSeconds = 3600;
+  std::string script, snapDir = ".", wav;
+  // A test aid, left out of the help: save what the window shows at emulated second S.
+  std::vector<std::string> screenshot;
+  double screenshotAt = -1;
+};
+
+// Adds the options to `app`; --mute and --wav only for a program with sound.
+void AddHostOptions(CLI::App& app, HostOptions& options, bool withSound);
+
+// Checks what was given after parsing. False, after one line on stderr naming `program`.
+bool CheckHostOptions(const std::string& program, HostOptions& options);
+
+// Runs `run` on the chosen host, in the play folder when asked, on a machine of `settings`;
+// `withoutWindow` is what runs without a window, named when the window cannot open. The
+// status to leave with.
+int RunOnHost(const std::string& program, const std::string& withoutWindow,
+              const HostOptions& options, pc::MachineSettings settings,
+              const std::function<void()>& run);
