@@ -35,11 +35,12 @@ struct SdlRun {
   pc::MachineSettings settings;
 };
 
-// False, with the reason on `err`, when the environment names no display: SDL would fall back
-// to an off-screen driver and the game run unseen. The programs ask before loading the module.
+// False, with the reason on `err`, when the environment names no display (a variable set
+// empty names none): SDL would fall back to an off-screen driver and the game run unseen. The
+// programs ask before loading the module.
 inline bool DisplayNamed(std::ostream& err) {
-  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER")) {
-    return true;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    if (const char* value = std::getenv(name); value && *value) return true;
   }
   err << "korvanta: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is "
          "set)\n(korvanta --headless runs without a window)\n";

@@ -33,6 +33,10 @@ endif()
 korvanta_case(no_display 2 STDERR "--headless"
               COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ${K} --mute)
 set_tests_properties(script.no_display PROPERTIES TIMEOUT 30)
+# A display variable set empty names no display either.
+korvanta_case(empty_display 2 STDERR "--headless"
+              COMMAND env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY= WAYLAND_DISPLAY= ${K} --mute)
+set_tests_properties(script.empty_display PROPERTIES TIMEOUT 30)
 
 # `make run` builds the programs alone, not every test and benchmark first.
 add_test(NAME script.make_run_builds_only_the_game
