@@ -188,6 +188,7 @@ int CheckedOutput(int status) {
 int DebugWindow(const char* title, int width, int height, int scale, bool fullscreen,
                 const std::function<bool(const DebugWindowEvent&)>& handle,
                 const std::function<void(std::vector<uint8_t>& rgb)>& draw) {
+  if (!host::DisplayNamed(std::cerr, "korvanta debug --script")) return kUsageStatus;
   const host::WindowModule* window = LoadWindowModule("korvanta debug", "korvanta debug --script");
   if (!window) return kUsageStatus;
   return window->runFrameWindow(

@@ -170,7 +170,7 @@ int RunOnHost(const std::string& program, const std::string& withoutWindow, cons
     headless.settings.startTime = kHeadlessStartTime;
     return host::RunHeadless(headless, run, std::cout, std::cerr);
   }
-  if (!host::DisplayNamed(std::cerr)) return kUsageStatus;
+  if (!host::DisplayNamed(std::cerr, withoutWindow.c_str())) return kUsageStatus;
   const host::WindowModule* window = LoadWindowModule(program, withoutWindow);
   if (!window) return kUsageStatus;
   host::SdlRun sdl;

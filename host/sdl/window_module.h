@@ -37,13 +37,14 @@ struct SdlRun {
 
 // False, with the reason on `err`, when the environment names no display (a variable set
 // empty names none): SDL would fall back to an off-screen driver and the game run unseen. The
-// programs ask before loading the module.
-inline bool DisplayNamed(std::ostream& err) {
+// programs ask before loading the module; `withoutWindow` is what runs without one.
+inline bool DisplayNamed(std::ostream& err, const char* withoutWindow = "korvanta --headless") {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     if (const char* value = std::getenv(name); value && *value) return true;
   }
   err << "korvanta: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is "
-         "set)\n(korvanta --headless runs without a window)\n";
+         "set)\n("
+      << withoutWindow << " runs without a window)\n";
   return false;
 }
 
