@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/arena_inputs.h"
 #include "pc/machine.h"
 #include "sys/music.h"
 
@@ -42,7 +43,8 @@ int MusicLogCommand(const std::vector<std::string>& args) {
   uint32_t fadeFrom = 0;
   bool stopAtEnd = false;
   std::string position = "0";
-  app.add_option("FILE", file, "module (.s3m); up to 40 000 bytes are read from --position")->required();
+  app.add_option("FILE", file, "module (.s3m); up to 40 000 bytes are read from --position")
+      ->required();
   app.add_option("--ticks", ticks, "50 Hz ticks to play")->required();
   app.add_option("--work-volume", workVolume, "the player's working volume in percent")
       ->check(CLI::Range(0, 255))
@@ -53,15 +55,7 @@ int MusicLogCommand(const std::vector<std::string>& args) {
   app.add_option("--position", position,
                  "where the module starts in FILE, decimal or 0x hex (a piece of the data file)")
       ->capture_default_str();
-  std::vector<std::string> words{"music-log"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  try {
-    app.parse(static_cast<int>(argv.size()), argv.data());
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? kExitOk : kExitUsage;
-  }
+  if (const int s = ParseArenaCommand(app, "music-log", args)) return s < 0 ? kExitOk : s;
 
   size_t used = 0;
   unsigned long offset = 0;
