@@ -9,12 +9,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "fuzz/scratch_folder.h"
-#include "pc/machine.h"
 #include "settings/config.h"
 #include "sys/effects.h"
 #include "sys/sound.h"
@@ -26,21 +24,10 @@ std::string Folder() {
   return folder;
 }
 
-pc::Machine& TheFuzzMachine() {
-  static std::unique_ptr<pc::Machine> machine = [] {
-    pc::MachineSettings s;
-    s.directory = Folder();
-    auto m = std::make_unique<pc::Machine>(s);
-    pc::SetTheMachine(m.get());
-    return m;
-  }();
-  return *machine;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TheFuzzMachine();
+  StartFuzzMachine(Folder());
   const std::string path = Folder() + "/korvanta.cfg";
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), std::streamsize(size));

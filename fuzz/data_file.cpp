@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,16 +22,6 @@ namespace {
 std::string Folder() {
   static const std::string folder = FuzzScratchFolder("dat");
   return folder;
-}
-
-void StartMachine() {
-  static std::unique_ptr<pc::Machine> machine = [] {
-    pc::MachineSettings s;
-    s.directory = Folder();
-    auto m = std::make_unique<pc::Machine>(s);
-    pc::SetTheMachine(m.get());
-    return m;
-  }();
 }
 
 struct Region {
@@ -56,7 +45,7 @@ std::vector<Region> Regions() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  StartMachine();
+  StartFuzzMachine(Folder());
   static const std::vector<Region> regions = Regions();
   static std::vector<uint8_t> buffer(64000 + 768);
   // The file's length from the first three bytes, the rest as its content at two places.

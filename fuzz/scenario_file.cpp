@@ -1,12 +1,12 @@
 // Arbitrary bytes through the scenario reader and the start keys; what is read writes back
 // as 13 lines that read back the same, blanks at the ends aside.
+#include "scenario/scenario_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include "scenario/scenario_file.h"
 
 namespace {
 
