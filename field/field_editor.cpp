@@ -349,6 +349,23 @@ bool LeftClickIn(const EditorInput& in, int x1, int x2, int y1, int y2) {
   return in.button == kLeftButton && in.x >= x1 && in.x <= x2 && in.y >= y1 && in.y <= y2;
 }
 
+// F2, F3 and F7, from the keyboard or the F1 menu; any other scan code does nothing.
+void FileCommand(uint8_t scan) {
+  switch (scan) {
+    case kF2:
+      SaveField();
+      break;
+    case kF3:
+      OpenField();
+      break;
+    case kF7:
+      NewField();
+      break;
+    default:
+      break;
+  }
+}
+
 void RunFunctionMenu() {
   {
     CursorOff off;
@@ -365,19 +382,7 @@ void RunFunctionMenu() {
   for (const MenuButton& b : kMenuButtons) {
     if (LeftClickIn(in, 22, 97, b.top, b.top + 15)) scan = b.scan;
   }
-  switch (scan) {
-    case kF2:
-      SaveField();
-      break;
-    case kF3:
-      OpenField();
-      break;
-    case kF7:
-      NewField();
-      break;
-    default:
-      break;
-  }
+  FileCommand(scan);
   DrawPanel();
 }
 
@@ -451,16 +456,8 @@ void ActOnKey(uint8_t key, uint8_t scan) {
       case kF1:
         RunFunctionMenu();
         break;
-      case kF2:
-        SaveField();
-        break;
-      case kF3:
-        OpenField();
-        break;
-      case kF7:
-        NewField();
-        break;
       default:
+        FileCommand(scan);
         break;
     }
   }
