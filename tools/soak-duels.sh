@@ -6,6 +6,7 @@
 # For an AddressSanitizer build give ASAN_OPTIONS=quarantine_size_mb=0: its quarantine of freed
 # memory would otherwise look like growth (leaks are reported at the end either way).
 set -eu
+. "$(dirname "$0")/soak-memory.sh"
 build=$(cd "${1:-build}" && pwd)
 duels=${2:-255}
 k="$build/korvanta"
@@ -26,21 +27,6 @@ programs="DEMO DEMOFOE DEMO2 DEMO2FOE RAND0 RAND1 RAND2 RAND3 RAND4 RAND5 RAND6 
 LC_ALL=C "$k" tournament $programs --field DEMO --duels "$duels" --max-turns 1000 --jobs 4 \
   --json >result.json 2>err.txt &
 pid=$!
-: >rss.txt
-while kill -0 $pid 2>/dev/null; do
-  awk '/VmRSS/ { print $2 }' /proc/$pid/status 2>/dev/null >>rss.txt || true
-  sleep 0.05
-done
-wait $pid
-status=$?
-n=$(wc -l <rss.txt)
-# Set-up is done by a quarter of the run: the first half's peak against the second half's.
-first=$(awk -v n="$n" 'NR > n / 4 && NR <= n / 2 && $1 > m { m = $1 } END { print m + 0 }' rss.txt)
-peak=$(awk -v n="$n" 'NR > n / 2 && $1 > m { m = $1 } END { print m + 0 }' rss.txt)
-last=$(tail -n 1 rss.txt)
-echo "duels: $((420 * duels)), samples: $n, status: $status"
-echo "resident memory (KiB): second quarter peak $first, second half peak $peak, at the end $last"
-[ "$status" = 0 ] || { cat err.txt; exit 1; }
-# Growth beyond 20 % from the second quarter to the second half counts as a leak.
-[ -n "$first" ] && [ "$peak" -gt $((first + first / 5 + 1024)) ] && { echo "memory grows"; exit 1; }
-echo "soak passed"
+watch_memory $pid
+echo "duels: $((420 * duels)), samples: $samples, status: $status"
+memory_verdict 0

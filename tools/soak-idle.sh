@@ -6,6 +6,7 @@
 # For an AddressSanitizer build give ASAN_OPTIONS=quarantine_size_mb=0: its quarantine of freed
 # memory would otherwise look like growth (leaks are reported at the end either way).
 set -eu
+. "$(dirname "$0")/soak-memory.sh"
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-3600}
 work=$(mktemp -d)
@@ -15,22 +16,6 @@ cd "$work"
 # Idle limit 3 (7.2 s): a demo after every short spell on the menu.
 "$build/korvanta" --headless --script script.txt --max-seconds "$seconds" 3 >out.txt 2>err.txt &
 pid=$!
-: >rss.txt
-while kill -0 $pid 2>/dev/null; do
-  awk '/VmRSS/ { print $2 }' /proc/$pid/status 2>/dev/null >>rss.txt || true
-  sleep 0.05
-done
-set +e
-wait $pid
-status=$?
-set -e
-n=$(wc -l <rss.txt)
-# Set-up is done by a quarter of the run: the first half's peak against the second half's.
-first=$(awk -v n="$n" 'NR > n / 4 && NR <= n / 2 && $1 > m { m = $1 } END { print m + 0 }' rss.txt)
-peak=$(awk -v n="$n" 'NR > n / 2 && $1 > m { m = $1 } END { print m + 0 }' rss.txt)
-last=$(tail -n 1 rss.txt)
-echo "emulated seconds: $seconds, samples: $n, status: $status (9: the time limit)"
-echo "resident memory (KiB): second quarter peak $first, second half peak $peak, at the end $last"
-[ "$status" = 9 ] || { cat err.txt; exit 1; }
-[ -n "$first" ] && [ "$peak" -gt $((first + first / 5 + 1024)) ] && { echo "memory grows"; exit 1; }
-echo "soak passed"
+watch_memory $pid
+echo "emulated seconds: $seconds, samples: $samples, status: $status (9: the time limit)"
+memory_verdict 9
