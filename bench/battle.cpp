@@ -6,22 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "lang/compiler.h"
+#include "compiled_program.h"
 #include "rules/arena.h"
 
 namespace {
 
-ArenaProgram Build(const char* name, const std::vector<const char*>& lines) {
-  ProgramText text;
-  ClearProgramText(text);
-  for (size_t i = 0; i < lines.size(); ++i) SetProgramLine(text, static_cast<int>(i), lines[i]);
-  static CompiledProgram out;
-  CompileRecords(text, out);
-  return {name, std::vector<CodeRecord>(out.records, out.records + out.count)};
-}
-
 const ArenaProgram& Hunter() {
-  static const ArenaProgram p = Build(
+  static const ArenaProgram p = BenchProgram(
       "HUNTER", {"IFSHT H", "S SEEK F,TANK", "JZ SHOOT", "RADAR",       "JNZ AIM", "TOUCH F,USED",
                  "JZ TURN", "FORWD 2",       "LOOK R,2", "CMP X,4",     "JNZ S",   "TRGT 1",
                  "JMP S",   "TURN RIGHT 1",  "JMP S",    "AIM ABS A,X", "SGN B,Y", "FIRE 3",
@@ -30,10 +21,10 @@ const ArenaProgram& Hunter() {
 }
 
 const ArenaProgram& Wanderer() {
-  static const ArenaProgram p =
-      Build("WANDER", {"IFRAD H", "S MOV C,3", "L FORWD 1", "TOUCH R,EMPTY", "JNZ N", "RIGHT 1",
-                       "N SEEK L,BARREL", "JNZ M", "TLFT 1", "FILO 4", "TRGT 1", "M LOOP L,C",
-                       "MINE", "BACK 2", "JMP S", "H PUSH A", "RADAR", "POP A", "IRET"});
+  static const ArenaProgram p = BenchProgram(
+      "WANDER", {"IFRAD H", "S MOV C,3", "L FORWD 1", "TOUCH R,EMPTY", "JNZ N", "RIGHT 1",
+                 "N SEEK L,BARREL", "JNZ M", "TLFT 1", "FILO 4", "TRGT 1", "M LOOP L,C", "MINE",
+                 "BACK 2", "JMP S", "H PUSH A", "RADAR", "POP A", "IRET"});
   return p;
 }
 

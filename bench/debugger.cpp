@@ -7,29 +7,20 @@
 
 #include <vector>
 
+#include "compiled_program.h"
 #include "debug/debug_view.h"
-#include "lang/compiler.h"
 
 namespace {
-
-ArenaProgram Build(const char* name, const std::vector<const char*>& lines) {
-  ProgramText text;
-  ClearProgramText(text);
-  for (size_t i = 0; i < lines.size(); ++i) SetProgramLine(text, static_cast<int>(i), lines[i]);
-  static CompiledProgram out;
-  CompileRecords(text, out);
-  return {name, std::vector<CodeRecord>(out.records, out.records + out.count)};
-}
 
 // Two busy programs on the largest field, far apart: a thousand turns of sensing, counting
 // and moving, each turn near the budget of instant instructions.
 const DebugDuel& LongDuel() {
   static const DebugDuel duel = [] {
     DebugDuel d;
-    d.a = Build("SPINNER", {"S MOV C,20", "L SEEK F,TANK", "LOOK R,3", "TOUCH L,USED", "LOOP L,C",
-                            "RADAR", "RIGHT 1", "JMP S"});
-    d.b = Build("PACER", {"S MOV C,15", "L INC A", "PUSH A", "POP B", "LOOP L,C", "FORWD 1",
-                          "LEFT 1", "JMP S"});
+    d.a = BenchProgram("SPINNER", {"S MOV C,20", "L SEEK F,TANK", "LOOK R,3", "TOUCH L,USED",
+                                   "LOOP L,C", "RADAR", "RIGHT 1", "JMP S"});
+    d.b = BenchProgram("PACER", {"S MOV C,15", "L INC A", "PUSH A", "POP B", "LOOP L,C", "FORWD 1",
+                                 "LEFT 1", "JMP S"});
     d.field.side = 50;
     d.options.start1[0] = 5, d.options.start1[1] = 5, d.options.start1[2] = 1;
     d.options.start2[0] = 30, d.options.start2[1] = 30, d.options.start2[2] = 0;
