@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEscape = 27;
+using namespace char_code;
 constexpr uint8_t kScanF1 = 59, kScanF2 = 60, kScanF3 = 61;
 constexpr uint8_t kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanDown = 80;
 
@@ -128,7 +128,7 @@ const BattleHooks& ScreenHooks() {
 
 BattleCommand KeyCommand(uint8_t character, uint8_t scan) {
   if (character == kEnter) return BattleCommand::kEndDuel;
-  if (character == kEscape) return BattleCommand::kEndSeries;
+  if (character == kEsc) return BattleCommand::kEndSeries;
   if (character != 0) return BattleCommand::kNone;
   switch (scan) {
     case kScanF1:
@@ -246,7 +246,7 @@ void PlaceTankInteractively(BattleState& s, int number, int16_t& x, int16_t& y) 
       if (KeyWaiting()) {
         input = true;
         const uint8_t c = GetKey();
-        if (c == kEnter || c == kEscape) {
+        if (c == kEnter || c == kEsc) {
           confirmed = true;
         } else if (c == 0) {
           if (extendedScan == kScanLeft) nx = std::max(cx - 1, 0);

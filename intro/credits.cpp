@@ -20,7 +20,7 @@ Palette creditsPalette{};
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
+using namespace char_code;
 constexpr int kFadedColours = 160;
 constexpr int kVisibleSlots = 7;
 constexpr int kLastTop = 66;
@@ -46,7 +46,7 @@ bool Scroll(const Palette& target) {
       PaceStep();
       // The window's close button comes as Escape, but the title may have taken that key.
       if (pc::TheMachine().CloseRequested()) return false;
-      if (KeyWaiting()) return GetKey() != kEscape;
+      if (KeyWaiting()) return GetKey() != kEsc;
       if (mouseButtons & (kLeftButton | kRightButton)) return !(mouseButtons & kRightButton);
       for (int k = 0; k < kVisibleSlots; ++k) {
         const CreditsLine& line = creditsLines[size_t(top + k - 1)];

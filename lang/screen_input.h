@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "sys/input.h"
+
 struct ScreenInput {
   bool isKey;         // a keystroke was taken, else a mouse button is down
   uint8_t character;  // the keystroke's character code; 0 for an extended key
@@ -17,18 +19,3 @@ struct ScreenInput {
 // another screen has already taken is handed back as Escape, so that every screen on the way
 // out leaves by its own path.
 ScreenInput WaitScreenInput(bool closeIsEscape = true);
-
-// Extended scan codes the editors act on.
-namespace scan_code {
-inline constexpr uint8_t kShiftTab = 15;
-inline constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF7 = 65, kF9 = 67;
-inline constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
-                         kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
-inline constexpr uint8_t kCtrlEnd = 117, kCtrlPgDn = 118, kCtrlHome = 119, kCtrlPgUp = 132;
-}  // namespace scan_code
-
-// Character codes with a meaning of their own; Ctrl+H, Ctrl+I, Ctrl+M and Ctrl+[ give the same.
-namespace char_code {
-inline constexpr uint8_t kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27;
-inline constexpr uint8_t kCtrlW = 23, kCtrlY = 25, kCtrlZ = 26;
-}  // namespace char_code

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "sys/input.h"
+
 namespace {
 
 constexpr int kLines = 11;
@@ -18,7 +20,7 @@ constexpr PolishKey kPolishKeys[] = {
     {44, 136, 145}, {45, 135, 144}, {46, 129, 138}, {49, 132, 141},
 };
 
-constexpr uint8_t kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kDel = 83;
+using namespace scan_code;
 
 int Length(const TextPageLine& line) { return std::min<int>(line.length, kColumns); }
 

@@ -8,6 +8,7 @@
 #include "pc/machine.h"
 #include "screen/fonts.h"
 #include "settings/config.h"
+#include "sys/input.h"
 #include "sys/keyboard.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr uint64_t kDspReadWait = pc::kPitHz / 1000;
 constexpr std::string_view kNoVgaMessage = "Bez VGA ani rusz.";
 constexpr std::string_view kFileErrorMessage = "Blad przy odczycie/zapisie pliku.";
 
-constexpr uint8_t kEnter = 13;
+using namespace char_code;
 constexpr uint8_t kUpScan = 72;
 constexpr uint8_t kDownScan = 80;
 

@@ -24,11 +24,8 @@ constexpr int kRows = 20;
 constexpr uint8_t kRaised[3][3] = {{154, 155, 156}, {186, 187, 188}, {218, 219, 220}};
 constexpr uint8_t kSunken[3][3] = {{204, 205, 157}, {209, 151, 189}, {146, 147, 221}};
 
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kF1 = 59;
-constexpr uint8_t kF7 = 65;
-constexpr uint8_t kF10 = 68;
+using namespace scan_code;
+using namespace char_code;
 
 // Two lines for each switch, F1..F7 in the order of kSwitches, then the way to page 2.
 constexpr std::array<Label, 16> kLabels = {{
@@ -94,7 +91,7 @@ uint8_t SwitchesPageInput() {
   constexpr int16_t kTops[3] = {32, 72, 112};
   while (!KeyWaiting() && !click.seen) {
     if (mouseButtons & kRightButton) {
-      click = CharacterInput(kEscape);
+      click = CharacterInput(kEsc);
       break;
     }
     for (int k = 0; k < 3 && !click.seen; ++k) {
@@ -152,7 +149,7 @@ void OpenSettings() {
   for (;;) {
     DrawSwitches();
     const uint8_t key = SwitchesPageInput();
-    if (key == kEnter || key == kEscape) break;
+    if (key == kEnter || key == kEsc) break;
     if (key != 0) continue;
     if (extendedScan >= kF1 && extendedScan <= kF7) {
       uint8_t& setting = config.*kSwitches[extendedScan - kF1].setting;

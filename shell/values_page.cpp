@@ -21,14 +21,9 @@ bool showPosition = false;
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kEnter = 13;
+using namespace scan_code;
+using namespace char_code;
 constexpr uint8_t kListChanged = 127;
-constexpr uint8_t kF1 = 59;
-constexpr uint8_t kF8 = 66;
-constexpr uint8_t kF10 = 68;
-constexpr uint8_t kUp = 72;
-constexpr uint8_t kDown = 80;
 constexpr int kVisibleLines = 7;
 constexpr int kNameLength = 20;
 constexpr uint8_t kBlankCode = 100;
@@ -175,7 +170,7 @@ uint8_t ValuesPageInput(const std::vector<MusicListEntry>& list, PositionShown& 
       ++listTop;
       click = CharacterInput(kListChanged);
     }
-    if (!click.seen && (mouseButtons & kRightButton)) click = CharacterInput(kEscape);
+    if (!click.seen && (mouseButtons & kRightButton)) click = CharacterInput(kEsc);
     if (!click.seen) m.Idle();
   }
   return FinishPageInput(click);
@@ -230,7 +225,7 @@ bool RunValuesPage() {
     for (bool redraw = false; !redraw;) {
       musicWorkVolume = config.musicVolume;
       const uint8_t key = ValuesPageInput(list, shown);
-      if (key == kEscape) return true;
+      if (key == kEsc) return true;
       if (key == kEnter) {
         const int entry = listTop + listRow - 1;
         if (entry <= count) {
