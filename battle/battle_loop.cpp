@@ -21,8 +21,7 @@
 namespace {
 
 using namespace char_code;
-constexpr uint8_t kScanF1 = 59, kScanF2 = 60, kScanF3 = 61;
-constexpr uint8_t kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanDown = 80;
+using namespace scan_code;
 
 // The mode buttons' click boxes, in screen pixels.
 struct Box {
@@ -131,11 +130,11 @@ BattleCommand KeyCommand(uint8_t character, uint8_t scan) {
   if (character == kEsc) return BattleCommand::kEndSeries;
   if (character != 0) return BattleCommand::kNone;
   switch (scan) {
-    case kScanF1:
+    case kF1:
       return BattleCommand::kStepMode;
-    case kScanF2:
+    case kF2:
       return BattleCommand::kNormalMode;
-    case kScanF3:
+    case kF3:
       return BattleCommand::kFastMode;
     default:
       return BattleCommand::kNone;
@@ -249,10 +248,10 @@ void PlaceTankInteractively(BattleState& s, int number, int16_t& x, int16_t& y) 
         if (c == kEnter || c == kEsc) {
           confirmed = true;
         } else if (c == 0) {
-          if (extendedScan == kScanLeft) nx = std::max(cx - 1, 0);
-          if (extendedScan == kScanRight) nx = std::min(cx + 1, kViewCells - 1);
-          if (extendedScan == kScanUp) ny = std::max(cy - 1, 0);
-          if (extendedScan == kScanDown) ny = std::min(cy + 1, kViewCells - 1);
+          if (extendedScan == kLeft) nx = std::max(cx - 1, 0);
+          if (extendedScan == kRight) nx = std::min(cx + 1, kViewCells - 1);
+          if (extendedScan == kUp) ny = std::max(cy - 1, 0);
+          if (extendedScan == kDown) ny = std::min(cy + 1, kViewCells - 1);
         }
       } else if ((mouseButtons & kLeftButton) && mouseX < kViewPixels && mouseY < kViewPixels) {
         input = confirmed = true;
