@@ -103,8 +103,8 @@ const host::WindowModule* LoadWindowModule(const std::string& program,
 
 std::vector<std::string> ReadOnlyFolders(const char* argv0) {
   std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::absolute(argv0, ec);
+  std::filesystem::path exe = ProgramFile();
+  if (exe.empty()) exe = std::filesystem::absolute(argv0, ec);
   std::vector<std::string> folders;
   // Beside the program (the build folder), then the installed data folder, found both
   // relative to the program (an install moved to another prefix) and where it was built for.
