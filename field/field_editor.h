@@ -28,18 +28,3 @@ extern FieldEditorState fieldEditor;
 // chooser of ".scn" files (with its F1 "@new@" entry when allowNew), returning the chosen
 // name, empty for Esc. fadeMusic lets the music fade out when a scenario was chosen.
 std::string RunFieldEditor(bool editing, bool allowNew, bool fadeMusic);
-
-// --- the rules, without the screen ---
-
-// The code a cell holding `v` gets when tile `tile` (0..7) is placed on it: a ground replaces
-// anything, an obstacle goes onto the ground it finds (replacing an obstacle there) and
-// leaves every other code as it is.
-CellCode PlacedCode(CellCode v, uint8_t tile);
-// Rock, barrel and tree on any ground: the obstacles the room rule counts.
-bool IsBlockingObstacle(CellCode v);
-// Blocking obstacles of the field's 0..lastIndex square.
-int CountBlockingObstacles(const FieldGrid& grid, int lastIndex);
-// The room rule: true when the field may be saved.
-bool FieldHasRoom(const FieldGrid& grid, int lastIndex);
-// What a new field is filled with: the selected ground, grass for an obstacle.
-CellCode NewFieldCode(uint8_t tile);

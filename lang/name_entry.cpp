@@ -2,6 +2,7 @@
 #include "lang/name_entry.h"
 
 #include "lang/screen_input.h"
+#include "lang/user_file.h"
 #include "pc/machine.h"
 #include "screen/fonts.h"
 #include "sys/input.h"
@@ -11,9 +12,6 @@ namespace {
 
 constexpr uint8_t kCursorColour = 252;
 constexpr uint8_t kBlank = ' ';
-
-bool IsNameCharacter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-uint8_t Capital(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c; }
 
 // Waits for the next keystroke or button; the left button is Enter, the right one Esc.
 uint8_t NextNameKey() {
@@ -29,23 +27,6 @@ uint8_t NextNameKey() {
 
 }  // namespace
 
-bool IsProgramName(std::string_view name) {
-  if (name.empty() || name.size() > size_t(kMaxNameLength)) return false;
-  for (char c : name) {
-    if (!IsNameCharacter(uint8_t(c))) return false;
-  }
-  return true;
-}
-
-std::string NameCharacters(std::string_view text) {
-  std::string name;
-  for (char c : text) {
-    const uint8_t up = Capital(uint8_t(c));
-    if (IsNameCharacter(up) && name.size() < size_t(kMaxNameLength)) name += char(up);
-  }
-  return name;
-}
-
 bool NameEntryKey(std::string& name, uint8_t character) {
   switch (character) {
     case char_code::kBackspace:
@@ -59,7 +40,7 @@ bool NameEntryKey(std::string& name, uint8_t character) {
     default:
       break;
   }
-  const uint8_t up = Capital(character);
+  const uint8_t up = CapitalLetter(character);
   if (IsNameCharacter(up) && name.size() < size_t(kMaxNameLength)) name += char(up);
   return false;
 }

@@ -7,14 +7,6 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int kMaxNameLength = 8;
-
-// A name a user file may have: 1..8 capital letters and digits.
-bool IsProgramName(std::string_view name);
-// The letters and digits of `text`, small letters made capital, cut to 8: what a name taken
-// from elsewhere may keep when the user edits it.
-std::string NameCharacters(std::string_view text);
-
 // The program editor's variant: in the status line at cell (7, 19), drawn over the editor's
 // picture, with the editor's cursor bar (as tall as in insert or overwrite mode) after the
 // name. Returns the new name, or an empty one when the user cancelled.

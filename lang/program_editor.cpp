@@ -9,6 +9,7 @@
 #include "lang/file_chooser.h"
 #include "lang/name_entry.h"
 #include "lang/screen_input.h"
+#include "lang/user_file.h"
 #include "pc/machine.h"
 #include "screen/fonts.h"
 #include "screen/palette.h"

@@ -5,6 +5,26 @@
 #include "base/fatal_exit.h"
 #include "pc/machine.h"
 
+bool IsNameCharacter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+uint8_t CapitalLetter(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c; }
+
+bool IsProgramName(std::string_view name) {
+  if (name.empty() || name.size() > size_t(kMaxNameLength)) return false;
+  for (char c : name) {
+    if (!IsNameCharacter(uint8_t(c))) return false;
+  }
+  return true;
+}
+
+std::string NameCharacters(std::string_view text) {
+  std::string name;
+  for (char c : text) {
+    const uint8_t up = CapitalLetter(uint8_t(c));
+    if (IsNameCharacter(up) && name.size() < size_t(kMaxNameLength)) name += char(up);
+  }
+  return name;
+}
+
 std::string UserFileName(std::string_view name, std::string_view extension) {
   name = name.substr(0, 8);
   if (name.empty()) return {};

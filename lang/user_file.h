@@ -10,6 +10,18 @@
 #include <string_view>
 #include <vector>
 
+inline constexpr int kMaxNameLength = 8;
+
+// A capital letter or a digit: what a name is made of.
+bool IsNameCharacter(uint8_t c);
+// The capital of a small letter; any other code as it is.
+uint8_t CapitalLetter(uint8_t c);
+// A name a user file may have: 1..8 capital letters and digits.
+bool IsProgramName(std::string_view name);
+// The letters and digits of `text`, small letters made capital, cut to 8: what a name taken
+// from elsewhere may keep when the user edits it.
+std::string NameCharacters(std::string_view text);
+
 // name + extension for a user file, the name cut to 8 characters. Empty when the cut name
 // is not 1..8 letters and digits: such a name can never be a user file.
 std::string UserFileName(std::string_view name, std::string_view extension);

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "base/fatal_exit.h"
-#include "lang/name_entry.h"
 #include "lang/user_file.h"
 
 namespace {

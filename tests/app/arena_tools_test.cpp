@@ -15,7 +15,7 @@
 #include "app/tournament_command.h"
 #include "app/tournament_jobs.h"
 #include "app/versus_command.h"
-#include "field/field_editor.h"
+#include "field/field_rules.h"
 #include "field/field_file.h"
 #include "lang/code_file.h"
 #include "lang/compiler.h"

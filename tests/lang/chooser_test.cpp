@@ -9,6 +9,7 @@
 #include "lang/file_chooser.h"
 #include "lang/name_entry.h"
 #include "lang/screen_input.h"
+#include "lang/user_file.h"
 #include "sys/mouse.h"
 #include "tests/common/halt_code.h"
 
