@@ -8,11 +8,13 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "layering: SOURCE_DIR is not set")
 endif()
 
-# Bottom up: pc; base; sys, settings; screen; lang; field (its editor opens lang's chooser);
-# rules; battle, debug, scenario, intro; shell and setup; the programs in app/.
-set(game_folders base sys settings screen lang field rules battle debug scenario intro shell setup)
+# Bottom up: pc; base; sys, settings; screen; lang, field, scenario (what the game knows: the
+# language and its files, fields, scenarios); rules and the editors (the screens that write and
+# pick those files); battle, debug, intro; shell and setup; the programs in app/.
+set(game_folders base sys settings screen lang field scenario rules editors battle debug intro shell
+    setup)
 set(below_screen pc base sys settings)
-set(below_rules ${below_screen} screen lang field)
+set(below_rules ${below_screen} screen lang field scenario)
 set(ALLOW_pc)
 set(ALLOW_host pc host)
 set(ALLOW_base pc)
@@ -20,13 +22,14 @@ set(ALLOW_sys pc base)
 set(ALLOW_settings pc base)
 set(ALLOW_screen ${below_screen})
 set(ALLOW_lang ${below_screen} screen)
-set(ALLOW_field ${below_screen} screen lang)
+set(ALLOW_field ${below_screen} screen)
+set(ALLOW_scenario ${below_screen} screen lang)
 set(ALLOW_rules lang field)
+set(ALLOW_editors ${below_rules})
 set(ALLOW_battle ${below_rules} rules)
 set(ALLOW_debug ${below_rules} rules battle)
-set(ALLOW_scenario ${below_rules} rules battle)
 set(ALLOW_intro ${below_rules})
-set(ALLOW_shell ${below_rules} rules battle scenario intro)
+set(ALLOW_shell ${below_rules} rules editors battle intro)
 set(ALLOW_setup ${below_rules})
 # Libraries of the outside world that only some folders may use.
 set(SYSTEM_sdl "SDL")

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/data_file.h"
-#include "field/field_editor.h"
+#include "editors/field_editor.h"
 #include "pc/machine.h"
 #include "screen/fonts.h"
 #include "settings/config.h"

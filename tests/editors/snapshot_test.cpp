@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "editor_fixture.h"
+#include "editors/file_chooser.h"
+#include "editors/name_entry.h"
+#include "editors/screen_input.h"
 #include "host/common/png.h"
-#include "lang/file_chooser.h"
-#include "lang/name_entry.h"
-#include "lang/screen_input.h"
 
 namespace {
 

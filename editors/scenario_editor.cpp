@@ -1,17 +1,17 @@
 // The scenario editor's screens: the framed page with its cursor bar, and the one-line entry
 // box for the three names.
-#include "scenario/scenario_editor.h"
+#include "editors/scenario_editor.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 
 #include "base/data_file.h"
-#include "field/field_editor.h"
-#include "lang/file_chooser.h"
-#include "lang/name_entry.h"
+#include "editors/field_editor.h"
+#include "editors/file_chooser.h"
+#include "editors/name_entry.h"
+#include "editors/page_editor.h"
 #include "pc/machine.h"
-#include "scenario/page_editor.h"
 #include "scenario/scenario_file.h"
 #include "screen/fonts.h"
 #include "screen/palette.h"

@@ -1,11 +1,11 @@
 // The file chooser shared by the editors.
-#include "lang/file_chooser.h"
+#include "editors/file_chooser.h"
 
 #include <algorithm>
 
 #include "base/fatal_exit.h"
-#include "lang/name_entry.h"
-#include "lang/screen_input.h"
+#include "editors/name_entry.h"
+#include "editors/screen_input.h"
 #include "pc/machine.h"
 #include "screen/fonts.h"
 #include "screen/palette.h"

@@ -1,13 +1,13 @@
 // The program editor on the headless machine, driven by scripted keys and clicks: the key
 // table, the text rules, saving, loading, compiling, the menu, the mouse and the screen.
-#include "lang/program_editor.h"
+#include "editors/program_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "editor_fixture.h"
-#include "lang/screen_input.h"
+#include "editors/screen_input.h"
 #include "settings/config.h"
 #include "sys/mouse.h"
 #include "tests/common/scripted_host.h"

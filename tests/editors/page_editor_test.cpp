@@ -1,5 +1,5 @@
 // The page editor's keys on the eleven lines, without the screen.
-#include "scenario/page_editor.h"
+#include "editors/page_editor.h"
 
 #include <gtest/gtest.h>
 

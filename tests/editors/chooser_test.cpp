@@ -6,9 +6,9 @@
 
 #include "base/data_file.h"
 #include "editor_fixture.h"
-#include "lang/file_chooser.h"
-#include "lang/name_entry.h"
-#include "lang/screen_input.h"
+#include "editors/file_chooser.h"
+#include "editors/name_entry.h"
+#include "editors/screen_input.h"
 #include "lang/user_file.h"
 #include "sys/mouse.h"
 #include "tests/common/halt_code.h"

@@ -1,5 +1,5 @@
 // Waiting for the user on the editors' screens.
-#include "lang/screen_input.h"
+#include "editors/screen_input.h"
 
 #include "pc/machine.h"
 #include "sys/input.h"

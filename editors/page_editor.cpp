@@ -1,7 +1,7 @@
 // The page editor's keys. Blanks typed or padded are codes like any other: the stored length,
 // trailing blanks included, decides where End goes and what Backspace, Del and Enter do.
 // Trailing blanks go only when the scenario is written.
-#include "scenario/page_editor.h"
+#include "editors/page_editor.h"
 
 #include <algorithm>
 

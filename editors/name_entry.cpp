@@ -1,7 +1,7 @@
 // The name entry shared by the editors.
-#include "lang/name_entry.h"
+#include "editors/name_entry.h"
 
-#include "lang/screen_input.h"
+#include "editors/screen_input.h"
 #include "lang/user_file.h"
 #include "pc/machine.h"
 #include "screen/fonts.h"

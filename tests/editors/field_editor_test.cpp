@@ -1,6 +1,6 @@
 // The field editor on a headless machine: input fed one step at a time, each taken before
 // the next, against a data file whose tile and glyph sheets tell every picture apart.
-#include "field/field_editor.h"
+#include "editors/field_editor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The program editor and its choosing mode.
-#include "lang/program_editor.h"
+#include "editors/program_editor.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "base/data_file.h"
+#include "editors/file_chooser.h"
+#include "editors/name_entry.h"
+#include "editors/screen_input.h"
 #include "lang/compiler.h"
-#include "lang/file_chooser.h"
-#include "lang/name_entry.h"
-#include "lang/screen_input.h"
 #include "lang/user_file.h"
 #include "pc/machine.h"
 #include "screen/fonts.h"

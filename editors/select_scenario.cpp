@@ -1,13 +1,13 @@
 // The scenario selection: chooser, description page, the question box and, for "no", the
 // chooser of the player's program.
-#include "scenario/select_scenario.h"
+#include "editors/select_scenario.h"
 
 #include <algorithm>
 #include <string>
 
 #include "base/data_file.h"
-#include "field/field_editor.h"
-#include "lang/program_editor.h"
+#include "editors/field_editor.h"
+#include "editors/program_editor.h"
 #include "pc/machine.h"
 #include "scenario/scenario_file.h"
 #include "screen/fonts.h"

@@ -2,7 +2,7 @@
 // the right, painting with keys and the mouse, the room rule that keeps a field fightable,
 // saving and opening field files. Its entry point also chooses scenarios for the scenario
 // screens.
-#include "field/field_editor.h"
+#include "editors/field_editor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,10 +10,10 @@
 
 #include "base/data_file.h"
 #include "base/fatal_exit.h"
+#include "editors/file_chooser.h"
+#include "editors/name_entry.h"
+#include "editors/screen_input.h"
 #include "field/field_rules.h"
-#include "lang/file_chooser.h"
-#include "lang/name_entry.h"
-#include "lang/screen_input.h"
 #include "lang/user_file.h"
 #include "pc/machine.h"
 #include "screen/fonts.h"
