@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/arena_inputs.h"
+#include "app/html_page.h"
 #include "app/profile.h"
 #include "app/replay_command.h"
 #include "pc/dos_files.h"
@@ -16,7 +17,7 @@ namespace {
 struct DuelRequest {
   std::vector<std::string> programs;
   SeriesOptions series;
-  std::string start1, start2, tracePath, recordPath;
+  std::string start1, start2, tracePath, recordPath, htmlPath;
   bool profile = false;
 };
 
@@ -33,6 +34,9 @@ int ParseDuel(const std::vector<std::string>& args, DuelRequest& r) {
   app.add_option("--record", r.recordPath,
                  "write a replay to FILE: the programs, field, seed, starts and a hash of every "
                  "turn (check it with korvanta replay FILE)");
+  app.add_option("--html", r.htmlPath,
+                 "write the series as one web page to watch in a browser: the field, the "
+                 "tanks, shells and explosions turn by turn, both programs' registers");
   app.add_flag("--profile", r.profile,
                "print per source line how often it ran, the turns each action took and how "
                "often each handler fired (the source NAME.prg is looked for beside NAME.cod; "
@@ -184,6 +188,12 @@ int DuelCommand(const std::vector<std::string>& args) {
     replay.options = options;
     RecordReplay(replay);
     if (!WriteReplayFile(r.recordPath, replay)) return kArenaExitUsage;
+  }
+  if (!r.htmlPath.empty() &&
+      !WriteBattlePage(r.htmlPath, "korvanta duel", field,
+                       r.series.field.empty() ? "" : pc::UpperName(r.series.field), a, b,
+                       options)) {
+    return kArenaExitUsage;
   }
   // A trace on stdout stays pure JSON lines.
   std::ostream& summary = r.tracePath == "-" ? std::cerr : std::cout;

@@ -49,24 +49,6 @@ bool WriteFileWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
   return !ec;
 }
 
-// The battle's picture sheet and palette from korvanta.dat, here or in the data folders.
-bool ReadBattleTiles(std::vector<uint8_t>& sheet, std::vector<uint8_t>& palette) {
-  std::vector<fs::path> places{"korvanta.dat"};
-  for (const std::string& f : ToolDataFolders()) places.push_back(fs::path(f) / "korvanta.dat");
-  for (const fs::path& p : places) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) continue;
-    sheet.resize(64000);
-    palette.resize(768);
-    in.seekg(SlotPosition(kSpriteSlot));
-    in.read(reinterpret_cast<char*>(sheet.data()), 64000);
-    in.seekg(SlotPalettePosition(kBattleCellSlot));
-    in.read(reinterpret_cast<char*>(palette.data()), 768);
-    if (in) return true;
-  }
-  return false;
-}
-
 int New(const std::vector<std::string>& args) {
   CLI::App app{"A generated field NAME.fld: grounds in patches and obstacles at the density;\n"
                "the field editor's room rule accepts it and both tanks have start ground,\n"

@@ -9,6 +9,7 @@
 
 #include "app/arena_inputs.h"
 #include "app/debug_command.h"
+#include "app/html_page.h"
 #include "app/user_files.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +52,7 @@ int ReplayCommand(const std::vector<std::string>& args) {
       "after every turn against the recording. Exit status 0 when all agree, 1 at the first\n"
       "difference (its duel and turn are named), 2 for a bad command line or file."};
   std::string path;
+  std::string htmlPath;
   bool debug = false, json = false;
   DebugRunOptions run;
   app.add_option("file", path, "the replay file")->required();
@@ -61,6 +63,8 @@ int ReplayCommand(const std::vector<std::string>& args) {
   app.add_option("--snap-dir", run.snapDir, "with --debug: where the script's snapshots go")
       ->needs(debugFlag);
   app.add_flag("--json", json, "print the verdict as one JSON object");
+  app.add_option("--html", htmlPath,
+                 "when every turn agrees, write the series as one web page to watch in a browser");
   if (const int r = ParseArenaCommand(app, "korvanta replay", args)) {
     return r < 0 ? kArenaExitOk : r;
   }
@@ -93,6 +97,10 @@ int ReplayCommand(const std::vector<std::string>& args) {
   if (!difference.empty()) {
     std::cerr << "korvanta replay: " << path << ": " << difference << '\n';
     if (!debug) return 1;
+  } else if (!htmlPath.empty() &&
+             !WriteBattlePage(htmlPath, "korvanta replay", replay->field, replay->fieldName,
+                              replay->program1, replay->program2, replay->options)) {
+    return kArenaExitUsage;
   }
   if (debug) {
     const int status = RunDebugger(

@@ -2,7 +2,12 @@
 // file): set once by the program's main from its own location.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 std::vector<std::string>& ToolDataFolders();
+
+// The battle's picture sheet (64 000 bytes) and palette (768) from korvanta.dat, here or in
+// the data folders. False when no data file can be read.
+bool ReadBattleTiles(std::vector<uint8_t>& sheet, std::vector<uint8_t>& palette);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/arena_inputs.h"
+#include "app/html_page.h"
 #include "app/stats.h"
 #include "app/tournament_jobs.h"
 #include "app/tournament_schedule.h"
@@ -189,6 +190,20 @@ void PrintTable(const std::vector<Standing>& table, bool ratings) {
   std::fflush(stdout);
 }
 
+// The report page of the results; the page always draws the ratings.
+bool WriteReport(const std::string& path, const std::vector<PairOutcome>& outcomes) {
+  std::vector<HtmlStanding> table;
+  for (const Standing& s : Standings(outcomes, true)) {
+    table.push_back({s.name, s.duels, s.wins, s.losses, s.draws, s.brokenOff, s.rating.elo,
+                     s.rating.margin});
+  }
+  std::vector<HtmlPairing> pairings;
+  for (const PairOutcome& p : outcomes) {
+    pairings.push_back({p.name1, p.name2, p.wins1, p.wins2, p.draws, p.aborted});
+  }
+  return WriteTournamentPage(path, table, pairings, "Korvanta tournament");
+}
+
 void PrintResults(const std::vector<PairOutcome>& outcomes, const SeriesOptions& o, bool ratings) {
   const std::vector<Standing> table = Standings(outcomes, ratings);
   if (o.json) {
@@ -221,7 +236,8 @@ int RunOneJob(const std::string& line) {
   return kArenaExitOk;
 }
 
-int Merge(const std::vector<std::string>& files, const SeriesOptions& o, bool ratings) {
+int Merge(const std::vector<std::string>& files, const SeriesOptions& o, bool ratings,
+          const std::string& html) {
   std::vector<PairOutcome> outcomes;
   for (const std::string& file : files) {
     std::ifstream in;
@@ -253,6 +269,7 @@ int Merge(const std::vector<std::string>& files, const SeriesOptions& o, bool ra
     return kArenaExitUsage;
   }
   PrintResults(*ordered, o, ratings);
+  if (!html.empty() && !WriteReport(html, *ordered)) return kArenaExitUsage;
   return kArenaExitOk;
 }
 
@@ -268,7 +285,7 @@ int TournamentCommand(const std::vector<std::string>& args) {
       "results, the same as the run in one process. Exit status 0, 2 for a bad command line,\n"
       "a program or field that cannot be loaded, or results that do not make one plan."};
   std::vector<std::string> names, mergeFiles;
-  std::string jobLine;
+  std::string jobLine, html;
   SeriesOptions o;
   bool plan = false, ratings = false;
   unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -277,10 +294,14 @@ int TournamentCommand(const std::vector<std::string>& args) {
   app.add_option("--jobs", jobs, "series run side by side (default: every core)")
       ->check(CLI::Range(1u, 1024u));
   app.add_flag("--ratings", ratings, "add ratings with 95 % intervals");
+  auto* htmlOpt = app.add_option(
+      "--html", html, "also write the results as one web page: the table, the ratings drawn "
+                      "with their 95 % intervals and the pairings' scores as a coloured matrix");
   auto* planOpt = app.add_flag("--plan", plan, "print the pairings as job lines");
   auto* runOpt = app.add_option("--run-job", jobLine, "run one job line of --plan");
   auto* mergeOpt = app.add_option("--merge", mergeFiles, "combine the result lines of FILEs");
-  planOpt->excludes(runOpt)->excludes(mergeOpt);
+  planOpt->excludes(runOpt)->excludes(mergeOpt)->excludes(htmlOpt);
+  runOpt->excludes(htmlOpt);
   runOpt->excludes(mergeOpt);
   if (const int r = ParseArenaCommand(app, "korvanta tournament", args)) {
     return r < 0 ? kArenaExitOk : r;
@@ -290,7 +311,7 @@ int TournamentCommand(const std::vector<std::string>& args) {
       std::cerr << "korvanta tournament: --run-job and --merge take no programs\n";
       return kArenaExitUsage;
     }
-    return jobLine.empty() ? Merge(mergeFiles, o, ratings) : RunOneJob(jobLine);
+    return jobLine.empty() ? Merge(mergeFiles, o, ratings, html) : RunOneJob(jobLine);
   }
   if (names.size() < 2) {
     std::cerr << "korvanta tournament: at least two programs are needed\n";
@@ -327,5 +348,6 @@ int TournamentCommand(const std::vector<std::string>& args) {
   std::vector<PairOutcome> outcomes;
   for (size_t k = 0; k < plan_.size(); ++k) outcomes.push_back(OutcomeOf(plan_[k], results[k]));
   PrintResults(outcomes, o, ratings);
+  if (!html.empty() && !WriteReport(html, outcomes)) return kArenaExitUsage;
   return kArenaExitOk;
 }

@@ -1,0 +1,32 @@
+# Writes the web pages' sources (html/*) into a C++ file as strings, so the program that
+# writes a page needs no files beside it:
+#   cmake -DSOURCES="a.html|b.js" -DOUTPUT=html_assets.cpp -P tools/embed_html.cmake
+# Each file becomes one entry of a table looked up by its file name.
+if(NOT OUTPUT)
+  message(FATAL_ERROR "embed_html: OUTPUT is not set")
+endif()
+set(body "// Written by tools/embed_html.cmake from html/: do not edit.\n")
+string(APPEND body "#include \"app/html_assets.h\"\n\n#include <array>\n#include <utility>\n\n")
+string(APPEND body "namespace {\n\n")
+string(REPLACE "|" ";" SOURCES "${SOURCES}")
+set(entries)
+set(index 0)
+foreach(source ${SOURCES})
+  get_filename_component(name ${source} NAME)
+  file(READ ${source} hex HEX)
+  string(LENGTH "${hex}" length)
+  math(EXPR bytes "${length} / 2")
+  # Bytes, not a raw string: a script may hold any sequence of characters.
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," hex "${hex}")
+  string(APPEND body "constexpr char kAsset${index}[] = {${hex} 0};\n")
+  list(APPEND entries "{\"${name}\", std::string_view(kAsset${index}, ${bytes})}")
+  math(EXPR index "${index} + 1")
+endforeach()
+list(JOIN entries ",\n    " table)
+string(APPEND body "\nconstexpr std::array<std::pair<std::string_view, std::string_view>, ${index}> kAssets = {{\n    ${table}}};\n\n")
+string(APPEND body "}  // namespace\n\n")
+string(APPEND body "std::string_view HtmlAsset(std::string_view name) {\n")
+string(APPEND body "  for (const auto& [n, text] : kAssets) {\n    if (n == name) return text;\n  }\n  return {};\n}\n")
+file(WRITE ${OUTPUT}.new "${body}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)
