@@ -23,19 +23,21 @@ int PictureIndex(SheetCell p) { return p.row * 16 + p.column; }
 // A tank's state as the trace names it; the page gets the names once and each turn only what
 // changed.
 constexpr std::array<const char*, 28> kTankFields = {
-    "x",           "y",           "hullDir",     "turretDir",    "atoms",        "alive",
-    "camouflaged", "inHandler",   "ip",          "codeCount",    "X",            "Y",
-    "A",           "B",           "C",           "D",            "E",            "Z",
-    "carry",       "zero",        "shotVector",  "radarVector",  "seeVector",    "shotPending",
-    "radarPending", "seePending", "callTop",     "dataTop"};
+    "x",          "y",           "hullDir",   "turretDir",   "atoms",
+    "alive",      "camouflaged", "inHandler", "ip",          "codeCount",
+    "X",          "Y",           "A",         "B",           "C",
+    "D",          "E",           "Z",         "carry",       "zero",
+    "shotVector", "radarVector", "seeVector", "shotPending", "radarPending",
+    "seePending", "callTop",     "dataTop"};
 using TankValues = std::array<int, kTankFields.size()>;
 
 TankValues ValuesOf(const TankState& t) {
-  return {t.x,        t.y,          t.hullDir,      t.turretDir,   t.atoms,        t.alive,
-          t.camouflaged, t.inHandler, t.ip,         t.codeCount,   t.X,            t.Y,
-          t.A,        t.B,          t.C,            t.D,           t.E,            t.Z,
-          t.carry,    t.zero,       t.shotVector,   t.radarVector, t.seeVector,    t.shotPending,
-          t.radarPending, t.seePending, t.callTop,  t.dataTop};
+  return {t.x,          t.y,           t.hullDir,   t.turretDir,   t.atoms,
+          t.alive,      t.camouflaged, t.inHandler, t.ip,          t.codeCount,
+          t.X,          t.Y,           t.A,         t.B,           t.C,
+          t.D,          t.E,           t.Z,         t.carry,       t.zero,
+          t.shotVector, t.radarVector, t.seeVector, t.shotPending, t.radarPending,
+          t.seePending, t.callTop,     t.dataTop};
 }
 
 // Frames as runs: a run keeps its pictures while its position moves on by the same step each
@@ -121,7 +123,6 @@ enum TurnMark { kMarkShot = 1, kMarkBlast = 2, kMarkDeath = 4, kMarkHandler = 8 
 // Everything one turn shows and changes, gathered through the battle's hooks.
 struct Capture {
   int frame = 0;
-  int side = 10;
   int marks = 0;
   std::vector<uint8_t> shown;  // the terrain each cell shows, as the screen restores it
   std::vector<uint8_t> grid;   // the field at the end of the previous turn
@@ -189,8 +190,7 @@ void ShowExplosion(BattleState& s, int x, int y, int picture) {
   Capture& c = CaptureOf(s);
   Restore(s, c, x, y);
   for (Capture::Run& r : c.runs) {
-    if (r.x == x && r.y == y && r.frame + r.length == c.frame &&
-        r.picture + r.length == picture) {
+    if (r.x == x && r.y == y && r.frame + r.length == c.frame && r.picture + r.length == picture) {
       ++r.length;
       return;
     }
@@ -238,7 +238,8 @@ std::vector<uint8_t> GridOf(const BattleState& s) {
 
 Json ExplosionRuns(Capture& c) {
   Json out = Json::array();
-  for (const Capture::Run& r : c.runs) out.insert(out.end(), {r.x, r.y, r.frame, r.picture, r.length});
+  for (const Capture::Run& r : c.runs)
+    out.insert(out.end(), {r.x, r.y, r.frame, r.picture, r.length});
   c.runs.clear();
   return out;
 }
@@ -263,8 +264,11 @@ Json TurnRecord(const BattleState& s, Capture& c) {
     // A tank that stood on its cell all turn as it stands now needs no frames: the page
     // draws it at rest.
     const std::vector<int> rest = {PictureIndex(HullPicture(k + 1, t.hullDir)),
-                                   PictureIndex(TurretPicture(t.turretDir)), -1,
-                                   t.camouflaged ? 1 : 0, 20 * t.x, 20 * t.y};
+                                   PictureIndex(TurretPicture(t.turretDir)),
+                                   -1,
+                                   t.camouflaged ? 1 : 0,
+                                   20 * t.x,
+                                   20 * t.y};
     const bool still = t.alive && std::all_of(c.tankFrames[k].begin(), c.tankFrames[k].end(),
                                               [&rest](const auto& f) { return f == rest; });
     const int ox = c.tankRuns[k].OriginX(), oy = c.tankRuns[k].OriginY();
@@ -296,8 +300,8 @@ Json TurnRecord(const BattleState& s, Capture& c) {
     if (sl.turnNo == 1) c.marks |= kMarkShot;
     const ShellFrame& last = sl.frames[kFramesPerTurn - 1];
     // Where it rests between turns: on its new cell, with the picture of its last frame.
-    shells.push_back({i + 1, int(sl.curX), int(sl.curY), int(sl.dir), int(sl.kind),
-                      int(sl.turnNo), int(sl.lastTurn), int(sl.endFrame), sl.hit ? 1 : 0,
+    shells.push_back({i + 1, int(sl.curX), int(sl.curY), int(sl.dir), int(sl.kind), int(sl.turnNo),
+                      int(sl.lastTurn), int(sl.endFrame), sl.hit ? 1 : 0,
                       last.visible ? PictureIndex(last.picture) : -1});
   }
   if (!shells.empty()) turn["s"] = std::move(shells);
@@ -335,7 +339,8 @@ Json Listing(const TankState& t) {
 
 Json PictureTables() {
   Json terrain = Json::array();
-  for (int code = 0; code < 256; ++code) terrain.push_back(PictureIndex(TerrainPicture(CellCode(code))));
+  for (int code = 0; code < 256; ++code)
+    terrain.push_back(PictureIndex(TerrainPicture(CellCode(code))));
   Json hull = Json::array();
   for (int number = 1; number <= 2; ++number) {
     Json dirs = Json::array();
@@ -345,7 +350,8 @@ Json PictureTables() {
   Json turret = Json::array();
   for (int dir = 0; dir < 4; ++dir) turret.push_back(PictureIndex(TurretPicture(dir)));
   Json explosion = Json::array();
-  for (int v = 0; v < kExplosionPictures; ++v) explosion.push_back(PictureIndex(ExplosionPicture(v)));
+  for (int v = 0; v < kExplosionPictures; ++v)
+    explosion.push_back(PictureIndex(ExplosionPicture(v)));
   return {{"terrain", terrain},
           {"hull", hull},
           {"turret", turret},
@@ -366,7 +372,6 @@ Json PlaySeries(const ArenaField& field, const ArenaProgram& a, const ArenaProgr
   for (int duel = 1; s.duelsLeft > 0; ++duel) {
     StartArenaDuel(s, field, a, b);
     if (duel == 1) listings = {Listing(s.tank1), Listing(s.tank2)};
-    c.side = s.side;
     c.grid = c.shown = GridOf(s);
     c.tanks[0] = ValuesOf(s.tank1);
     c.tanks[1] = ValuesOf(s.tank2);
@@ -384,13 +389,13 @@ Json PlaySeries(const ArenaField& field, const ArenaProgram& a, const ArenaProgr
     FinishExplosions(s);
     // The blasts that play out after the last turn belong to it.
     Json& last = turns.back();
-    if (!c.runs.empty() && !last.contains("x")) last["x"] = Json::array();
-    if (!c.terrain.empty() && !last.contains("c")) last["c"] = Json::array();
-    for (const Capture::Run& r : c.runs) {
-      last["x"].insert(last["x"].end(), {r.x, r.y, r.frame, r.picture, r.length});
+    for (auto [key, more] :
+         {std::pair{"x", ExplosionRuns(c)}, std::pair{"c", std::move(c.terrain)}}) {
+      if (more.empty()) continue;
+      Json& list = last[key];
+      if (list.is_null()) list = Json::array();
+      list.insert(list.end(), more.begin(), more.end());
     }
-    c.runs.clear();
-    for (const Json& v : c.terrain) last["c"].push_back(v);
     c.terrain = Json::array();
     --s.duelsLeft;
     CountDuel(s);
@@ -401,7 +406,7 @@ Json PlaySeries(const ArenaField& field, const ArenaProgram& a, const ArenaProgr
                      {"wins2", int(s.wins2)},
                      {"side", s.side},
                      {"grid", grid},
-                     {"frames", std::move(turns)}});
+                     {"records", std::move(turns)}});
   }
   runs = c.runTable.Take();
   return duels;
@@ -429,8 +434,8 @@ bool WriteBattlePage(const std::string& path, std::string_view command, const Ar
   data["runs"] = std::move(runs);
   data["listings"] = std::move(listings);
   const std::string json = data.dump(-1, ' ', false, Json::error_handler_t::replace);
-  return WritePageFile(path,
-                       AssemblePage(HtmlAsset("battle.html"), HtmlAsset("battle.css"),
-                                    HtmlAsset("battle.js"), json),
-                       command);
+  return WritePageFile(
+      path,
+      AssemblePage(HtmlAsset("battle.html"), HtmlAsset("battle.css"), HtmlAsset("battle.js"), json),
+      command);
 }

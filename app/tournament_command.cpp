@@ -194,8 +194,8 @@ void PrintTable(const std::vector<Standing>& table, bool ratings) {
 bool WriteReport(const std::string& path, const std::vector<PairOutcome>& outcomes) {
   std::vector<HtmlStanding> table;
   for (const Standing& s : Standings(outcomes, true)) {
-    table.push_back({s.name, s.duels, s.wins, s.losses, s.draws, s.brokenOff, s.rating.elo,
-                     s.rating.margin});
+    table.push_back(
+        {s.name, s.duels, s.wins, s.losses, s.draws, s.brokenOff, s.rating.elo, s.rating.margin});
   }
   std::vector<HtmlPairing> pairings;
   for (const PairOutcome& p : outcomes) {
@@ -294,9 +294,10 @@ int TournamentCommand(const std::vector<std::string>& args) {
   app.add_option("--jobs", jobs, "series run side by side (default: every core)")
       ->check(CLI::Range(1u, 1024u));
   app.add_flag("--ratings", ratings, "add ratings with 95 % intervals");
-  auto* htmlOpt = app.add_option(
-      "--html", html, "also write the results as one web page: the table, the ratings drawn "
-                      "with their 95 % intervals and the pairings' scores as a coloured matrix");
+  auto* htmlOpt =
+      app.add_option("--html", html,
+                     "also write the results as one web page: the table, the ratings drawn "
+                     "with their 95 % intervals and the pairings' scores as a coloured matrix");
   auto* planOpt = app.add_flag("--plan", plan, "print the pairings as job lines");
   auto* runOpt = app.add_option("--run-job", jobLine, "run one job line of --plan");
   auto* mergeOpt = app.add_option("--merge", mergeFiles, "combine the result lines of FILEs");

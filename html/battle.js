@@ -49,7 +49,7 @@
   // --- the series, decoded once ---
   const CHECKPOINT = 32;  // a copy of the field every so many turns
   const duels = data.duels.map((d, index) => {
-    const turns = d.frames;
+    const turns = d.records;
     const count = turns.length;  // turn 0 (placement) .. d.turns
     const values = new Int16Array(count * 2 * NF);
     for (let k = 0; k < 2; ++k) {

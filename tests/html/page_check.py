@@ -334,6 +334,11 @@ def check_battle_page(checks, browser, page, trace, sheet, work, name):
         compare_state(checks, label + " by address", state, trace[(duel, turn)])
         shot = browser.screenshot(os.path.join(work, "%s-d%d-t%d.png" % (name, duel, turn)))
         compare_pixels(checks, label, shot, state, trace[(duel, turn)], sheet, pictures)
+    # Every turn, stepped to through the page's own controls.
+    moments = sorted(trace)
+    states = browser.evaluate("%s.map(([d, n]) => korvantaBattle.go(d, n))" % json.dumps(moments))
+    for (duel, turn), state in zip(moments, states):
+        compare_state(checks, "%s duel %d turn %d" % (name, duel, turn), state, trace[(duel, turn)])
     # Played there from a few turns before, frame by frame at the page's top speed.
     duel, turn = battle_cases(trace, duels)[0][1]
     start = max(0, turn - 3)
@@ -394,10 +399,11 @@ def check_long_duel(checks, browser, korvanta, demo, work):
     state = browser.evaluate("korvantaBattle.state()")
     checks.expect(state["steps"] == last + 1, "the long duel's page has %d steps" % state["steps"])
     browser.evaluate("korvantaBattle.setSpeed(64); korvantaBattle.play()")
-    time.sleep(1.5)
+    end = time.monotonic() + 60
+    while time.monotonic() < end and browser.evaluate("korvantaBattle.state().turn") < 50:
+        time.sleep(0.05)
     state = browser.evaluate("korvantaBattle.pause(); korvantaBattle.state()")
-    checks.expect(state["turn"] >= 20, "the long duel played only to turn %d in 1.5 s"
-                  % state["turn"])
+    checks.expect(state["turn"] >= 50, "the long duel stopped playing at turn %d" % state["turn"])
     for turn in (state["turn"], 5000, last):
         shown = browser.evaluate("korvantaBattle.go(1, %d)" % turn)
         compare_state(checks, "long duel turn %d" % turn, shown, trace[(1, turn)])
@@ -460,7 +466,7 @@ def main():
     korvanta, demo, data_file, work = (os.path.abspath(a) for a in sys.argv[1:])
     chromium = find_chromium()
     if not chromium:
-        print("SKIP: no chromium found on PATH (set KORVANTA_CHROMIUM to use another browser)")
+        print("SKIP: no chromium found on PATH or in KORVANTA_CHROMIUM; the pages were not checked")
         return SKIP
     os.makedirs(work, exist_ok=True)
     checks = Checks()
