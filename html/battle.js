@@ -542,6 +542,7 @@
     // Plays on from where the page is to the end of that turn, at the speed set.
     playTo: (duel, turn) => { stopAt = stepOf(duel - 1, turn); play(); },
     play, pause, setSpeed, state,
+    step: () => step,  // the moment as one number over the whole series
   };
 
   field.width = field.height = duels[0].side * CELL;

@@ -359,6 +359,29 @@ def check_battle_page(checks, browser, page, trace, sheet, work, name):
             checks.expect(state["tanks"][0]["drawn"]["px"] == 20 * before["x"] + 10 * step,
                           "%s: half way through the move of turn %d tank 1 is drawn at %s"
                           % (name, turn, state["tanks"][0]["drawn"]))
+    # Mid-flight: a shell flies three pixels a frame from its cell of the turn before.
+    flights = [(k, s) for k, r in sorted(trace.items()) for s in r["shells"]
+               if s["turnNo"] > 1 and s["turnNo"] <= s["lastTurn"]]
+    if flights:
+        (duel, turn), shell = flights[0]
+        before = next(s for s in trace[(duel, turn - 1)]["shells"] if s["slot"] == shell["slot"])
+        state = browser.evaluate("korvantaBattle.go(%d, %d, 10)" % (duel, turn))
+        drawn = next(s for s in state["shells"] if s["slot"] == shell["slot"])
+        dx, dy = [(0, -1), (1, 0), (0, 1), (-1, 0)][shell["dir"]]
+        want = (20 * before["curX"] + 33 * dx, 20 * before["curY"] + 33 * dy)
+        checks.expect((drawn["px"], drawn["py"]) == want, "%s: in frame 10 of turn %d shell %d "
+                      "is at %s, not %s" % (name, turn, shell["slot"], drawn, want))
+    # The mouse: a press on the time line's middle goes to the middle of the series.
+    box = browser.evaluate("(() => { const r = document.getElementById('timeline')"
+                           ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+    x, y = box[0] + box[2] / 2, box[1] + box[3] / 2
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.call("Input.dispatchMouseEvent", session=True, type=kind, x=x, y=y,
+                     button="left", clickCount=1)
+    middle = browser.evaluate("korvantaBattle.state().steps") // 2
+    step = browser.evaluate("korvantaBattle.step()")
+    checks.expect(abs(step - middle) <= 1, "%s: a press on the time line's middle went to step "
+                  "%d of %d" % (name, step, 2 * middle))
     # Keys: Right one turn on, Left back, End to the last turn.
     browser.open(url + "#turn=5")
     for key, code, want in (("ArrowRight", 39, 6), ("ArrowLeft", 37, 5), ("End", 35, None)):
