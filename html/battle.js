@@ -367,8 +367,15 @@
     pause();
     go(stepAt(e.clientX));
   });
+  const MARK_NAMES = [[MARK_SHOT, "shot"], [MARK_BLAST, "explosion"],
+                      [MARK_DEATH, "tank destroyed"], [MARK_HANDLER, "handler entered"]];
   timeline.addEventListener("pointermove", (e) => {
-    if (timeline.hasPointerCapture(e.pointerId)) go(stepAt(e.clientX));
+    const s = stepAt(e.clientX);
+    if (timeline.hasPointerCapture(e.pointerId)) go(s);
+    const d = duelOf(s), n = s - starts[d];
+    const marks = duels[d].turns[n].m || 0;
+    timeline.title = "duel " + (d + 1) + ", turn " + n +
+        MARK_NAMES.filter(([bit]) => marks & bit).map(([, name]) => ", " + name).join("");
   });
 
   // --- what the page shows, for whoever checks it ---
