@@ -50,6 +50,7 @@ struct Machine::Impl {
       rtc = Rtc(
           [this] { return LocalTime(std::time_t(settings.startTime + int64_t(now / kPitHz))); });
     }
+    audio.SetOutputStage(s.dacOutputStage);
     memory.SetBda16(kLptBase1, s.lpt1 ? kLpt1 : 0);
     memory.SetBda16(kLptBase2, 0);
     // Equipment word: 80x25 colour display, and the printer count.
@@ -167,6 +168,7 @@ void Machine::Out(uint16_t port, uint8_t value) {
       break;
     case 0x40:
       m.pit.WriteData(value, m.now);
+      m.audio.SetDacRate(double(kPitHz) / m.pit.Period());
       break;
     case 0x43:
       m.pit.WriteControl(value, m.now);

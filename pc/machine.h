@@ -37,6 +37,9 @@ struct MachineSettings {
   bool soundBlaster = true;           // a DSP answers at soundBlasterPort
   uint16_t soundBlasterPort = 0x220;  // the card's base port (jumpered: 220h, 240h, ...)
   bool lpt1 = true;                   // LPT1 at 378h (BIOS data area); LPT2 is never present
+  // The sound card's output stage (AC coupling, reconstruction filter) on the DAC levels;
+  // off, the rendered audio carries the levels exactly as the ports hold them.
+  bool dacOutputStage = true;
   uint32_t freeMemory = 600000;       // largest free heap block
   // Power-on time of the clocks (seconds since the epoch, read as local time); -1 takes the
   // host's time. A fixed value makes the real-time clock follow emulated time from it, so

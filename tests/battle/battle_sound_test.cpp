@@ -88,7 +88,12 @@ std::vector<int16_t> ReadWavLeft(const std::filesystem::path& path) {
   return left;
 }
 
-class BattleWavTest : public battle_screen::BattleScreenTest {};
+// The recording is compared byte for byte with the mixes, so it carries the DAC levels as
+// the ports held them, without the card's output stage.
+class BattleWavTest : public battle_screen::BattleScreenTest {
+ protected:
+  BattleWavTest() { dacOutputStage = false; }
+};
 
 TEST_F(BattleWavTest, EachTurnsEffectsSoundWhereItsEventsAreAndNothingElse) {
   struct Case {
@@ -219,7 +224,7 @@ TEST_F(BattleWavTest, EachTurnsEffectsSoundWhereItsEventsAreAndNothingElse) {
         ASSERT_EQ(rms, 0) << "silent at " << double(a) / pc::kPitHz << " s";
       } else if (std::none_of(bytes.begin(), bytes.end(), [](uint8_t v) { return v == 128; })) {
         ++loudWindows;
-        ASSERT_GT(rms, 0.9 * kSwing * 96) << "loud at " << double(a) / pc::kPitHz << " s";
+        ASSERT_GT(rms, 0.9 * kSwing * pc::AudioRenderer::kDacScale) << "loud at " << double(a) / pc::kPitHz << " s";
       }
     }
     // Four bursts of 400 bytes (the tree, the bump, the shot, the explosion), the rest quiet.

@@ -79,6 +79,7 @@ void BattleScreenTest::SetUp() {
   testing_screen::WriteFile(dir_ / "korvanta.dat", coded);
   pc::MachineSettings settings;
   settings.directory = dir_.string();
+  settings.dacOutputStage = dacOutputStage;
   host_ = BattleHost{};
   machine_ = std::make_unique<pc::Machine>(settings);
   pc::SetTheMachine(machine_.get());

@@ -49,6 +49,9 @@ class BattleScreenTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // The machine's sound card output stage (see pc::MachineSettings), for the next SetUp.
+  bool dacOutputStage = true;
+
   // The data file built for the game, when the build has made it; false leaves the coded one.
   bool UseRealData();
   // Compiles `lines` into NAME.cod in the machine's folder.

@@ -47,7 +47,7 @@ TEST(ScoreCompiler, WritesTheHeaderAndInstrumentsBothTrackersAndTheGameRead) {
   EXPECT_EQ(U16(m, 0x28), 0x1320);
   EXPECT_EQ(U16(m, 0x2A), 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m[0x2C]), 4), "SCRM");
-  EXPECT_EQ(m[0x30], 64);
+  EXPECT_EQ(m[0x30], 52);  // a little under full, under the battle's effects
   EXPECT_EQ(m[0x31], 5);
   EXPECT_EQ(m[0x32], 125);
   const uint8_t channels[6] = {16, 17, 18, 0xFF, 0xFF, 0xFF};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,7 +78,7 @@ TEST(Sounds, LoudWithoutClippingCentredAndSoftAtBothEnds) {
       peak = std::max(peak, std::abs(v));
       sum += v;
     }
-    EXPECT_GE(peak, 110) << "near full scale";
+    EXPECT_GE(peak, 110 * r.level) << "near its intended peak";
     EXPECT_LT(peak, 127) << "with room before the edge: no byte at 0 or 255";
     EXPECT_LT(std::abs(sum / double(heard)), 0.5) << "no DC offset";
     // It starts at rest and rises, and it is back at rest before the game stops playing it,
@@ -86,6 +87,52 @@ TEST(Sounds, LoudWithoutClippingCentredAndSoftAtBothEnds) {
     for (size_t i = 1; i < 4; ++i) EXPECT_LE(std::abs(r.data[i] - 128), 16) << i;
     for (size_t i = heard - 4; i < r.data.size(); ++i) ASSERT_EQ(r.data[i], 128) << i;
   }
+}
+
+// What a small speaker gives of an effect in one turn: the level above 150 Hz (a
+// fourth-order high-pass) over the turn's 4 092 bytes, in dB of full scale.
+double LoudnessAbove150Hz(const SoundRecord& r) {
+  struct Section {  // one second-order high-pass section
+    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    Section(double q) {
+      const double w = 2 * 3.14159265358979 * 150 / kSampleRate, c = std::cos(w);
+      const double a = std::sin(w) / (2 * q), a0 = 1 + a;
+      b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, b2 = b0, a1 = -2 * c / a0, a2 = (1 - a) / a0;
+    }
+    double Run(double x) {
+      const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1, x1 = x, y2 = y1, y1 = y;
+      return y;
+    }
+  } low(0.5412), high(1.3066);  // Butterworth
+  const size_t heard = Heard(r);
+  double sum = 0;
+  for (size_t i = 0; i < size_t(kTurnBytes); ++i) {
+    const double v = i < heard ? (r.data[i] - 128) / 128.0 : 0.0;
+    const double y = high.Run(low.Run(v));
+    sum += y * y;
+  }
+  return 10 * std::log10(sum / kTurnBytes + 1e-12);
+}
+
+// The weapons and the blast lead the mix, the radar stays a ping beside them.
+TEST(Sounds, WeaponsAndTheBlastAreTheLoudestAboveTheSpeakersBass) {
+  std::vector<std::pair<double, std::string>> ranked;
+  for (const SoundRecord& r : SoundRecords()) {
+    if (r.name != "closing sample") ranked.emplace_back(LoudnessAbove150Hz(r), r.tag);
+  }
+  std::sort(ranked.rbegin(), ranked.rend());
+  auto place = [&](const std::string& tag) {
+    auto it = std::find_if(ranked.begin(), ranked.end(), [&](auto& e) { return e.second == tag; });
+    return std::pair<size_t, double>(size_t(it - ranked.begin()) + 1, it->first);
+  };
+  for (size_t i = 0; i < ranked.size(); ++i) {
+    std::printf("%2zu. %-12s %6.1f dB\n", i + 1, ranked[i].second.c_str(), ranked[i].first);
+  }
+  EXPECT_LE(place("explosion").first, 3u);
+  EXPECT_LE(place("fire-shot").first, 6u);
+  EXPECT_LE(place("filo-shot").first, 6u);
+  EXPECT_LE(place("radar").second, place("explosion").second - 4);
 }
 
 TEST(Sounds, ReviewWritesEveryRecordAsAWavAtTheGamesRate) {

@@ -396,7 +396,7 @@ TEST_P(Piece, SoundsInAdplugAndOpenmptWithoutClipping) {
     // AdPlug ends the song as the jump back is read, without that last row.
     EXPECT_GE(audio->size(), static_cast<size_t>(ticks - 32) * kTickSamples);
     Level l = Measure(*audio);
-    EXPECT_GT(l.rms, 1000.0);  // about -30 dBFS or louder
+    EXPECT_GT(l.rms, 700.0);  // about -33 dBFS or louder (the pieces leave room for effects)
     EXPECT_EQ(l.clipped, 0);
     EXPECT_LT(l.peak, 30000);
     // Loud all through: no second of the piece is silent.

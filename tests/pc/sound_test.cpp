@@ -195,7 +195,9 @@ TEST(Audio, DacLevelsMixIn) {
   };
   for (Case c : {Case{true, 200, 72 * pc::AudioRenderer::kDacScale},
                  Case{false, 0, -128 * pc::AudioRenderer::kDacScale}}) {
-    pc::Machine m;
+    pc::MachineSettings raw;
+    raw.dacOutputStage = false;
+    pc::Machine m(raw);
     Recorder rec;
     rec.Attach(m);
     if (c.soundBlaster) {
@@ -211,6 +213,64 @@ TEST(Audio, DacLevelsMixIn) {
     ASSERT_GT(rec.Frames(), 0u);
     EXPECT_EQ(rec.samples.front(), c.expected);
     EXPECT_EQ(rec.samples.back(), c.expected);
+  }
+}
+
+// The amplitude of one frequency in a stretch of the left channel (a single DFT bin).
+double Amplitude(const std::vector<int16_t>& stereo, size_t from, size_t count, double hz) {
+  double re = 0, im = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const double w = 2 * M_PI * hz * double(i) / pc::kAudioRate;
+    re += stereo[2 * (from + i)] * std::cos(w);
+    im += stereo[2 * (from + i)] * std::sin(w);
+  }
+  return 2 * std::hypot(re, im) / double(count);
+}
+
+// Plays a sine of `hz` through the Sound Blaster, one byte per timer interrupt at `rate`,
+// for `seconds`, and leaves the card at `restLevel`; returns the recording.
+std::vector<int16_t> PlayThroughCard(double hz, double rate, double seconds, uint8_t restLevel) {
+  pc::Machine m;
+  Recorder rec;
+  rec.Attach(m);
+  m.Out(0x226, 1);
+  m.Out(0x226, 0);
+  m.Out(0x22C, 0xD1);
+  const uint16_t divisor = uint16_t(std::lround(pc::kPitHz / rate));
+  m.Out(0x43, 0x36);
+  m.Out(0x40, divisor & 0xFF);
+  m.Out(0x40, divisor >> 8);
+  const int bytes = int(seconds * rate);
+  for (int i = 0; i < bytes; ++i) {
+    m.AdvanceTo(uint64_t(i + 1) * divisor);
+    m.Out(0x22C, 0x10);
+    m.Out(0x22C, uint8_t(std::lround(128 + 100 * std::sin(2 * M_PI * hz * i / rate))));
+  }
+  m.Out(0x22C, 0x10);
+  m.Out(0x22C, restLevel);
+  m.AdvanceTo(m.Now() + pc::kPitHz / 2);
+  return rec.samples;
+}
+
+// The card's output stage: what the DAC holds between writes reaches the output smoothed,
+// so the images of a tone at the rate minus its frequency lie far under it, and a level
+// left off the middle dies away to rest, as a real card's coupled output does.
+TEST(Audio, CardOutputIsFilteredAndCoupled) {
+  struct Case {
+    const char* what;
+    double rate;  // the timer's sample rate
+  } cases[] = {{"half rate", pc::kPitHz / 230.0}, {"full rate", pc::kPitHz / 115.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<int16_t> out = PlayThroughCard(1238, c.rate, 1.0, 64);
+    const size_t from = pc::kAudioRate / 4, count = pc::kAudioRate / 2;
+    const double tone = Amplitude(out, from, count, 1238);
+    const double image = Amplitude(out, from, count, c.rate - 1238);
+    EXPECT_GT(tone, 0.8 * 100 * pc::AudioRenderer::kDacScale) << "the tone itself passes";
+    EXPECT_GT(20 * std::log10(tone / image), 30) << "image " << image << " tone " << tone;
+    // Half a second after the card was left at 64, well off the middle: back at rest.
+    const size_t frames = out.size() / 2;
+    for (size_t i = frames - 100; i < frames; ++i) ASSERT_LE(std::abs(out[2 * i]), 327) << i;
   }
 }
 

@@ -18,7 +18,7 @@ namespace testing_sound {
 
 inline constexpr uint32_t kDataFileSize = 1638823;  // the end of the last sample record
 inline constexpr uint16_t kCovoxPort = 0x378, kBlasterPort = 0x220;
-inline constexpr int kDacScale = 96;  // the renderer's 16-bit step per DAC step
+inline constexpr int kDacScale = pc::AudioRenderer::kDacScale;  // 16-bit step per DAC step
 
 // Effects 3 and 4 hold one value each (240 and 16), 20 and 21 sit one step off the rest
 // level (129 and 127); every other effect a pattern of its number and position.
@@ -71,6 +71,7 @@ class SoundTest : public testing_common::MachineTest {
 
   // A fresh machine with the sound data file, the timer unit started, the audio listened to.
   void Restart(pc::MachineSettings settings) {
+    settings.dacOutputStage = false;  // the levels are read back from the audio
     Start(settings);
     static const std::vector<uint8_t> data = SoundDataFile();
     testing_common::WriteFile(dir_ / "korvanta.dat", data);

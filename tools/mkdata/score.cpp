@@ -41,6 +41,10 @@
 namespace mkdata {
 namespace {
 
+// Every piece starts a little under full volume, so that the battle's effects stand over
+// the music at the default volumes.
+constexpr int kGlobalVolume = 52;
+
 struct Line {
   int number;
   std::vector<std::string> words;
@@ -546,7 +550,7 @@ std::vector<uint8_t> WriteS3m(const Score& s) {
   Put16(b, 0x28, 0x1320);
   Put16(b, 0x2A, 2);
   std::memcpy(&b[0x2C], "SCRM", 4);
-  b[0x30] = 64;
+  b[0x30] = kGlobalVolume;
   b[0x31] = static_cast<uint8_t>(s.speed);
   b[0x32] = 125;  // 50 rows' ticks a second, the game's own timer
   b[0x33] = 0xB0;

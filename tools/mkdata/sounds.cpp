@@ -153,11 +153,30 @@ void Bubble(Buf& b, double at, double from, double to, double length, double amp
       [=](double t) { return amp * std::sin(kPi * t / length); }, {1.0});
 }
 
-// The finished bytes: the sound inside the first `heard` samples, with soft edges, no DC
-// offset, its peak at kPeak; silence up to `size` bytes.
-std::vector<uint8_t> Finish(Buf x, int heard, int size) {
+// Evens out the level: a follower of the sound's envelope (fast attack, slower release)
+// sets a gain of (envelope / peak) ^ -amount, so the quieter body of a sound comes up
+// towards its peak. amount 0 leaves it alone, 0.5 halves every level difference in dB.
+void Squeeze(Buf& x, double amount) {
+  if (amount <= 0) return;
+  double peak = 0;
+  for (double v : x) peak = std::max(peak, std::abs(v));
+  const double rise = 1 - std::exp(-1 / (0.001 * kSampleRate));
+  const double fall = 1 - std::exp(-1 / (0.04 * kSampleRate));
+  double env = 0;
+  for (double& v : x) {
+    const double a = std::abs(v);
+    env += (a > env ? rise : fall) * (a - env);
+    // Below a fortieth of the peak is the tail dying away: leave it to die.
+    v *= std::pow(std::max(env, peak / 40) / peak, -amount);
+  }
+}
+
+// The finished bytes: the sound inside the first `heard` samples, evened out by `squeeze`,
+// with soft edges, no DC offset, its peak at `level` of kPeak; silence up to `size` bytes.
+std::vector<uint8_t> Finish(Buf x, int heard, int size, double squeeze, double level) {
   x.resize(static_cast<size_t>(size), 0.0);
   std::fill(x.begin() + std::min(heard, size), x.end(), 0.0);
+  Squeeze(x, squeeze);
   double peak = 0;
   for (double v : x) peak = std::max(peak, std::abs(v));
   if (peak == 0) throw std::runtime_error("a silent sound");
@@ -182,7 +201,7 @@ std::vector<uint8_t> Finish(Buf x, int heard, int size) {
   std::vector<uint8_t> out(x.size());
   for (size_t i = 0; i < x.size(); ++i) {
     out[i] =
-        static_cast<uint8_t>(std::clamp(std::lround(128 + 127 * kPeak * x[i] / peak), 1L, 255L));
+        static_cast<uint8_t>(std::clamp(std::lround(128 + 127 * kPeak * level * x[i] / peak), 1L, 255L));
   }
   return out;
 }
@@ -297,67 +316,95 @@ Buf Tree() {
   return b;
 }
 
-// The blast: a sharp front, a deep roar that darkens as it fades, debris falling.
+// The blast: a sharp front, then a roar that rolls on and darkens as it fades, with
+// debris falling through it. Its body sits in the low mids, where a small speaker still
+// gives it weight; the deep rumble under it is only a floor.
 Buf Explosion() {
   Buf b(At(0.395));
   Noise n(12);
-  Click(b, 0, 1.0, 1800, 0.006, n);
+  Click(b, 0, 1.0, 1600, 0.008, n);
+  // The roar: noise through a band that starts open and closes down over the sound, its
+  // level rolling as the cloud boils.
+  Noise roll(112);
+  double wobble = 0;
   Hiss(
-      b, 0, 0.39, n, [](Biquad& f, double t) { f.LowPass(180 + 2200 * std::exp(-t / 0.06), 0.9); },
-      [](double t) { return 1.6 * Strike(t, 0.003, 0.14); });
+      b, 0, 0.39, n,
+      [](Biquad& f, double t) { f.BandPass(260 + 900 * std::exp(-t / 0.09), 0.6); },
+      [&](double t) {
+        wobble += 0.004 * (roll.Next() - wobble);
+        return 2.4 * Strike(t, 0.004, 0.3) * (0.8 + 6 * wobble) * Gate(t, 0, 0.39, 0.05);
+      });
+  Hiss(
+      b, 0, 0.39, n, [](Biquad& f, double) { f.LowPass(160, 0.8); },
+      [](double t) { return 1.2 * Strike(t, 0.006, 0.2) * Gate(t, 0, 0.39, 0.05); });
   Tone(
-      b, 0, 0.39, [](double t) { return 38 + 40 * std::exp(-t / 0.04); },
-      [](double t) { return 0.9 * Strike(t, 0.004, 0.12); }, {1.0, 0.3});
-  Crackle(b, 0.06, 0.33, 50, 0.8, 2400, n);
+      b, 0, 0.3, [](double t) { return 70 + 60 * std::exp(-t / 0.05); },
+      [](double t) { return 0.35 * Strike(t, 0.004, 0.1); }, {1.0, 0.6, 0.3});
+  Crackle(b, 0.05, 0.36, 45, 0.5, 2000, n);
   return b;
 }
 
-// The turret's electric traverse: a motor spinning up, its gears, and the stop.
+// The turret's electric traverse: the motor spins up, runs with its gears whining, and
+// spins down to the stop.
 Buf TurretMotor() {
   Buf b(At(0.395));
   Noise n(13);
+  // Speed of the motor over its run: up in 0.08 s, down over the last 0.1 s.
+  auto speed = [](double t) {
+    const double up = 1 - std::exp(-t / 0.03), down = std::clamp((0.34 - t) / 0.1, 0.0, 1.0);
+    return up * (0.35 + 0.65 * down);
+  };
   Tone(
-      b, 0, 0.34, [](double t) { return 120 + 40 * (1 - std::exp(-t / 0.05)); },
-      [](double t) {
-        return 0.55 * Gate(t, 0, 0.34, 0.03) * (0.75 + 0.25 * std::sin(2 * kPi * 31 * t));
+      b, 0, 0.34, [&](double t) { return 70 + 110 * speed(t); },
+      [&](double t) {
+        return 0.5 * Gate(t, 0, 0.34, 0.01) * (0.3 + 0.7 * speed(t)) *
+               (0.8 + 0.2 * std::sin(2 * kPi * 31 * t));
       },
-      {1.0, 0.5, 0.45, 0.3, 0.25, 0.18, 0.12});
+      {0.6, 0.6, 0.5, 0.4, 0.3, 0.22, 0.15});
   Tone(
-      b, 0, 0.34, [](double t) { return 840 + 260 * (1 - std::exp(-t / 0.05)); },
-      [](double t) { return 0.12 * Gate(t, 0, 0.34, 0.03); }, {1.0});
+      b, 0, 0.34, [&](double t) { return 500 + 700 * speed(t); },
+      [&](double t) { return 0.12 * Gate(t, 0, 0.34, 0.01) * speed(t); }, {1.0});
   Hiss(
       b, 0, 0.34, n, [](Biquad& f, double) { f.BandPass(2200, 2.0); },
-      [](double t) { return 0.25 * Gate(t, 0, 0.34, 0.03); });
-  Click(b, 0.335, 0.5, 1500, 0.004, n);
-  Thump(b, 0.335, 160, 110, 0.35, 0.015);
+      [&](double t) { return 0.2 * Gate(t, 0, 0.34, 0.01) * speed(t); });
+  Click(b, 0.335, 0.4, 1500, 0.004, n);
+  Thump(b, 0.335, 160, 110, 0.3, 0.015);
   return b;
 }
 
-// The low shell's gun: a hard, high crack and its short echo.
+// The low shell's gun: a hard, high crack, the bark of the muzzle and a short echo.
 Buf FiloShot() {
   Buf b(At(0.37));
   Noise n(14);
   Click(b, 0, 1.0, 3000, 0.004, n);
   Hiss(
-      b, 0, 0.1, n, [](Biquad& f, double) { f.HighPass(900, 0.7); },
-      [](double t) { return 1.0 * Strike(t, 0.0005, 0.014); });
-  Mode(b, 0, 880, 0.4, 0.02, 0.15);
-  Thump(b, 0, 150, 80, 0.4, 0.02);
+      b, 0, 0.12, n, [](Biquad& f, double) { f.HighPass(900, 0.7); },
+      [](double t) { return 1.0 * Strike(t, 0.0005, 0.016); });
   Hiss(
-      b, 0.02, 0.34, n, [](Biquad& f, double t) { f.LowPass(2500 - 5000 * t, 0.7); },
-      [](double t) { return 0.35 * Strike(t, 0.01, 0.07); });
+      b, 0, 0.3, n, [](Biquad& f, double t) { f.BandPass(900 - 1200 * t, 0.8); },
+      [](double t) { return 1.3 * Strike(t, 0.002, 0.05); });
+  Mode(b, 0, 880, 0.4, 0.02, 0.15);
+  Thump(b, 0, 190, 110, 0.5, 0.03);
+  Hiss(
+      b, 0.03, 0.33, n, [](Biquad& f, double t) { f.BandPass(1400 - 2500 * t, 0.9); },
+      [](double t) { return 0.6 * Strike(t, 0.01, 0.13); });
   return b;
 }
 
-// The mortar: a deep boom from the tube.
+// The mortar: a deep boom from the tube, whose punch sits above the bass so that it
+// carries, and the rush of the shell leaving.
 Buf FireShot() {
   Buf b(At(0.33));
   Noise n(15);
-  Thump(b, 0, 110, 42, 1.0, 0.09);
-  Mode(b, 0, 185, 0.35, 0.05, 0.3);
+  Thump(b, 0, 220, 95, 0.8, 0.07);
+  Mode(b, 0, 310, 0.45, 0.06, 0.3);
+  Mode(b, 0, 520, 0.25, 0.04, 0.3);
   Hiss(
-      b, 0, 0.32, n, [](Biquad& f, double t) { f.LowPass(300 + 1500 * std::exp(-t / 0.03), 0.8); },
-      [](double t) { return 1.2 * Strike(t, 0.002, 0.07); });
+      b, 0, 0.32, n, [](Biquad& f, double t) { f.BandPass(350 + 1400 * std::exp(-t / 0.04), 0.7); },
+      [](double t) { return 2.0 * Strike(t, 0.002, 0.14); });
+  Hiss(
+      b, 0.02, 0.3, n, [](Biquad& f, double t) { f.BandPass(2500 - 4000 * t, 1.2); },
+      [](double t) { return 0.35 * Gate(t, 0, 0.28, 0.05) * std::exp(-t / 0.12); });
   return b;
 }
 
@@ -406,15 +453,12 @@ Buf Sinks() {
   return b;
 }
 
-// The radar: a clean ping and its echo.
+// The radar: one short ping, dying away fast.
 Buf RadarPing() {
-  Buf b(At(0.36));
-  for (double at : {0.0, 0.17}) {
-    const double g = at == 0 ? 1.0 : 0.4;
-    Tone(
-        b, at, 0.18, [](double t) { return 1240 + 30 * t; },
-        [g](double t) { return g * Strike(t, 0.005, 0.045); }, {1.0, 0.08});
-  }
+  Buf b(At(0.2));
+  Tone(
+      b, 0, 0.2, [](double t) { return 1240 + 30 * t; },
+      [](double t) { return Strike(t, 0.003, 0.035); }, {1.0, 0.08});
   return b;
 }
 
@@ -473,33 +517,45 @@ struct Recipe {
   const char* tag;
   const char* what;
   Buf (*build)();
-  int heard;  // samples of the record the game can ever play
+  int heard;      // samples of the record the game can ever play
+  double squeeze;  // how much the level is evened out (see Squeeze)
+  double level;    // peak, as a share of the loudest
 };
 
 // Bumps are mixed 800 bytes into the turn's buffer, everything else from its start.
 constexpr int kAfterBump = kTurnBytes - 800;
 
+// The weapons and the blast come first, evened out and at the full peak; the sounds of
+// driving and of the radar sit under them.
 const Recipe kRecipes[] = {
-    {3, "branch", "twigs crunching under the tracks, leaves rustling", Branch, kTurnBytes},
-    {4, "water", "the engine wading: a low beat, water slapping, bubbles", Water, kTurnBytes},
-    {7, "bump-rock", "a dull knock of steel on stone, with grit", BumpRock, kAfterBump},
-    {8, "bump-barrel", "a hollow ringing bong of an empty drum", BumpBarrel, kAfterBump},
-    {9, "bump-block", "a twang of barbed wire and its rattle", BumpBlock, kAfterBump},
-    {10, "bump-tank", "a heavy metal clank and its rebound", BumpTank, kAfterBump},
-    {11, "tree", "a trunk cracking, splintering, creaking over and landing", Tree, kTurnBytes},
-    {12, "explosion", "a sharp blast front, a darkening roar, debris", Explosion, kTurnBytes},
-    {13, "turret", "the turret motor spinning up, its gears, the stop", TurretMotor, kTurnBytes},
-    {14, "filo-shot", "a hard high gun crack with a short echo", FiloShot, kTurnBytes},
-    {15, "fire-shot", "a deep mortar boom", FireShot, kTurnBytes},
-    {16, "mine-laid", "a scrape into the ground, two arming clicks, a beep", MineLaid, kTurnBytes},
+    {3, "branch", "twigs crunching under the tracks, leaves rustling", Branch, kTurnBytes, 0,
+     0.8},
+    {4, "water", "the engine wading: a low beat, water slapping, bubbles", Water, kTurnBytes, 0,
+     0.7},
+    {7, "bump-rock", "a dull knock of steel on stone, with grit", BumpRock, kAfterBump, 0.2, 0.9},
+    {8, "bump-barrel", "a hollow ringing bong of an empty drum", BumpBarrel, kAfterBump, 0, 0.7},
+    {9, "bump-block", "a twang of barbed wire and its rattle", BumpBlock, kAfterBump, 0, 0.8},
+    {10, "bump-tank", "a heavy metal clank and its rebound", BumpTank, kAfterBump, 0.2, 0.9},
+    {11, "tree", "a trunk cracking, splintering, creaking over and landing", Tree, kTurnBytes, 0,
+     0.7},
+    {12, "explosion", "a sharp blast front, a rolling roar that darkens, debris", Explosion,
+     kTurnBytes, 0.55, 1},
+    {13, "turret", "the turret motor spinning up, its gears, spinning down to the stop",
+     TurretMotor, kTurnBytes, 0, 0.45},
+    {14, "filo-shot", "a hard high gun crack, the muzzle's bark, a short echo", FiloShot,
+     kTurnBytes, 0.7, 1},
+    {15, "fire-shot", "a deep mortar boom and the rush of the shell", FireShot, kTurnBytes, 0.7,
+     1},
+    {16, "mine-laid", "a scrape into the ground, two arming clicks, a beep", MineLaid, kTurnBytes,
+     0, 0.8},
     {17, "block-laid", "wire ratcheting off its drum, the block thudding down", BlockLaid,
-     kTurnBytes},
-    {18, "sinks", "a splash, then bubbles rising as it sinks", Sinks, kTurnBytes},
-    {19, "radar", "a clean sonar ping and its echo", RadarPing, kTurnBytes},
-    {20, "ricochet", "a tick and the falling whine of a ricochet", Ricochet, kTurnBytes},
-    {21, "empty-click", "the dry click of hammer and catch", EmptyClick, kTurnBytes},
+     kTurnBytes, 0, 0.85},
+    {18, "sinks", "a splash, then bubbles rising as it sinks", Sinks, kTurnBytes, 0, 0.8},
+    {19, "radar", "a short sonar ping", RadarPing, kTurnBytes, 0, 0.6},
+    {20, "ricochet", "a tick and the falling whine of a ricochet", Ricochet, kTurnBytes, 0, 0.6},
+    {21, "empty-click", "the dry click of hammer and catch", EmptyClick, kTurnBytes, 0, 0.9},
     {0, "farewell", "a bell-like farewell figure closing on a ringing C major chord", Farewell,
-     static_cast<int>(kClosingSampleLength)},
+     static_cast<int>(kClosingSampleLength), 0, 1},
 };
 
 // The 50-byte header: a tag, the rate, the data length and the name; the game skips it.
@@ -534,7 +590,9 @@ const std::vector<SoundRecord>& SoundRecords() {
       r.pos = region.pos;
       r.size = region.size;
       const int size = static_cast<int>(region.size - kSampleHeader);
-      r.data = Finish(recipe.build(), std::min(recipe.heard, size), size);
+      r.level = recipe.level;
+      r.data = Finish(recipe.build(), std::min(recipe.heard, size), size, recipe.squeeze,
+                      recipe.level);
       out.push_back(std::move(r));
     }
     return out;

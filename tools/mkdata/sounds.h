@@ -18,6 +18,7 @@ struct SoundRecord {
   std::string what;           // what it sounds like, for the review
   uint32_t pos = 0;           // start of the 50-byte header
   uint32_t size = 0;          // header and data
+  double level = 1;           // its peak, as a share of the loudest sounds'
   std::vector<uint8_t> data;  // size - 50 sample bytes
 };
 
