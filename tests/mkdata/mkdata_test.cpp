@@ -460,10 +460,13 @@ TEST(Glyphs, PolishLettersCarryTheirMarks) {
 }
 
 TEST(Glyphs, AccentsStandClearAndOgonkiHangFromTheLetter) {
-  // In every font the mark over a capital is parted from the letter by an empty row, and an
-  // ogonek joins the letter's foot and reaches below the plain letter.
-  for (Sheet sheet :
-       {Sheet::kSmall, Sheet::kMenu, Sheet::kCells, Sheet::kPage, Sheet::kBig, Sheet::kCredits}) {
+  // In every font a marked capital is as tall as its plain letter, with the mark over it
+  // parted from the letter by an empty row; an ogonek joins the letter's foot and reaches
+  // below the plain letter. The interface's compact small font and the program text cells
+  // have a single row over their capitals: there the mark fills that row, on the letter.
+  for (Sheet sheet : {Sheet::kSmall, Sheet::kSmallBattle, Sheet::kMenu, Sheet::kCells,
+                      Sheet::kPage, Sheet::kBig, Sheet::kCredits}) {
+    const bool oneRowAbove = sheet == Sheet::kSmall || sheet == Sheet::kCells;
     const Image im = SheetImage(sheet);
     const SheetGeometry g = Geometry(sheet);
     auto inkRows = [&](const std::string& shape) {
@@ -492,10 +495,21 @@ TEST(Glyphs, AccentsStandClearAndOgonkiHangFromTheLetter) {
           r.back().second = y;
       return r;
     };
-    for (const char* letter : {"Ć", "Ń", "Ó", "Ś", "Ź", "Ż"}) {
+    for (auto [letter, plain] : {std::pair{"Ć", "C"}, std::pair{"Ń", "N"}, std::pair{"Ó", "O"},
+                                 std::pair{"Ś", "S"}, std::pair{"Ź", "Z"}, std::pair{"Ż", "Z"}}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(sheet)) + " " + letter);
       const auto r = runs(inkRows(letter));
-      ASSERT_EQ(r.size(), 2u) << static_cast<int>(sheet) << " " << letter;
-      EXPECT_LT(r[0].second - r[0].first, r[1].second - r[1].first) << letter;
+      const auto p = runs(inkRows(plain));
+      ASSERT_EQ(p.size(), 1u);
+      if (oneRowAbove) {
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].first, p[0].first - 1) << "the mark in the row above";
+        EXPECT_EQ(r[0].second, p[0].second);
+      } else {
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_EQ(r[1], p[0]) << "the letter at its full height";
+        EXPECT_LT(r[0].second, r[1].first - 1) << "an empty row under the mark";
+      }
     }
     for (auto [letter, plain] : {std::pair{"Ą", "A"}, std::pair{"Ę", "E"}}) {
       const auto r = runs(inkRows(letter));
@@ -642,8 +656,15 @@ TEST(ScreenArt, ColourRolesHold) {
   // The credits scene fades in: only colours 0..159. Its text shows at once: 160 and up.
   for (uint8_t v : a.credits.px) ASSERT_LT(v, 160);
   for (uint8_t v : a.creditsFont) ASSERT_TRUE(v == 0 || v >= 160) << int(v);
-  // The cursor is drawn in the colours that are the same on every screen.
-  for (uint8_t v : a.cursor.px) EXPECT_TRUE(v == 0 || v == 254 || v == 255);
+  // The cursor is drawn in colours that are the same on every screen: white in a black
+  // outline that closes round it (no face pixel touches a transparent one).
+  for (uint8_t v : a.cursor.px) EXPECT_TRUE(v == 0 || v == 254 || v == col::kInkWhite);
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 9; ++x) {
+      if (a.cursor.Get(x, y) != col::kInkWhite) continue;
+      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        EXPECT_NE(a.cursor.Get(x + dx, y + dy), 0) << x << "," << y;
+    }
   // List rows and panel faces are colour 235 where marks and highlights must show.
   EXPECT_EQ(a.interfaceSheet.Get(10 * (187 % 32) + 5, 10 * (187 / 32) + 5), col::kListBg);
   EXPECT_EQ(a.interfaceSheet.Get(10 * (151 % 32) + 5, 10 * (151 / 32) + 5), col::kListBg);

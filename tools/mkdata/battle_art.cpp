@@ -38,6 +38,24 @@ struct LevelTile {
   int level[20][20];
 };
 
+// Value noise that repeats every 20 pixels: smooth, so a tile's texture has no seam with
+// its copies.
+double TileNoise(int x, int y, int step, int seed) {
+  const int n = 20 / step;
+  const double fx = static_cast<double>(x) / step, fy = static_cast<double>(y) / step;
+  const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+  double tx = fx - ix, ty = fy - iy;
+  tx = tx * tx * (3 - 2 * tx);
+  ty = ty * ty * (3 - 2 * ty);
+  auto at = [&](int a, int b) { return (Hash((a % n + n) % n, (b % n + n) % n, seed) % 1000) / 1000.0; };
+  const double top = at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx;
+  const double bottom = at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx;
+  return top * (1 - ty) + bottom * ty;
+}
+
+// The ground tiles repeat every cell, so they hold no feature the eye could pick out and
+// find again 20 pixels on: fine grains spread evenly, light and dark in balance, and no
+// patch of the tile lighter or darker than the rest.
 LevelTile GroundLevels(Ground g) {
   LevelTile t{};
   for (int y = 0; y < 20; ++y)
@@ -46,32 +64,46 @@ LevelTile GroundLevels(Ground g) {
       int lv = 3;
       switch (g) {
         case kGrassGround:
-          // Short blades: a light tip with a darker root under it.
-          if (h < 9)
-            lv = 5;
-          else if (h < 14)
-            lv = 4;
-          else if (h < 24)
-            lv = 2;
-          if (Hash(x, (y + 19) % 20, 11) % 100 < 9) lv = std::min(lv, 2);
+          // Short blades: a light tip with a darker root under it, in small tufts whose
+          // density wanders so the blades never line up in rows.
+          {
+            const double tuft = TileNoise(x, y, 4, 31) * 0.6 + TileNoise(x, y, 2, 32) * 0.4;
+            const int tip = static_cast<int>(6 + 12 * tuft);
+            if (h < static_cast<uint32_t>(tip / 2))
+              lv = 5;
+            else if (h < static_cast<uint32_t>(tip))
+              lv = 4;
+            else if (h < static_cast<uint32_t>(tip + 10))
+              lv = 2;
+            if (Hash(x, (y + 19) % 20, 11) % 100 < static_cast<uint32_t>(tip / 2)) lv = std::min(lv, 2);
+          }
           break;
         case kSandGround: {
-          int wave = static_cast<int>(std::lround(1.6 * std::sin(2 * kPi * x / 20.0)));
-          int r = ((y + wave) % 10 + 10) % 10;
-          lv = r == 0 ? 5 : r == 1 ? 3 : 4;
-          if (h < 6)
+          // Wind ripples of uneven spacing and waver, broken here and there.
+          const double wave = 1.4 * std::sin(2 * kPi * x / 20.0) + 0.7 * std::sin(4 * kPi * x / 20.0 + 1.3) +
+                              (TileNoise(x, y, 5, 41) - 0.5) * 1.6;
+          const int r = ((y + static_cast<int>(std::lround(wave))) % 20 + 20) % 20;
+          const bool crest = r == 0 || r == 7 || r == 13;
+          const bool lee = r == 1 || r == 8 || r == 14;
+          const bool broken = TileNoise(x, y, 4, 42) < 0.3;
+          lv = crest && !broken ? 5 : lee && !broken ? 3 : 4;
+          if (h < 5)
             lv = 6;
           else if (h < 10)
             lv = 3;
           break;
         }
         case kGravelGround:
-          // Packed grit: a calm middle tone with sparse darker and lighter grains.
-          lv = h < 7 ? 2 : h < 11 ? 4 : 3;
+          // Packed grit: a calm middle tone with darker and lighter grains, a little thicker
+          // in places.
+          {
+            const uint32_t grit = static_cast<uint32_t>(8 + 10 * TileNoise(x, y, 4, 51));
+            lv = h < grit ? 2 : h < grit + 6 ? 4 : 3;
+          }
           break;
         case kWaterGround: {
-          int wave = static_cast<int>(std::lround(1.2 * std::sin(2 * kPi * (x + 3) / 10.0)));
-          int r = ((y + wave) % 5 + 5) % 5;
+          const double wave = 1.2 * std::sin(2 * kPi * (x + 3) / 10.0) + (TileNoise(x, y, 5, 61) - 0.5) * 1.4;
+          int r = ((y + static_cast<int>(std::lround(wave))) % 5 + 5) % 5;
           lv = r == 0 ? 2 : 3;
           break;
         }
@@ -82,13 +114,15 @@ LevelTile GroundLevels(Ground g) {
       t.level[y][x] = lv;
     }
   if (g == kGravelGround) {
-    // Pebbles on a jittered 3 x 3 grid, so they spread evenly without lining up when the
-    // tile repeats; each is lit from the top left and casts a one-pixel shadow.
-    for (int i = 0; i < 9; ++i) {
-      int px = (i % 3) * 7 + Hash(i, 1, 78) % 4;
-      int py = (i / 3) * 7 + Hash(i, 2, 78) % 4;
-      int w = 2 + Hash(i, 3, 78) % 2, hgt = 2 + (Hash(i, 5, 78) % 3 == 0);
-      int base = 4 + Hash(i, 4, 78) % 2;
+    // Small pebbles on a jittered 4 x 4 grid, so they spread evenly without lining up when
+    // the tile repeats, of a few sizes; each is lit from the top left and casts a one-pixel
+    // shadow.
+    for (int i = 0; i < 16; ++i) {
+      int px = (i % 4) * 5 + Hash(i, 1, 79) % 4;
+      int py = (i / 4) * 5 + Hash(i, 2, 79) % 4;
+      int w = 1 + Hash(i, 3, 79) % 2, hgt = 1 + (Hash(i, 5, 79) % 3 == 0);
+      if (Hash(i, 6, 79) % 5 == 0) continue;  // gaps, so no row of them shows
+      int base = 4 + Hash(i, 4, 79) % 2;
       auto at = [&](int dx, int dy) -> int& { return t.level[(py + dy) % 20][(px + dx) % 20]; };
       for (int dy = 0; dy <= hgt; ++dy)
         for (int dx = 0; dx <= w; ++dx)
@@ -96,7 +130,7 @@ LevelTile GroundLevels(Ground g) {
             at(dx, dy) = 1;  // its shadow, below and to the right
       for (int dy = 0; dy < hgt; ++dy)
         for (int dx = 0; dx < w; ++dx) {
-          bool lit = dx + dy == 0, dark = dx == w - 1 && dy == hgt - 1;
+          bool lit = dx + dy == 0, dark = dx == w - 1 && dy == hgt - 1 && w + hgt > 2;
           at(dx, dy) = lit ? base + 2 : dark ? base - 1 : base;
         }
     }
@@ -506,6 +540,7 @@ enum Material {
   kExhaust,
   kTurret,
   kHatch,
+  kMantlet,
   kBarrel,
   kMuzzle,
   kCount
@@ -556,27 +591,35 @@ Sample HullModel(double u, double v) {
     if (cv > 0 && cu * cu + cv * cv > 1.25 * 1.25 && std::abs(cu) > 0.3) return {};
     if (au < 4.9) return {kTrack, 0.2, -2};
     double across = Clamp01((7.0 - au) / 0.7);  // the outer edge rolls down
-    int link = static_cast<int>(std::floor((v + 20) / 1.0)) % 2;
-    return {kTrack, 0.7 + 0.5 * across, link ? -2 : 1};
+    // Links 2.5 pixels apart with a one-pixel groove between them: coarse enough to stay a
+    // row of bars when the tank is turned and every pixel mixes samples of both.
+    bool groove = std::fmod(v + 20, 2.5) < 1.0;
+    return {kTrack, groove ? 0.6 : 0.9 + 0.5 * across, groove ? -2 : 1};
   }
   return {};
 }
 
 Sample TurretModel(double u, double v, double recoil) {
-  // Cast turret: a rounded dome, set a little back, with the commander's cupola on the left.
-  double tu = u / 3.0, tv = (v + 0.9) / (v + 0.9 > 0 ? 3.0 : 3.3);
+  // Cast turret: a rounded dome, set a little back and narrower than the hull, so the deck
+  // and the tracks show round it; the commander's cupola with its hatch on the left.
+  double tu = u / 2.7, tv = (v + 0.9) / (v + 0.9 > 0 ? 2.8 : 3.1);
   double r = std::pow(std::pow(std::abs(tu), 2.4) + std::pow(std::abs(tv), 2.4), 1 / 2.4);
-  double hu = u + 1.1, hv = v + 1.8, hr = std::sqrt(hu * hu + hv * hv);
-  if (hr < 1.1) return {kHatch, 4.4 + (hr < 0.55 ? -0.2 : 0.3), hr < 0.55 ? -2 : 0};
-  if (r <= 1.0) return {kTurret, 3.0 + 1.3 * std::sqrt(1 - r * r), 0};
-  // Gun: mantlet, barrel and muzzle brake; the barrel slides back when it fires. The brake is
-  // two pixels long, so it shows at every step of the recoil and the last firing picture ends
-  // on the same barrel as the resting one.
+  double hu = u + 1.0, hv = v + 1.7, hr = std::sqrt(hu * hu + hv * hv);
+  // The cupola: a dark ring round a lighter lid, its hinge a dark dot at the back.
+  if (hr < 1.3) {
+    if (hr > 0.8) return {kHatch, 4.6, -2};
+    return {kHatch, 4.9, hv < -0.35 && std::abs(hu) < 0.35 ? -2 : 2};
+  }
+  if (r <= 1.0) return {kTurret, 3.0 + 1.5 * std::sqrt(1 - r * r), 0};
+  // Gun: the mantlet across the turret's front, barrel and muzzle brake; the barrel slides
+  // back when it fires. The brake is two pixels long, so it shows at every step of the
+  // recoil and the last firing picture ends on the same barrel as the resting one.
   double tip = 7.8 - recoil;
   if (std::abs(u) < 1.6 && v >= tip - 1.8 && v < tip)
     return {kMuzzle, 3.3 + 0.6 * std::sqrt(Clamp01(1 - u * u / 2.6)), 0};
-  if (std::abs(u) < 1.4 && v >= 1.7 && v < 3.0) return {kTurret, 3.6, -1};
-  if (std::abs(u) < 0.8 && v >= 3.0 && v < tip)
+  if (std::abs(u) < 1.7 && v >= 1.4 && v < 3.1)
+    return {kMantlet, 3.5 + 0.6 * std::sqrt(Clamp01(1 - u * u / 2.9)), 0};
+  if (std::abs(u) < 0.8 && v >= 3.1 && v < tip)
     return {kBarrel, 3.4 + 0.7 * std::sqrt(Clamp01(1 - u * u / 0.64)), 0};
   return {};
 }
@@ -661,6 +704,8 @@ int BaseLevel(Material m) {
       return 9;
     case kHatch:
       return 9;
+    case kMantlet:
+      return 5;
     case kBarrel:
       return 10;
     case kMuzzle:
@@ -684,10 +729,12 @@ void Paint(Image& sheet, int ox, int oy, const Rendered& r, uint8_t livery, uint
       double gx = r.gx[y][x], gy = r.gy[y][x];
       double len = std::sqrt(gx * gx + gy * gy + 1);
       double lit = (-gx * lx - gy * ly + lz) / len - lz;
-      bool gun = m == kTurret || m == kHatch || m == kBarrel || m == kMuzzle;
+      bool gun = m == kTurret || m == kHatch || m == kMantlet || m == kBarrel || m == kMuzzle;
       int steps = gun ? 16 : 8;
-      double gain = gun ? 9.0 : 5.0;
-      int level = BaseLevel(m) + static_cast<int>(std::lround(lit * gain)) + r.tone[y][x];
+      double gain = gun ? 11.0 : 5.0;
+      // Tones are steps of an 8-step ramp; the gun's 16-step ramp needs bigger ones to match.
+      int level = BaseLevel(m) + static_cast<int>(std::lround(lit * gain)) +
+                  r.tone[y][x] * (gun ? 3 : 1);
       // A step down into the light's direction leaves a shadow; a step up catches it.
       double here = r.h[y][x];
       double up = std::max(H(x - 1, y), H(x, y - 1));
@@ -736,8 +783,8 @@ double CellNoise(int x, int y, int salt) {
   return 0.65 * octave(5, salt) + 0.35 * octave(2, salt + 7);
 }
 
-// Explosions: a white flash with rays, then a fireball that fills the cell out to ragged
-// edges and cools from yellow to red, so the nine cells of a blast burn as one cloud; then
+// Explosions: a white flash with rays, then a fireball that runs on into the neighbouring
+// cells and cools from yellow to red, so the nine cells of a blast burn as one cloud; then
 // dark smoke that thins out, dithered into the ground it lies on.
 void DrawExplosion(Image& sheet, int ox, int oy, int frame) {
   static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
@@ -765,36 +812,42 @@ void DrawExplosion(Image& sheet, int ox, int oy, int frame) {
     Blit(sheet, ox, oy, cell, 0, 0, 20, 20, true);
     return;
   }
-  // Frames 2..9: how much of the cell the cloud covers, how hot it still is.
-  static const double kCover[10] = {0, 0, 0.74, 0.84, 0.9, 0.88, 0.8, 0.72, 0.56, 0.4};
-  static const double kHeat[10] = {0, 0, 0.95, 0.82, 0.66, 0.5, 0.36, 0.18, 0.0, 0.0};
-  const double cover = kCover[frame], heat = kHeat[frame];
+  // Frames 2..9: how much of the cell the cloud covers, how hot it still is, and how far in
+  // from the cell's edge the cloud thins out. The nine cells of a blast show the same picture,
+  // so everything below is a pattern that runs on across the cell's edges (CellNoise): side
+  // by side the cells make one cloud, not nine blobs. Where the cloud thins it is dithered
+  // into the ground, and the thinning at the cell's edge is dithered too, so the square
+  // outline of the blast frays instead of showing.
+  static const double kCover[10] = {0, 0, 0.62, 0.8, 0.9, 0.9, 0.82, 0.7, 0.56, 0.42};
+  static const double kHeat[10] = {0, 0, 0.98, 0.86, 0.7, 0.52, 0.36, 0.18, 0.0, 0.0};
+  static const double kFray[10] = {0, 0, 0.5, 0.3, 0.25, 0.25, 0.3, 0.45, 0.5, 0.5};
+  const double cover = kCover[frame], heat = kHeat[frame], fray = kFray[frame];
+  const int salt = 40 + frame / 2;
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
-      // The cloud reaches the middle of each cell edge, where it meets its neighbour's, and
-      // frays toward the corners, where the ground shows through between the puffs.
-      double dx = (x + 0.5 - 10) / 10, dy = (y + 0.5 - 10) / 10;
-      double r2 = dx * dx + dy * dy;
-      double n = CellNoise(x, y, 40 + frame / 2);
-      double corner = std::abs(dx * dy);  // 0 along the middle lines, 1 in the corners
-      double density = cover * 1.35 - r2 * 0.25 - corner * 0.6 + (n - 0.5) * 0.8;
-      if (frame >= 7) {
-        // Thinning smoke: its edge dithered against an ordered threshold, so it fades into
-        // the ground it lies on instead of ending in a hard line.
-        if ((density - 0.25) * 24 < kBayer[y % 4][x % 4]) continue;
-      } else if (density < 0.5) {
-        continue;
-      }
-      double lit = -(dx + dy) * 0.6 + (n - 0.5) * 1.2;  // light from the top left
-      double t = heat * (1.05 - 0.3 * r2 + (n - 0.5) * 0.7);
+      const double n = CellNoise(x, y, salt);
+      // Broad swells of the cloud (hot cores and cooler folds), a quarter cell apart.
+      const double swell = CellNoise(x + 7, y + 3, salt + 20);
+      // Toward the cell's edge the cloud is eaten by scattered holes, not cut by a line: inside
+      // a blast they read as its texture, at its rim they fray the outline.
+      const double edge = std::max(0.0, 1 - std::min({x + 0.5, 19.5 - x, y + 0.5, 19.5 - y}) / 3);
+      const double speck = (Hash(x, y, salt) % 1000) / 1000.0;
+      const double density =
+          cover * 1.25 + (n - 0.5) * 0.9 + (swell - 0.5) * 0.3 - edge * fray * 2 * speck;
+      // Ordered dither across the cloud's edge: wide for thin smoke, narrow for the fireball.
+      const double band = frame >= 7 ? 0.45 : 0.18;
+      if (density < 0.5 + (kBayer[y % 4][x % 4] / 15.0 - 0.5) * band) continue;
+      // Light from the top left on the cloud's own relief.
+      const double lit = (CellNoise(x - 1, y - 1, salt) - CellNoise(x + 1, y + 1, salt)) * 3.0;
+      const double inside = std::clamp((density - 0.5) / 0.4, 0.0, 1.0);
+      const double t = heat * (0.75 + 0.5 * swell + (n - 0.5) * 0.4);
       uint8_t c;
-      // Each puff is hottest inside and darkens toward its frayed edge.
-      double inside = std::clamp((density - 0.5) / 0.35, 0.0, 1.0);
       if (t > 0.3) {
-        int lv = static_cast<int>(std::lround(1 + t * (2.5 + 3.5 * inside) + lit * 1.1));
+        const int lv = static_cast<int>(std::lround(1 + t * (2.6 + 3.4 * inside) + lit * 1.2));
         c = Shade(col::kFire, std::clamp(lv, 1, 7));
       } else {
-        int lv = static_cast<int>(std::lround(0.8 + (frame - 5) * 0.6 + lit * 1.4 + inside));
+        const int lv = static_cast<int>(
+            std::lround(0.6 + (frame - 5) * 0.55 + lit * 1.5 + inside * 1.2 + (swell - 0.5)));
         c = Shade(col::kSmoke, std::clamp(lv, 0, 6));
         // Embers glowing in the smoke while it is still hot.
         if (t > 0.1 && Hash(x, y, frame) % 9 == 0) c = Shade(col::kFire, 3);
@@ -806,7 +859,7 @@ void DrawExplosion(Image& sheet, int ox, int oy, int frame) {
     for (int i = 0; i < 6; ++i) {
       int x = 1 + static_cast<int>(Hash(i, frame, 3) % 18),
           y = 1 + static_cast<int>(Hash(i, frame, 4) % 18);
-      cell.Set(x, y, i % 3 == 0 ? Shade(col::kSmoke, 1) : Shade(col::kFire, 7));
+      cell.Set(x, y, i % 3 == 0 ? Shade(col::kFire, 2) : Shade(col::kFire, 7));
     }
   }
   Blit(sheet, ox, oy, cell, 0, 0, 20, 20, true);
@@ -820,14 +873,16 @@ void DrawWisp(Image& sheet, int ox, int oy) {
   for (const auto& d : dots) sheet.Set(ox + d[0], oy + d[1], Shade(col::kSmoke, d[2]));
 }
 
-// Radar: a sweeping beam with a wedge of afterglow behind it, and the dish on its mast turning
+// Radar: a sweeping beam with a dithered wedge of afterglow behind it, and the dish on its mast turning
 // with it. The beam is taken along its exact line and the afterglow in bands of angle, so its
 // edges stay straight at every step of the sweep.
 void DrawRadar(Image& sheet, int ox, int oy, int step) {
   const double a = step * 36.0 * kPi / 180;  // clockwise from north
   const double cx = 10, cy = 10;
   const double fx = std::sin(a), fy = -std::cos(a);
-  Image cell(20, 20, 0);
+  // The beam, solid and outlined; the afterglow behind it only a dither over the tank, so
+  // the tank shows through the sweep.
+  Image cell(20, 20, 0), glow(20, 20, 0);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
       double dx = x + 0.5 - cx, dy = y + 0.5 - cy, d = std::hypot(dx, dy);
@@ -836,12 +891,14 @@ void DrawRadar(Image& sheet, int ox, int oy, int step) {
       double behind = std::fmod(a - std::atan2(dx, -dy) + 4 * kPi, 2 * kPi);
       if (along > 0 && std::abs(across) < 0.62)
         cell.Set(x, y, d > 7.4 ? col::kInkWhite : col::kInkGreen);
-      else if (behind < 0.3)
-        cell.Set(x, y, Shade(col::kGrass, 7));
-      else if (behind < 0.6 && d > 4.2)
-        cell.Set(x, y, Shade(col::kGrass, 5));
+      else if (behind < 0.3 && (x + y) % 2 == 0)
+        glow.Set(x, y, Shade(col::kGrass, 7));
+      else if (behind < 0.6 && d > 4.2 && x % 2 == 0 && y % 2 == 0)
+        glow.Set(x, y, Shade(col::kGrass, 5));
     }
   Outline(cell, Shade(col::kGrass, 0));
+  for (int i = 0; i < 400; ++i)
+    if (!cell.px[i]) cell.px[i] = glow.px[i];
   // The dish: a shallow curve facing the beam, bright on its inside, on a dark mast.
   Image dish(20, 20, 0);
   for (int y = 0; y < 20; ++y)

@@ -350,7 +350,7 @@ Image DrawCursor(const ShapeSet& cursor) {
     for (int x = 0; x < 9; ++x) {
       char c = it->second.At(x, y);
       if (c == 'o') im.Set(x, y, col::kFixedBlack);
-      if (c == '#') im.Set(x, y, col::kFixedGrey);
+      if (c == '#') im.Set(x, y, col::kInkWhite);
     }
   return im;
 }
