@@ -299,7 +299,8 @@ Image DrawMenuMap() {
 namespace {
 
 // A column of smoke rising from (x, bottom) to `top`, drifting right as it climbs and
-// thinning out in dither at its top.
+// thinning out in dither at its top. A column drawn before the banner's band goes on behind
+// it: the plume in the sky is the one rising from the wreck below.
 void SmokeColumn(Image& im, double x, int bottom, int top, int salt, double r0 = 3.5) {
   static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
   for (int y = bottom; y >= top; --y) {
@@ -309,7 +310,7 @@ void SmokeColumn(Image& im, double x, int bottom, int top, int salt, double r0 =
     for (int xx = static_cast<int>(cx - r) - 1; xx <= cx + r + 1; ++xx) {
       double u = (xx + 0.5 - cx) / r;
       if (std::abs(u) > 1) continue;
-      double density = 1.5 * (1 - t * 0.8) * (1 - u * u * 0.7);
+      double density = 1.6 * (1 - t * 0.55) * (1 - u * u * 0.7);
       if (density * 16 < kBayer[y % 4][xx % 4 < 0 ? 0 : xx % 4]) continue;
       int lv = 1 + (u < -0.2 ? 2 : u < 0.3 ? 1 : 0) + static_cast<int>(t * 2.5);
       im.Set(xx, y, Shade(col::kSmoke, std::min(lv, 6)));
@@ -336,15 +337,24 @@ Image DrawBanner(int kind, const FontShapes& f) {
   // below the gold line.
   Landscape(im, 48);
   if (kind == 2) {
-    // Victory: rays of the sun behind the horizon.
+    // Victory: the sun setting behind the mountains, its rays and its disc only on the sky,
+    // so the ridges stand in front of them.
+    auto sky = [&](int x, int y) {
+      const uint8_t v = im.Get(x, y);
+      return y >= 0 && v >= col::kSky && v < col::kSky + 16;
+    };
+    Image sun(320, 200, 0);
     for (int i = 0; i < 18; ++i) {
       double a = 3.14159 * (i + 0.5) / 18;
       for (double d = 8; d < 200; d += 0.5)
         if (i % 2 == 0)
-          im.Set(static_cast<int>(160 + std::cos(a) * d), static_cast<int>(50 - std::sin(a) * d),
-                 Shade(col::kSky, 14, 16));
+          sun.Set(static_cast<int>(160 + std::cos(a) * d), static_cast<int>(50 - std::sin(a) * d),
+                  Shade(col::kSky, 14, 16));
     }
-    FillCircle(im, 160, 50, 10, Shade(col::kFire, 6));
+    FillCircle(sun, 160, 50, 10, Shade(col::kFire, 6));
+    for (int y = 0; y < 52; ++y)
+      for (int x = 0; x < 320; ++x)
+        if (sun.Get(x, y) && sky(x, y)) im.Set(x, y, sun.Get(x, y));
   }
   if (kind == 4) Clouds(im, 24, 5);
   if (kind == 1) {
@@ -358,16 +368,13 @@ Image DrawBanner(int kind, const FontShapes& f) {
     FillEllipse(im, 150, 182, 28, 6, Shade(col::kGrass, 4));
     Flag(im, 148, 176, 152, 24, 13, Shade(col::kGrey, 14, 16), Shade(col::kRed, 5));
     Wreck(im, 250, 179);
-    SmokeColumn(im, 246, 168, 149, 3, 2.5);
-    SmokeColumn(im, 252, 50, 4, 3, 5.5);
+    SmokeColumn(im, 246, 170, 4, 3, 4.5);
   } else if (kind == 3) {
     // Both still standing, both hit: a column of smoke rises from each, on past the text.
     DrawTankSide(im, 84, 178, 3, col::kBlue, false);
     DrawTankSide(im, 236, 178, 3, col::kRed, true);
-    SmokeColumn(im, 80, 168, 149, 1, 2.5);
-    SmokeColumn(im, 232, 168, 149, 2, 2.5);
-    SmokeColumn(im, 86, 50, 2, 1, 5.5);
-    SmokeColumn(im, 238, 50, 2, 2, 5.5);
+    SmokeColumn(im, 80, 170, 2, 1, 4.5);
+    SmokeColumn(im, 232, 170, 2, 2, 4.5);
   } else {
     // Broken off: the guns lowered, a white flag between them.
     DrawTankSide(im, 96, 179, 3, col::kBlue, false);
@@ -379,8 +386,19 @@ Image DrawBanner(int kind, const FontShapes& f) {
   // a fight broken off.
   static const uint8_t kBand[5] = {0, col::kNavy, col::kRed, col::kSmoke, col::kHill};
   const uint8_t band = kBand[std::clamp(kind, 1, 4)];
-  Gradient(im, 0, 54, 320, 92, band, 3);
-  for (int y = 54; y < 146; y += 3) HLine(im, 0, 319, y, band);
+  // Its face is a woven cloth in the band's four darkest shades: a weft of fine rows, a
+  // slow cloudiness through it, lighter toward the top.
+  static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  for (int y = 54; y < 146; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const double cloud = std::sin(x * 0.045 + std::sin(y * 0.11) * 1.7) *
+                               std::sin(y * 0.07 + std::sin(x * 0.023 + kind) * 2.1) * 0.5 +
+                           0.5;
+      const double weave = ((x / 2 + y) % 4 == 0) ? -0.6 : (y % 3 == 0 ? -0.35 : 0.0);
+      const double level = 2.3 - (y - 54) / 92.0 * 1.6 + (cloud - 0.5) * 1.1 + weave;
+      const int lv = static_cast<int>(level + kBayer[y % 4][x % 4] / 16.0);
+      im.Set(x, y, static_cast<uint8_t>(band + std::clamp(lv, 0, 3)));
+    }
   HLine(im, 0, 319, 53, Shade(col::kGold, 6));
   HLine(im, 0, 319, 52, Shade(col::kGold, 3));
   HLine(im, 0, 319, 146, Shade(col::kGold, 3));
@@ -439,14 +457,11 @@ Image DrawTankData(const FontShapes& f) {
 
 Image DrawEditorPicture(bool listVariant) {
   Image im(320, 200, 0);
-  // The text area: a deep blue screen, a shade lighter toward its top where the light
-  // falls, faint lines under each text row, the line numbers on a darker sunken strip.
+  // The text area: one even deep blue from the first line to the last, faint dotted lines
+  // under each text row, the line numbers on a darker sunken strip.
   FillRect(im, 0, 0, 320, 200, Shade(col::kNavy, 2));
-  for (int y = 10; y < 100; ++y)
-    for (int x = 50; x < 310; ++x)
-      if (y < 60 || (x + y) % 2 == 0) im.Set(x, y, Shade(col::kNavy, 3));
   for (int r = 1; r <= 17; ++r)
-    for (int x = 50; x < 310; x += 2) im.Set(x, 10 * r + 9, Shade(col::kNavy, 4));
+    for (int x = 50; x < 310; x += 2) im.Set(x, 10 * r + 9, Shade(col::kNavy, 3));
   FillRect(im, 10, 10, 30, 170, Shade(col::kNavy, 1));
   VLine(im, 10, 10, 179, Shade(col::kNavy, 0));
   VLine(im, 40, 10, 179, Shade(col::kNavy, 4));
@@ -586,8 +601,9 @@ Image DrawCreditsPicture() {
   Hills(im, 132, 12, 150, Shade(col::kHill, 2), 2);
   Hills(im, 142, 6, 156, Shade(col::kHill, 0), 6);
   Field(im, 0, 150, 320, 50);
-  DrawTankSide(im, 24, 186, 2, col::kBlue, false);
-  DrawTankSide(im, 296, 186, 2, col::kRed, true);
+  // The tanks face each other across the window, their muzzles well short of its frame.
+  DrawTankSide(im, 18, 186, 2, col::kBlue, false);
+  DrawTankSide(im, 302, 186, 2, col::kRed, true);
   // The window the text scrolls through: dark glass in a riveted steel frame, the text rows
   // inside it calm; a faint sheen runs across the glass from the top left.
   const int gx0 = 56, gy0 = 82, gx1 = 263, gy1 = 181;
