@@ -765,7 +765,7 @@ const int kTurretCell[4][2] = {{6, 7}, {5, 3}, {5, 7}, {6, 3}};
 // Value noise in 0..1 that repeats every 20 pixels both ways: every cell of a blast shows the
 // same picture, so a pattern that runs on across the cell's edges joins the neighbouring
 // cells into one cloud.
-double CellNoise(int x, int y, int salt) {
+double CellNoise(int x, int y, int salt, double fine = 0.35) {
   auto octave = [&](int step, int seed) {
     const int n = 20 / step;
     double fx = static_cast<double>(x) / step, fy = static_cast<double>(y) / step;
@@ -780,7 +780,7 @@ double CellNoise(int x, int y, int salt) {
     double bottom = at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx;
     return top * (1 - ty) + bottom * ty;
   };
-  return 0.65 * octave(5, salt) + 0.35 * octave(2, salt + 7);
+  return (1 - fine) * octave(5, salt) + fine * octave(2, salt + 7);
 }
 
 // Explosions: a white flash with rays, then a fireball that runs on into the neighbouring
@@ -789,45 +789,26 @@ double CellNoise(int x, int y, int salt) {
 void DrawExplosion(Image& sheet, int ox, int oy, int frame) {
   static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
   Image cell(20, 20, 0);
-  if (frame <= 1) {
-    // The flash: a white-hot core and eight rays, the diagonal ones shorter.
-    const double R = frame == 0 ? 3.6 : 5.4;
-    for (int y = 0; y < 20; ++y)
-      for (int x = 0; x < 20; ++x) {
-        double dx = x + 0.5 - 10, dy = y + 0.5 - 10, d = std::hypot(dx, dy);
-        if (d > R) continue;
-        int lv = d < R * 0.5 ? 7 : d < R * 0.8 ? 6 : 5;
-        cell.Set(x, y, Shade(col::kFire, lv));
-      }
-    for (int i = 0; i < 8; ++i) {
-      double a = i * kPi / 4 + 0.15;
-      double len = (i % 2 ? 6.0 : 8.5) + frame * 1.0;
-      for (double d = R - 0.5; d < len; d += 0.4) {
-        int x = static_cast<int>(std::floor(10 + std::cos(a) * d));
-        int y = static_cast<int>(std::floor(10 + std::sin(a) * d));
-        if (x >= 0 && y >= 0 && x < 20 && y < 20)
-          cell.Set(x, y, Shade(col::kFire, d < len - 2 ? 7 : 5));
-      }
-    }
-    Blit(sheet, ox, oy, cell, 0, 0, 20, 20, true);
-    return;
-  }
-  // Frames 2..9: how much of the cell the cloud covers, how hot it still is, and how far in
-  // from the cell's edge the cloud thins out. The nine cells of a blast show the same picture,
+  // Frames 0..9: how much of the cell the cloud covers, how hot it still is, and how far in
+  // from the cell's edge the cloud thins out; the first two are the white flash, a spray of
+  // sparks that thickens into the fireball. The nine cells of a blast show the same picture,
   // so everything below is a pattern that runs on across the cell's edges (CellNoise): side
   // by side the cells make one cloud, not nine blobs. Where the cloud thins it is dithered
-  // into the ground, and the thinning at the cell's edge is dithered too, so the square
-  // outline of the blast frays instead of showing.
-  static const double kCover[10] = {0, 0, 0.62, 0.8, 0.9, 0.9, 0.82, 0.7, 0.56, 0.42};
-  static const double kHeat[10] = {0, 0, 0.98, 0.86, 0.7, 0.52, 0.36, 0.18, 0.0, 0.0};
-  static const double kFray[10] = {0, 0, 0.5, 0.3, 0.25, 0.25, 0.3, 0.45, 0.5, 0.5};
+  // into the ground; a full cloud thins toward the cell's edge in scattered holes, so the
+  // square outline of the blast frays instead of showing.
+  static const double kCover[10] = {0.24, 0.4, 0.56, 0.8, 0.9, 0.9, 0.82, 0.7, 0.56, 0.42};
+  static const double kHeat[10] = {1.6, 1.3, 0.98, 0.86, 0.7, 0.52, 0.36, 0.18, 0.0, 0.0};
+  static const double kFray[10] = {0, 0, 0.1, 0.3, 0.25, 0.25, 0.3, 0.2, 0.1, 0};
   const double cover = kCover[frame], heat = kHeat[frame], fray = kFray[frame];
   const int salt = 40 + frame / 2;
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
-      const double n = CellNoise(x, y, salt);
+      // A thin cloud shows only its densest spots: there the fine grain leads, so they come
+      // several to a cell and no one puff marks out the 20-pixel repeat.
+      const double fine = cover < 0.7 ? 0.6 : 0.35;
+      const double n = CellNoise(x, y, salt, fine);
       // Broad swells of the cloud (hot cores and cooler folds), a quarter cell apart.
-      const double swell = CellNoise(x + 7, y + 3, salt + 20);
+      const double swell = CellNoise(x + 7, y + 3, salt + 20, fine);
       // Toward the cell's edge the cloud is eaten by scattered holes, not cut by a line: inside
       // a blast they read as its texture, at its rim they fray the outline.
       const double edge = std::max(0.0, 1 - std::min({x + 0.5, 19.5 - x, y + 0.5, 19.5 - y}) / 3);
@@ -835,10 +816,11 @@ void DrawExplosion(Image& sheet, int ox, int oy, int frame) {
       const double density =
           cover * 1.25 + (n - 0.5) * 0.9 + (swell - 0.5) * 0.3 - edge * fray * 2 * speck;
       // Ordered dither across the cloud's edge: wide for thin smoke, narrow for the fireball.
-      const double band = frame >= 7 ? 0.45 : 0.18;
+      const double band = frame >= 7 || frame <= 1 ? 0.45 : 0.18;
       if (density < 0.5 + (kBayer[y % 4][x % 4] / 15.0 - 0.5) * band) continue;
       // Light from the top left on the cloud's own relief.
-      const double lit = (CellNoise(x - 1, y - 1, salt) - CellNoise(x + 1, y + 1, salt)) * 3.0;
+      const double lit =
+          (CellNoise(x - 1, y - 1, salt, fine) - CellNoise(x + 1, y + 1, salt, fine)) * 3.0;
       const double inside = std::clamp((density - 0.5) / 0.4, 0.0, 1.0);
       const double t = heat * (0.75 + 0.5 * swell + (n - 0.5) * 0.4);
       uint8_t c;
@@ -848,7 +830,7 @@ void DrawExplosion(Image& sheet, int ox, int oy, int frame) {
       } else {
         const int lv = static_cast<int>(
             std::lround(0.6 + (frame - 5) * 0.55 + lit * 1.5 + inside * 1.2 + (swell - 0.5)));
-        c = Shade(col::kSmoke, std::clamp(lv, 0, 6));
+        c = Shade(col::kSmoke, std::clamp(lv, frame <= 6 ? 2 : 0, 6));  // no soot holes in fire
         // Embers glowing in the smoke while it is still hot.
         if (t > 0.1 && Hash(x, y, frame) % 9 == 0) c = Shade(col::kFire, 3);
       }
@@ -1085,17 +1067,18 @@ Image DrawBattleSprites() {
 }
 
 // For review: each explosion picture as a whole 3 x 3 blast, as the battle shows it, on
-// grass, sand and water.
+// grass, sand, gravel and water.
 Image DrawBlastPreview(const Image& sprites) {
-  Image view(11 * 64, 64, 0);
-  const int grounds[3] = {0, 7, 5};
-  for (int v = 0; v < 11; ++v)
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i) {
-        int x = 64 * v + 2 + 20 * i, y = 2 + 20 * j;
-        Blit(view, x, y, sprites, 0, 20 * grounds[j], 20, 20, false);
-        Blit(view, x, y, sprites, v < 10 ? 220 : 120, v < 10 ? 20 * v : 180, 20, 20, true);
-      }
+  const int grounds[4] = {0, 7, 6, 5};  // grass, sand, gravel, water
+  Image view(11 * 64, 4 * 64, 0);
+  for (int g = 0; g < 4; ++g)
+    for (int v = 0; v < 11; ++v)
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+          int x = 64 * v + 2 + 20 * i, y = 64 * g + 2 + 20 * j;
+          Blit(view, x, y, sprites, 0, 20 * grounds[g], 20, 20, false);
+          Blit(view, x, y, sprites, v < 10 ? 220 : 120, v < 10 ? 20 * v : 180, 20, 20, true);
+        }
   return view;
 }
 
