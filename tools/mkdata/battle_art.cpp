@@ -798,7 +798,7 @@ void DrawExplosion(Image& sheet, int ox, int oy, int frame) {
   // square outline of the blast frays instead of showing.
   static const double kCover[10] = {0.24, 0.4, 0.56, 0.8, 0.9, 0.9, 0.82, 0.7, 0.56, 0.42};
   static const double kHeat[10] = {1.6, 1.3, 0.98, 0.86, 0.7, 0.52, 0.36, 0.18, 0.0, 0.0};
-  static const double kFray[10] = {0, 0, 0.1, 0.3, 0.25, 0.25, 0.3, 0.2, 0.1, 0};
+  static const double kFray[10] = {0, 0, 0.15, 0.3, 0.25, 0.25, 0.3, 0.35, 0.3, 0.1};
   const double cover = kCover[frame], heat = kHeat[frame], fray = kFray[frame];
   const int salt = 40 + frame / 2;
   for (int y = 0; y < 20; ++y)
