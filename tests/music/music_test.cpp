@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -512,6 +513,34 @@ TEST_P(Piece, TheGamesPlayerKeysEveryNoteOnItsTick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModule, Piece, testing::Range(0, 13), PieceName);
+
+// Every piece has its own voice: no two pieces share more than a third of their patches
+// (the twelve chip bytes of an instrument), and no patch serves more than two pieces.
+TEST(MusicVoices, EachPieceHasItsOwnPatches) {
+  std::vector<std::set<std::vector<uint8_t>>> patches;
+  std::map<std::vector<uint8_t>, int> uses;
+  for (const MusicPlace& p : MusicPlaces()) {
+    const std::vector<uint8_t> m = Module(p);
+    ASSERT_FALSE(m.empty());
+    const int ordNum = U16(m, 0x20), insNum = U16(m, 0x22);
+    std::set<std::vector<uint8_t>> own;
+    for (int i = 0; i < insNum; ++i) {
+      const size_t at = static_cast<size_t>(U16(m, 0x60 + ordNum + 2 * i)) * 16;
+      own.insert(std::vector<uint8_t>(m.begin() + at + 0x10, m.begin() + at + 0x1C));
+    }
+    for (const auto& patch : own) ++uses[patch];
+    patches.push_back(own);
+  }
+  for (size_t a = 0; a < patches.size(); ++a)
+    for (size_t b = a + 1; b < patches.size(); ++b) {
+      std::vector<std::vector<uint8_t>> shared;
+      std::set_intersection(patches[a].begin(), patches[a].end(), patches[b].begin(),
+                            patches[b].end(), std::back_inserter(shared));
+      EXPECT_LE(3 * shared.size(), std::min(patches[a].size(), patches[b].size()))
+          << "pieces " << a << " and " << b << " share " << shared.size() << " patches";
+    }
+  for (const auto& [patch, count] : uses) EXPECT_LE(count, 2);
+}
 
 // The walk the tests and the listening notes stand on: markers, jumps and breaks.
 TEST(ModuleWalk, FollowsMarkersJumpsBreaksAndSpeed) {
