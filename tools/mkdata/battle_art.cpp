@@ -68,7 +68,7 @@ LevelTile GroundLevels(Ground g) {
           // density wanders so the blades never line up in rows.
           {
             const double tuft = TileNoise(x, y, 4, 31) * 0.6 + TileNoise(x, y, 2, 32) * 0.4;
-            const int tip = static_cast<int>(6 + 12 * tuft);
+            const int tip = static_cast<int>(9 + 7 * tuft);
             if (h < static_cast<uint32_t>(tip / 2))
               lv = 5;
             else if (h < static_cast<uint32_t>(tip))
