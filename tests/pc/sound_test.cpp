@@ -133,14 +133,26 @@ struct Recorder {
   size_t Frames() const { return samples.size() / 2; }
 };
 
+// Channel 0 of the timer to interrupt every `divisor` input cycles.
+void SetTimer(pc::Machine& m, uint16_t divisor) {
+  m.Out(0x43, 0x36);
+  m.Out(0x40, divisor & 0xFF);
+  m.Out(0x40, divisor >> 8);
+}
+
+// The Sound Blaster reset and its speaker on, ready for direct output.
+void SpeakerOn(pc::Machine& m) {
+  m.Out(0x226, 1);
+  m.Out(0x226, 0);
+  m.Out(0x22C, 0xD1);
+}
+
 TEST(Audio, FrameCountMatchesElapsedTimeExactly) {
   pc::Machine m;
   Recorder rec;
   rec.Attach(m);
   // Sample-mode interrupts and odd steps: no fraction of a frame may be lost or doubled.
-  m.Out(0x43, 0x36);
-  m.Out(0x40, 115);
-  m.Out(0x40, 0);
+  SetTimer(m, 115);
   std::mt19937 rng(7);
   for (int i = 0; i < 20000; ++i) m.AdvanceTo(m.Now() + rng() % 997);
   for (int i = 0; i < 500; ++i) m.Idle();
@@ -201,9 +213,7 @@ TEST(Audio, DacLevelsMixIn) {
     Recorder rec;
     rec.Attach(m);
     if (c.soundBlaster) {
-      m.Out(0x226, 1);
-      m.Out(0x226, 0);
-      m.Out(0x22C, 0xD1);
+      SpeakerOn(m);
       m.Out(0x22C, 0x10);
       m.Out(0x22C, c.level);
     } else {
@@ -233,13 +243,9 @@ std::vector<int16_t> PlayThroughCard(double hz, double rate, double seconds, uin
   pc::Machine m;
   Recorder rec;
   rec.Attach(m);
-  m.Out(0x226, 1);
-  m.Out(0x226, 0);
-  m.Out(0x22C, 0xD1);
+  SpeakerOn(m);
   const uint16_t divisor = uint16_t(std::lround(pc::kPitHz / rate));
-  m.Out(0x43, 0x36);
-  m.Out(0x40, divisor & 0xFF);
-  m.Out(0x40, divisor >> 8);
+  SetTimer(m, divisor);
   const int bytes = int(seconds * rate);
   for (int i = 0; i < bytes; ++i) {
     m.AdvanceTo(uint64_t(i + 1) * divisor);
