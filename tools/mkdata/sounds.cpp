@@ -169,6 +169,12 @@ void Squeeze(Buf& x, double amount) {
     // Below a fortieth of the peak is the tail dying away: leave it to die.
     v *= std::pow(std::max(env, peak / 40) / peak, -amount);
   }
+  // The follower lets the sharpest fronts through; a soft knee rounds them off, the way an
+  // overdriven speaker would, so the peak no longer stands far over the body of the sound.
+  peak = 0;
+  for (double v : x) peak = std::max(peak, std::abs(v));
+  const double drive = 3 * amount;
+  for (double& v : x) v = std::tanh(drive * v / peak) / std::tanh(drive);
 }
 
 // The finished bytes: the sound inside the first `heard` samples, evened out by `squeeze`,
@@ -543,15 +549,15 @@ const Recipe kRecipes[] = {
     {13, "turret", "the turret motor spinning up, its gears, spinning down to the stop",
      TurretMotor, kTurnBytes, 0, 0.45},
     {14, "filo-shot", "a hard high gun crack, the muzzle's bark, a short echo", FiloShot,
-     kTurnBytes, 0.7, 1},
-    {15, "fire-shot", "a deep mortar boom and the rush of the shell", FireShot, kTurnBytes, 0.7,
+     kTurnBytes, 0.5, 1},
+    {15, "fire-shot", "a deep mortar boom and the rush of the shell", FireShot, kTurnBytes, 0.5,
      1},
     {16, "mine-laid", "a scrape into the ground, two arming clicks, a beep", MineLaid, kTurnBytes,
      0, 0.8},
     {17, "block-laid", "wire ratcheting off its drum, the block thudding down", BlockLaid,
      kTurnBytes, 0, 0.85},
     {18, "sinks", "a splash, then bubbles rising as it sinks", Sinks, kTurnBytes, 0, 0.8},
-    {19, "radar", "a short sonar ping", RadarPing, kTurnBytes, 0, 0.6},
+    {19, "radar", "a short sonar ping", RadarPing, kTurnBytes, 0, 0.95},
     {20, "ricochet", "a tick and the falling whine of a ricochet", Ricochet, kTurnBytes, 0, 0.6},
     {21, "empty-click", "the dry click of hammer and catch", EmptyClick, kTurnBytes, 0, 0.9},
     {0, "farewell", "a bell-like farewell figure closing on a ringing C major chord", Farewell,
