@@ -2,7 +2,29 @@
 // sequential test that stops an A/B run early, and Bradley-Terry ratings on the Elo scale.
 #pragma once
 
+#include <cstdint>
 #include <vector>
+
+// SplitMix64: a stream of well-mixed 64-bit values from any start, so that neighbouring
+// starts (a seed and a run's index) give streams that look independent.
+struct SplitMix64 {
+  uint64_t state;
+  uint64_t Next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  // A whole number 0..n-1 (n at least 1), by the high bits.
+  int Below(int n) { return static_cast<int>(((Next() >> 32) * static_cast<uint64_t>(n)) >> 32); }
+};
+// The stream of run `index` under `seed`: both are mixed before the stream starts.
+inline SplitMix64 StreamOf(uint64_t seed, uint64_t index) {
+  SplitMix64 m{seed};
+  SplitMix64 s{m.Next() ^ index};
+  s.state = s.Next();
+  return s;
+}
 
 // The normal quantile of a two-sided 95 % interval.
 inline constexpr double kZ95 = 1.959963984540054;

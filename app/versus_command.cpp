@@ -9,6 +9,7 @@
 
 #include "app/arena_inputs.h"
 #include "app/stats.h"
+#include "rules/setup.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct VersusRequest {
   int maxTurns = 1000;
   double delta = 0.15;
   unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
-  bool json = false, csv = false, fixed = false;
+  bool json = false, csv = false, fixed = false, requireBetter = false;
 };
 
 // What a program scored in one duel: a win 1, a draw or broken-off duel 1/2.
@@ -33,6 +34,10 @@ double Score(DuelEnd end, int side) {
 
 struct PairResult {
   int opponent = 0;
+  int side = 0;   // 0: the tested version is tank 1
+  int field = 0;  // index into --fields
+  uint32_t seed = 0;
+  int16_t mine[3] = {-1, -1, -1}, theirs[3] = {-1, -1, -1};  // starts; -1 left to the rules
   double newScore = 0, oldScore = 0;
 };
 
@@ -42,24 +47,50 @@ struct Setup {
   std::vector<ArenaField> fields;
 };
 
-// Pair i: the opponent, the side and the field turn in that order, and both versions meet
-// the opponent with the same seed, so with the same starts and the same draws.
+// A start cell and direction drawn as the game draws them (any cell but the last column and
+// row, on start ground, not the other tank's), from the pair's own stream. A field with
+// hardly any start ground leaves the choice to the rules.
+void DrawStart(SplitMix64& stream, const ArenaField& f, const int16_t* other, int16_t (&start)[3]) {
+  const int span = std::max(1, f.side - 1);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const int x = stream.Below(span), y = stream.Below(span);
+    if (!IsStartGround(f.grid.cell[x][y]) || (other && other[0] == x && other[1] == y)) continue;
+    start[0] = static_cast<int16_t>(x);
+    start[1] = static_cast<int16_t>(y);
+    start[2] = static_cast<int16_t>(stream.Below(4));
+    return;
+  }
+}
+
+// Pair i: the opponent, the side and the field turn in that order, so each opponent meets the
+// versions on both sides equally often. The starts and the duel's seed come from a stream
+// mixed from (seed, i), so any seed draws an unbiased sample of starts; both versions meet the
+// opponent from the same starts with the same seed.
 PairResult RunPair(const Setup& s, const VersusRequest& r, int i) {
   const int k = static_cast<int>(s.gauntlet.size());
   PairResult p;
   p.opponent = i % k;
-  const int side = (i / k) % 2;
-  const ArenaField& field = s.fields[(i / (2 * k)) % s.fields.size()];
+  p.side = (i / k) % 2;
+  p.field = (i / (2 * k)) % static_cast<int>(s.fields.size());
+  const ArenaField& field = s.fields[p.field];
+  SplitMix64 stream = StreamOf(r.seed, static_cast<uint64_t>(i));
+  p.seed = static_cast<uint32_t>(stream.Next() >> 32);
+  DrawStart(stream, field, nullptr, p.mine);
+  DrawStart(stream, field, p.mine[0] < 0 ? nullptr : p.mine, p.theirs);
   ArenaOptions o;
   o.atoms = r.atoms;
   o.maxTurns = r.maxTurns;
-  o.seed = r.seed + static_cast<uint32_t>(i) * 0x9E3779B9u;
+  o.seed = p.seed;
+  const int16_t* first = p.side == 0 ? p.mine : p.theirs;
+  const int16_t* second = p.side == 0 ? p.theirs : p.mine;
+  std::copy(first, first + 3, o.start1);
+  std::copy(second, second + 3, o.start2);
   const ArenaProgram& opponent = s.gauntlet[p.opponent];
   for (int version = 0; version < 2; ++version) {
     const ArenaProgram& me = version == 0 ? s.newer : s.older;
-    const ArenaSeries series = side == 0 ? RunArenaSeries(field, me, opponent, o)
-                                         : RunArenaSeries(field, opponent, me, o);
-    (version == 0 ? p.newScore : p.oldScore) = Score(series.duels[0].end, side);
+    const ArenaSeries series = p.side == 0 ? RunArenaSeries(field, me, opponent, o)
+                                           : RunArenaSeries(field, opponent, me, o);
+    (version == 0 ? p.newScore : p.oldScore) = Score(series.duels[0].end, p.side);
   }
   return p;
 }
@@ -87,7 +118,12 @@ int VersusCommand(const std::vector<std::string>& args) {
       "Sequential test: Wald's SPRT run both ways on the pairs where one version scored\n"
       "better (a sign test, H0 p = 1/2 against p = 1/2 +- DELTA, alpha 0.05 split over both\n"
       "sides, power 0.9); it stops as soon as either side is accepted or both are rejected\n"
-      "(no difference of DELTA or more). Results do not depend on --jobs."};
+      "(no difference of DELTA or more). Each pair's starts and seed are drawn from a\n"
+      "SplitMix64 stream of (--seed, pair number); each opponent meets the versions on both\n"
+      "sides equally often. Results do not depend on --jobs.\n"
+      "Exit status: 0 when OLD is not found better, 1 when OLD is better (with\n"
+      "--require-better also when NEW is not found better), 2 for a bad command line or a\n"
+      "program or field that cannot be loaded."};
   VersusRequest r;
   app.add_option("new", r.newer, "the new version")->required();
   app.add_option("old", r.older, "the old version")->required();
@@ -100,14 +136,19 @@ int VersusCommand(const std::vector<std::string>& args) {
       ->check(CLI::Range(0.01, 0.49))
       ->capture_default_str();
   app.add_flag("--fixed", r.fixed, "run every pair, no early stop");
+  app.add_flag("--require-better", r.requireBetter,
+               "exit 1 unless NEW is found better (for a CI job that wants progress)");
   app.add_option("--atoms", r.atoms, "FIRE shells of each tank")->check(CLI::Range(0, 254));
-  app.add_option("--seed", r.seed, "the first pair's seed")->capture_default_str();
+  app.add_option("--seed", r.seed, "the seed every pair's starts are drawn from")->capture_default_str();
   app.add_option("--max-turns", r.maxTurns, "turns after which a duel is broken off")
       ->check(CLI::Range(1, 100000000));
   app.add_option("--jobs", r.jobs, "duels run side by side (default: every core)")
       ->check(CLI::Range(1u, 1024u));
-  auto* json = app.add_flag("--json", r.json, "print the result as one JSON object");
-  app.add_flag("--csv", r.csv, "print one CSV line per opponent and a total line")->excludes(json);
+  auto* json = app.add_flag("--json", r.json,
+                            "print the result as one JSON object, every pair's result included");
+  app.add_flag("--csv", r.csv,
+               "print one CSV line per opponent (its difference, interval and what the interval "
+               "says) and a total line with the verdict")->excludes(json);
   if (const int status = ParseArenaCommand(app, "korvanta versus", args)) {
     return status < 0 ? kArenaExitOk : status;
   }
@@ -163,17 +204,21 @@ int VersusCommand(const std::vector<std::string>& args) {
               : d.high < 0 ? SequentialTest::kOldBetter
                            : SequentialTest::kNoDifference;
   }
-  double newTotal = 0, oldTotal = 0;
+  std::vector<std::vector<double>> differencesBy(s.gauntlet.size());
   std::vector<double> newBy(s.gauntlet.size()), oldBy(s.gauntlet.size());
-  std::vector<int> pairsBy(s.gauntlet.size());
+  double newTotal = 0, oldTotal = 0;
   for (const PairResult& p : results) {
     newTotal += p.newScore;
     oldTotal += p.oldScore;
     newBy[p.opponent] += p.newScore;
     oldBy[p.opponent] += p.oldScore;
-    ++pairsBy[p.opponent];
+    differencesBy[p.opponent].push_back(p.newScore - p.oldScore);
   }
   const double n = static_cast<double>(results.size());
+  auto mean = [](double sum, size_t count) { return count ? sum / count : 0; };
+  const int status = verdict == SequentialTest::kOldBetter                      ? kVersusExitWorse
+                     : r.requireBetter && verdict != SequentialTest::kNewBetter ? kVersusExitWorse
+                                                                                : kArenaExitOk;
   if (r.json) {
     nlohmann::ordered_json out = {{"new", s.newer.name},
                                   {"old", s.older.name},
@@ -190,28 +235,64 @@ int VersusCommand(const std::vector<std::string>& args) {
                                   {"decidedBy", byInterval ? "interval" : "sequential test"}};
     out["opponents"] = nlohmann::ordered_json::array();
     for (size_t g = 0; g < s.gauntlet.size(); ++g) {
+      const size_t count = differencesBy[g].size();
+      const PairedDifference dg = DifferenceInterval(differencesBy[g]);
       out["opponents"].push_back({{"name", s.gauntlet[g].name},
-                                  {"pairs", pairsBy[g]},
-                                  {"newScore", pairsBy[g] ? newBy[g] / pairsBy[g] : 0},
-                                  {"oldScore", pairsBy[g] ? oldBy[g] / pairsBy[g] : 0}});
+                                  {"pairs", count},
+                                  {"newScore", mean(newBy[g], count)},
+                                  {"oldScore", mean(oldBy[g], count)},
+                                  {"difference", dg.mean},
+                                  {"ciLow", dg.low},
+                                  {"ciHigh", dg.high}});
+    }
+    out["exitStatus"] = status;
+    // Every pair, so the interval can be recomputed and any duel fought again with
+    // korvanta duel --seed S --start1 X,Y,D --start2 X,Y,D.
+    out["pairResults"] = nlohmann::ordered_json::array();
+    auto start = [](const int16_t (&v)[3]) {
+      return v[0] < 0 ? nlohmann::ordered_json(nullptr)
+                      : nlohmann::ordered_json(std::to_string(v[0]) + ',' + std::to_string(v[1]) +
+                                               ',' + std::to_string(v[2]));
+    };
+    for (size_t i = 0; i < results.size(); ++i) {
+      const PairResult& p = results[i];
+      out["pairResults"].push_back({{"pair", i + 1},
+                                    {"opponent", s.gauntlet[p.opponent].name},
+                                    {"tank", p.side + 1},
+                                    {"field", r.fields[p.field].empty()
+                                                  ? nlohmann::ordered_json(nullptr)
+                                                  : nlohmann::ordered_json(r.fields[p.field])},
+                                    {"seed", p.seed},
+                                    {"start1", start(p.side == 0 ? p.mine : p.theirs)},
+                                    {"start2", start(p.side == 0 ? p.theirs : p.mine)},
+                                    {"newScore", p.newScore},
+                                    {"oldScore", p.oldScore},
+                                    {"difference", p.newScore - p.oldScore}});
     }
     std::cout << out.dump() << '\n';
-    return kArenaExitOk;
+    return status;
   }
   if (r.csv) {
-    std::printf("opponent,pairs,new_score,old_score\n");
+    // Per opponent its own interval and what that interval says; the total line carries the
+    // run's verdict.
+    std::printf("opponent,pairs,new_score,old_score,difference,ci_low,ci_high,verdict\n");
     for (size_t g = 0; g < s.gauntlet.size(); ++g) {
-      std::printf("%s,%d,%.4f,%.4f\n", s.gauntlet[g].name.c_str(), pairsBy[g],
-                  pairsBy[g] ? newBy[g] / pairsBy[g] : 0, pairsBy[g] ? oldBy[g] / pairsBy[g] : 0);
+      const size_t count = differencesBy[g].size();
+      const PairedDifference dg = DifferenceInterval(differencesBy[g]);
+      const char* says = dg.low > 0 ? "new" : dg.high < 0 ? "old" : "none";
+      std::printf("%s,%zu,%.4f,%.4f,%.4f,%.4f,%.4f,%s\n", s.gauntlet[g].name.c_str(), count,
+                  mean(newBy[g], count), mean(oldBy[g], count), dg.mean, dg.low, dg.high, says);
     }
-    std::printf("total,%d,%.4f,%.4f\n", static_cast<int>(results.size()), newTotal / n, oldTotal / n);
+    std::printf("total,%d,%.4f,%.4f,%.4f,%.4f,%.4f,%s\n", static_cast<int>(results.size()),
+                newTotal / n, oldTotal / n, d.mean, d.low, d.high, VerdictName(verdict));
     std::fflush(stdout);
-    return kArenaExitOk;
+    return status;
   }
   std::printf("%-8s %6s %8s %8s\n", "opponent", "pairs", s.newer.name.c_str(), s.older.name.c_str());
   for (size_t g = 0; g < s.gauntlet.size(); ++g) {
-    std::printf("%-8s %6d %8.3f %8.3f\n", s.gauntlet[g].name.c_str(), pairsBy[g],
-                pairsBy[g] ? newBy[g] / pairsBy[g] : 0, pairsBy[g] ? oldBy[g] / pairsBy[g] : 0);
+    const size_t count = differencesBy[g].size();
+    std::printf("%-8s %6zu %8.3f %8.3f\n", s.gauntlet[g].name.c_str(), count, mean(newBy[g], count),
+                mean(oldBy[g], count));
   }
   std::printf("%-8s %6d %8.3f %8.3f\n", "total", static_cast<int>(results.size()), newTotal / n,
               oldTotal / n);
@@ -238,5 +319,5 @@ int VersusCommand(const std::vector<std::string>& args) {
       break;
   }
   std::fflush(stdout);
-  return kArenaExitOk;
+  return status;
 }

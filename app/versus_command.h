@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
-// Exit status 0 when the duels ran (whatever the verdict), 2 for a bad command line or a
-// program or field that cannot be loaded.
+// Exit status 0 when the old version is not found better, kVersusExitWorse when it is (or,
+// with --require-better, when the new one is not found better), 2 for a bad command line or
+// a program or field that cannot be loaded.
+inline constexpr int kVersusExitWorse = 1;
 int VersusCommand(const std::vector<std::string>& args);

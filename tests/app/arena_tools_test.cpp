@@ -2,12 +2,16 @@
 // into jobs, field making, and what compile says about a source the loader changes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/compile_command.h"
+#include "app/stats.h"
 #include "app/duel_command.h"
 #include "app/field_command.h"
 #include "app/field_maker.h"
@@ -145,12 +149,16 @@ TEST_F(ArenaTools, VersusStopsEarlyOnAClearlyBetterVersion) {
   Output r = Run(VersusCommand, {"SNIPER", "IDLE", "--gauntlet", "HUNTER", "SITTER", "SHOOTER",
                                  "--duels", "2000", "--json", "--jobs", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("\"stoppedEarly\":true"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\"verdict\":\"new\""), std::string::npos) << r.out;
-  // The other way round the old one is named, after the same number of pairs.
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_TRUE(j["stoppedEarly"]);
+  EXPECT_EQ(j["verdict"], "new");
+  // The other way round the old one is named, after the same number of pairs, and the run
+  // fails for a CI job.
   Output back = Run(VersusCommand, {"IDLE", "SNIPER", "--gauntlet", "HUNTER", "SITTER", "SHOOTER",
                                     "--duels", "2000", "--jobs", "1"});
-  EXPECT_NE(back.out.find("verdict: SNIPER (old) is better, stopped early after 130 pairs"),
+  EXPECT_EQ(back.status, kVersusExitWorse);
+  EXPECT_NE(back.out.find("verdict: SNIPER (old) is better, stopped early after " +
+                          std::to_string(j["pairs"].get<int>()) + " pairs"),
             std::string::npos)
       << back.out;
 }
@@ -166,6 +174,114 @@ TEST_F(ArenaTools, VersusFindsNoDifferenceBetweenIdenticalPrograms) {
   EXPECT_NE(r.out.find("verdict: no significant difference, after all 60 pairs"),
             std::string::npos)
       << r.out;
+  // Not better is not good enough when progress is required.
+  EXPECT_EQ(Run(VersusCommand, {"HUNTER", "HUNTER2", "--gauntlet", "SNIPER", "--duels", "20",
+                                "--require-better"})
+                .status,
+            kVersusExitWorse);
+}
+
+// Mirror images (every turn the other way, left and right swapped) are equally strong, so
+// the A/B test must find a true null: its intervals over many seeds cover 0 about 95 % of
+// the time and its z-scores look standard normal, whatever the seed.
+const std::vector<std::string> kMirrorGauntlet = {"--gauntlet", "SAPER",    "SAPERM", "WLOCZEGA",
+                                                  "WLOCZM",     "ZASADZKA", "ZASADM"};
+
+void CompileMirrorPrograms() {
+  const fs::path mirror = fs::path(KORVANTA_SOURCE_DIR) / "tests" / "app" / "mirror";
+  const std::vector<std::string> names = {"SNAJPER", "SNAJPERM", "SAPER",    "SAPERM",
+                                          "WLOCZEGA", "WLOCZM",  "ZASADZKA", "ZASADM"};
+  for (const std::string& n : names) fs::copy_file(mirror / (n + ".prg"), n + ".prg");
+  testing::internal::CaptureStdout();
+  const int status = CompileCommand(names);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0);
+}
+
+std::vector<std::string> Versus(std::vector<std::string> args) {
+  args.insert(args.begin() + 2, kMirrorGauntlet.begin(), kMirrorGauntlet.end());
+  return args;
+}
+
+TEST_F(ArenaTools, VersusIsUnbiasedOnMirrorImagePrograms) {
+  CompileMirrorPrograms();
+  std::vector<double> z;
+  int excluding = 0;
+  for (int seed = 1; seed <= 12; ++seed) {
+    Output r = Run(VersusCommand, Versus({"SNAJPER", "SNAJPERM", "--fixed", "--duels", "5000",
+                                          "--seed", std::to_string(seed * 7919), "--json"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    const double low = j["ciLow"], high = j["ciHigh"], mean = j["difference"];
+    excluding += low > 0 || high < 0;
+    z.push_back(mean / ((high - low) / (2 * kZ95)));
+  }
+  double zMean = 0, squares = 0;
+  for (double v : z) zMean += v / z.size();
+  for (double v : z) squares += (v - zMean) * (v - zMean);
+  const double zSd = std::sqrt(squares / (z.size() - 1));
+  EXPECT_LE(excluding, 2);
+  EXPECT_LT(std::fabs(zMean), 0.8) << testing::PrintToString(z);
+  EXPECT_LT(zSd, 1.5) << testing::PrintToString(z);
+}
+
+TEST_F(ArenaTools, VersusFindsAClearlyStrongerProgramWithinAFewDozenPairs) {
+  CompileMirrorPrograms();
+  // WLOCZEGA never fires.
+  for (const char* seed : {"1", "2", "3", "4", "5"}) {
+    Output r = Run(VersusCommand, Versus({"SNAJPER", "WLOCZEGA", "--seed", seed, "--json"}));
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["verdict"], "new") << seed;
+    EXPECT_LE(j["pairs"], 60) << seed;
+  }
+}
+
+TEST_F(ArenaTools, VersusOutputsRecomputeAndReplay) {
+  Output r = Run(VersusCommand, {"SNIPER", "HUNTER", "--gauntlet", "HUNTER", "SHOOTER", "--fixed",
+                                 "--duels", "40", "--seed", "9", "--json", "--max-turns", "300"});
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  ASSERT_EQ(j["pairResults"].size(), 40u);
+  // The interval from the pairs themselves.
+  std::vector<double> d;
+  int tankOne = 0;
+  for (const auto& p : j["pairResults"]) {
+    d.push_back(p["difference"]);
+    tankOne += p["tank"] == 1;
+  }
+  EXPECT_EQ(tankOne, 20) << "each side equally often";
+  const PairedDifference again = DifferenceInterval(d);
+  EXPECT_DOUBLE_EQ(again.low, j["ciLow"].get<double>());
+  EXPECT_DOUBLE_EQ(again.high, j["ciHigh"].get<double>());
+  EXPECT_EQ(r.status, j["exitStatus"].get<int>());
+  // A pair's duel fought again from its seed and starts gives its score.
+  bool replayed = false;
+  for (const auto& p : j["pairResults"]) {
+    if (p["difference"] == 0) continue;
+    const bool first = p["tank"] == 1;
+    const std::string opponent = p["opponent"];
+    Output duel = Run(DuelCommand, {first ? "SNIPER" : opponent, first ? opponent : "SNIPER",
+                                    "--seed", std::to_string(p["seed"].get<uint32_t>()),
+                                    "--start1", p["start1"], "--start2", p["start2"], "--max-turns",
+                                    "300", "--json"});
+    const nlohmann::json dj = nlohmann::json::parse(duel.out);
+    const std::string end = dj["duels"][0]["end"];
+    const double score = end == (first ? "tank1" : "tank2") ? 1 : end == "draw" || end == "aborted" ? 0.5 : 0;
+    EXPECT_EQ(score, p["newScore"].get<double>()) << p.dump();
+    replayed = true;
+    break;
+  }
+  EXPECT_TRUE(replayed);
+  // The CSV carries the same difference, interval and verdict.
+  Output csv = Run(VersusCommand, {"SNIPER", "HUNTER", "--gauntlet", "HUNTER", "SHOOTER", "--fixed",
+                                   "--duels", "40", "--seed", "9", "--csv", "--max-turns", "300"});
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+            "opponent,pairs,new_score,old_score,difference,ci_low,ci_high,verdict");
+  char total[160];
+  std::snprintf(total, sizeof total, "total,40,%.4f,%.4f,%.4f,%.4f,%.4f,%s",
+                j["newScore"].get<double>(), j["oldScore"].get<double>(),
+                j["difference"].get<double>(), j["ciLow"].get<double>(),
+                j["ciHigh"].get<double>(), j["verdict"].get<std::string>().c_str());
+  EXPECT_NE(csv.out.find(total), std::string::npos) << csv.out;
 }
 
 TEST_F(ArenaTools, VersusRefusesBadInput) {
