@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/arena_inputs.h"
+#include "app/duel_story.h"
 #include "app/html_page.h"
 #include "app/profile.h"
 #include "app/replay_command.h"
@@ -18,7 +19,7 @@ struct DuelRequest {
   std::vector<std::string> programs;
   SeriesOptions series;
   std::string start1, start2, tracePath, recordPath, htmlPath;
-  bool profile = false;
+  bool profile = false, explain = false;
 };
 
 // Returns 0 to go on, -1 when help was printed, or the usage exit status.
@@ -42,6 +43,12 @@ int ParseDuel(const std::vector<std::string>& args, DuelRequest& r) {
                "often each handler fired (the source NAME.prg is looked for beside NAME.cod; "
                "on stderr with --json or --csv)")
       ->excludes(trace);
+  app.add_flag("--explain", r.explain,
+               "tell in a few lines a duel what happened: each tank's shots and where they "
+               "landed, mines laid, hits, handlers entered, and the turn and cause of the end "
+               "(on stderr with --json or --csv)")
+      ->excludes(trace)
+      ->excludes("--profile");
   return ParseArenaCommand(app, "korvanta duel", args);
 }
 
@@ -172,7 +179,17 @@ int DuelCommand(const std::vector<std::string>& args) {
   WarnRefusedStarts(field, options);
 
   ArenaSeries series;
-  if (r.profile) {
+  if (r.explain) {
+    std::ostream& out = r.series.json || r.series.csv ? std::cerr : std::cout;
+    const std::vector<DuelStory> stories = RunDuelStories(field, a, b, options);
+    for (size_t i = 0; i < stories.size(); ++i) {
+      const DuelStory& story = stories[i];
+      series.duels.push_back({story.end, story.turns});
+      series.wins1 += story.end == DuelEnd::kTank1Won;
+      series.wins2 += story.end == DuelEnd::kTank2Won;
+      out << TellDuelStory(story, static_cast<int>(i) + 1, a.name, b.name);
+    }
+  } else if (r.profile) {
     // JSON and CSV summaries stay alone on stdout.
     std::ostream& out = r.series.json || r.series.csv ? std::cerr : std::cout;
     series = RunProfiledSeries(field, a, b, options, r.programs[0], r.programs[1], out);
