@@ -18,6 +18,7 @@
 #include "app/lint_command.h"
 #include "app/music_log.h"
 #include "app/replay_command.h"
+#include "app/test_command.h"
 #include "app/tool_folders.h"
 #include "app/tournament_command.h"
 #include "app/versus_command.h"
@@ -49,6 +50,7 @@ const std::vector<Subcommand>& Subcommands() {
       {"debug", "step a duel of two code files forward and back", &DebugCommand},
       {"tournament", "fight code files against each other, a table or a web page",
        &TournamentCommand},
+      {"test", "check a program's expectations over duels (FILE.ktest)", &TestCommand},
       {"music-log", "the FM register writes of a music module, tick by tick", &MusicLogCommand},
       {"field", "make a field, or show one as text or a picture", &FieldCommand},
       {"help", "this text, or korvanta help COMMAND", &HelpCommand},

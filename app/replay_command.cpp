@@ -22,28 +22,9 @@ constexpr size_t kMaxReplayBytes = 64u << 20;
 }  // namespace
 
 bool WriteReplayFile(const std::string& path, const Replay& replay) {
-  const std::string text = FormatReplay(replay);
-  const fs::path target(path);
-  const fs::path temporary = target.string() + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-      std::cerr << "korvanta: cannot write " << path << '\n';
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    std::cerr << "korvanta: cannot write " << path << '\n';
-    return false;
-  }
-  return true;
+  if (WriteHostFileSafely(path, FormatReplay(replay))) return true;
+  std::cerr << "korvanta: cannot write " << path << '\n';
+  return false;
 }
 
 int ReplayCommand(const std::vector<std::string>& args) {

@@ -1,5 +1,6 @@
 // The user files the command-line tools name: a program or field name checked and resolved
-// in a folder by the emulated DOS's own rule, and host files read in pieces with a cap.
+// in a folder by the emulated DOS's own rule, host files read in pieces with a cap, and
+// host files written safely.
 #pragma once
 
 #include <cstdint>
@@ -36,3 +37,7 @@ bool ReadHostFile(const std::filesystem::path& path,
                   const std::function<bool(std::span<const uint8_t>)>& take);
 // The first `limit` bytes of a host file, or nothing when it cannot be read.
 std::optional<std::vector<uint8_t>> ReadHostPrefix(const std::filesystem::path& path, size_t limit);
+
+// Writes `text` to a temporary file beside `path` and renames it into place, so a failed
+// write leaves the old file whole. False (the temporary removed) when either step fails.
+bool WriteHostFileSafely(const std::filesystem::path& path, std::string_view text);
