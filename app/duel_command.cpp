@@ -41,7 +41,8 @@ int ParseDuel(const std::vector<std::string>& args, DuelRequest& r) {
   app.add_flag("--profile", r.profile,
                "print per source line how often it ran, the turns each action took and how "
                "often each handler fired (the source NAME.prg is looked for beside NAME.cod; "
-               "on stderr with --json or --csv)")
+               "with --json as the summary's \"profile\": per line and per record, for heat "
+               "maps; on stderr with --csv)")
       ->excludes(trace);
   app.add_flag("--explain", r.explain,
                "tell in a few lines a duel what happened: each tank's shots and where they "
@@ -55,7 +56,8 @@ int ParseDuel(const std::vector<std::string>& args, DuelRequest& r) {
 std::string Turns(int n) { return std::to_string(n) + (n == 1 ? " turn" : " turns"); }
 
 void PrintJsonSummary(std::ostream& out, const DuelRequest& r, const ArenaProgram& a,
-                      const ArenaProgram& b, const ArenaSeries& series) {
+                      const ArenaProgram& b, const ArenaSeries& series,
+                      const nlohmann::ordered_json& profile) {
   nlohmann::ordered_json summary;
   summary["tank1"] = a.name;
   summary["tank2"] = b.name;
@@ -74,6 +76,7 @@ void PrintJsonSummary(std::ostream& out, const DuelRequest& r, const ArenaProgra
   summary["wins2"] = series.wins2;
   summary["draws"] = draws;
   summary["aborted"] = aborted;
+  if (!profile.is_null()) summary["profile"] = profile;
   out << summary.dump() << '\n';
 }
 
@@ -179,6 +182,7 @@ int DuelCommand(const std::vector<std::string>& args) {
   WarnRefusedStarts(field, options);
 
   ArenaSeries series;
+  nlohmann::ordered_json profile;
   if (r.explain) {
     std::ostream& out = r.series.json || r.series.csv ? std::cerr : std::cout;
     const std::vector<DuelStory> stories = RunDuelStories(field, a, b, options);
@@ -190,9 +194,11 @@ int DuelCommand(const std::vector<std::string>& args) {
       out << TellDuelStory(story, static_cast<int>(i) + 1, a.name, b.name);
     }
   } else if (r.profile) {
-    // JSON and CSV summaries stay alone on stdout.
-    std::ostream& out = r.series.json || r.series.csv ? std::cerr : std::cout;
-    series = RunProfiledSeries(field, a, b, options, r.programs[0], r.programs[1], out);
+    // A JSON summary carries the profile; a CSV one stays alone on stdout.
+    std::ostream& out = r.series.csv ? std::cerr : std::cout;
+    if (r.series.json) profile = nlohmann::ordered_json::array();
+    series = RunProfiledSeries(field, a, b, options, r.programs[0], r.programs[1], out,
+                               r.series.json ? &profile : nullptr);
   } else if (const int status = RunTracedSeries(r, field, a, b, options, series)) {
     return status;
   }
@@ -215,7 +221,7 @@ int DuelCommand(const std::vector<std::string>& args) {
   // A trace on stdout stays pure JSON lines.
   std::ostream& summary = r.tracePath == "-" ? std::cerr : std::cout;
   if (r.series.json) {
-    PrintJsonSummary(summary, r, a, b, series);
+    PrintJsonSummary(summary, r, a, b, series, profile);
   } else if (r.series.csv) {
     PrintCsvSummary(summary, a, b, series);
   } else {

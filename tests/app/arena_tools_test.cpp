@@ -390,12 +390,38 @@ TEST_F(ArenaTools, ProfileCountsLinesTurnsAndHandlers) {
                        "  handlers fired: radar 9, shot 0, see 0\n"),
             std::string::npos)
       << r.out;
+  // With --json the profile is the summary's, per line and per record.
+  r = Run(DuelCommand, {"EARS", "SITTER", "--profile", "--max-turns", "10", "--json"});
+  nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["profile"][0]["lines"][1],
+            nlohmann::json({{"line", 2}, {"runs", 10}, {"turns", 10}, {"text", "S WAIT"}}));
+  EXPECT_EQ(j["profile"][0]["records"][3],
+            nlohmann::json({{"record", 4}, {"runs", 9}, {"turns", 0}, {"line", 4}}));
+  EXPECT_EQ(j["profile"][0]["handlers"]["radar"], 9);
+  EXPECT_EQ(j["profile"][1]["name"], "SITTER");
+  EXPECT_TRUE(r.err.empty()) << r.err;
   // A source that no longer compiles to the program: records instead of lines.
   Put("EARS.prg", "WAIT\r\n");
-  r = Run(DuelCommand, {"EARS", "SITTER", "--profile", "--max-turns", "10", "--json"});
+  r = Run(DuelCommand, {"EARS", "SITTER", "--profile", "--max-turns", "10", "--csv"});
   EXPECT_EQ(r.out.find("profile"), std::string::npos);
   EXPECT_NE(r.err.find("     4         9      0  INC\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("records shown"), std::string::npos);
+  r = Run(DuelCommand, {"EARS", "SITTER", "--profile", "--max-turns", "10", "--json"});
+  j = nlohmann::json::parse(r.out);
+  EXPECT_FALSE(j["profile"][0]["bySource"]);
+  EXPECT_TRUE(j["profile"][0]["lines"].empty());
+  EXPECT_TRUE(j["profile"][0]["records"][0]["line"].is_null());
+}
+
+TEST_F(ArenaTools, ProfileColumnsStayApartAtLargeCounts) {
+  Put("BUSY.prg", "L INC A\r\nJMP L\r\n");
+  ASSERT_EQ(Run(CompileCommand, {"BUSY"}).status, 0);
+  Output r = Run(DuelCommand, {"BUSY", "IDLE", "--profile", "--max-turns", "400000"});
+  EXPECT_NE(r.out.find("  line      runs   turns  source\n"
+                       "     1  10400000  400000  L INC A\n"
+                       "     2  10000000       0  JMP L\n"),
+            std::string::npos)
+      << r.out;
 }
 
 // --- fields ---
