@@ -3,10 +3,12 @@
 #include "app/arena_inputs.h"
 
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 
+#include "app/replay_file.h"
 #include "app/user_files.h"
 #include "rules/setup.h"
 #include "field/field_file.h"
@@ -176,4 +178,13 @@ void WarnRefusedStarts(const ArenaField& field, const ArenaOptions& options) {
       options.start1[1] == options.start2[1]) {
     std::cerr << "warning: both tanks are given the same cell; tank 1's cell is chosen\n";
   }
+}
+
+std::string ProgramHash(const ArenaProgram& program) {
+  const std::vector<uint8_t> bytes = EncodeCodeFile(program.code);
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx",
+                static_cast<unsigned long long>(StateHash(std::string_view(
+                    reinterpret_cast<const char*>(bytes.data()), bytes.size()))));
+  return text;
 }

@@ -35,6 +35,9 @@ struct LoadError {
 };
 // NAME or NAME.cod of the current directory, or PATH/NAME[.cod]; throws LoadError.
 ArenaProgram LoadArenaProgram(const std::string& given);
+// The hash of a program's code (its code file's bytes), 16 hexadecimal digits: two hosts with
+// the same .cod agree on it.
+std::string ProgramHash(const ArenaProgram& program);
 // NAME or NAME.fld of the current directory, or PATH/NAME[.fld], all grass for an empty
 // name; throws LoadError.
 ArenaField LoadArenaField(const std::string& given);

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <tuple>
 
 #include "app/arena_inputs.h"
 #include "app/html_page.h"
@@ -39,7 +42,8 @@ std::vector<std::string> EntrantNames(const std::vector<ArenaProgram>& programs)
 // Every ordered pair of entrants, tank 1 first; job k has seed + k * golden ratio, so the
 // results do not depend on how many jobs run at once, or where.
 std::vector<TournamentJob> Plan(const std::vector<std::string>& given,
-                                const std::vector<std::string>& names, const SeriesOptions& o) {
+                                const std::vector<std::string>& names,
+                                const std::vector<std::string>& hashes, const SeriesOptions& o) {
   std::vector<TournamentJob> jobs;
   for (size_t i = 0; i < given.size(); ++i) {
     for (size_t j = 0; j < given.size(); ++j) {
@@ -49,6 +53,8 @@ std::vector<TournamentJob> Plan(const std::vector<std::string>& given,
       job.program2 = given[j];
       job.name1 = names[i];
       job.name2 = names[j];
+      job.hash1 = hashes[i];
+      job.hash2 = hashes[j];
       job.field = o.field;
       job.seed = o.seed + static_cast<uint32_t>(jobs.size()) * 0x9E3779B9u;
       job.duels = o.duels;
@@ -76,6 +82,9 @@ ArenaOptions JobOptions(const TournamentJob& job) {
 
 PairOutcome OutcomeOf(const TournamentJob& job, const ArenaSeries& series) {
   PairOutcome o{job.number, job.of, job.name1, job.name2, series.wins1, series.wins2, 0, 0};
+  o.duels = static_cast<int>(series.duels.size());
+  o.hash1 = job.hash1;
+  o.hash2 = job.hash2;
   for (const ArenaDuel& d : series.duels) {
     o.draws += d.end == DuelEnd::kDraw;
     o.aborted += d.end == DuelEnd::kBrokenOff;
@@ -99,7 +108,8 @@ std::vector<std::string> EntrantOrder(const std::vector<PairOutcome>& outcomes) 
   return order;
 }
 
-// Every entrant's results, the most wins first (ties in the order given).
+// Every entrant's results, the most wins first, or with ratings the highest rating first
+// (ties in the order given).
 std::vector<Standing> Standings(const std::vector<PairOutcome>& outcomes, bool ratings) {
   const std::vector<std::string> order = EntrantOrder(outcomes);
   std::vector<Standing> table(order.size());
@@ -135,13 +145,34 @@ std::vector<Standing> Standings(const std::vector<PairOutcome>& outcomes, bool r
     const std::vector<Rating> r = BradleyTerryRatings(scores, games);
     for (size_t i = 0; i < n; ++i) table[i].rating = r[i];
   }
-  std::stable_sort(table.begin(), table.end(),
-                   [](const Standing& l, const Standing& r) { return l.wins > r.wins; });
+  std::stable_sort(table.begin(), table.end(), [ratings](const Standing& l, const Standing& r) {
+    return ratings ? l.rating.elo > r.rating.elo : l.wins > r.wins;
+  });
   return table;
 }
 
+// A pairing's score (tank 1's share: a win 1, a draw or broken-off duel 1/2) against what
+// the ratings expect of it, the index ladder players look at to find their problem bots.
+struct PairingScore {
+  double score = 0;
+  double expected = 0;
+};
+
+PairingScore ScoreOf(const PairOutcome& p, const std::vector<Standing>& table) {
+  PairingScore s;
+  const int duels = p.wins1 + p.wins2 + p.draws + p.aborted;
+  s.score = duels ? (p.wins1 + 0.5 * (p.draws + p.aborted)) / duels : 0;
+  double elo1 = 1500, elo2 = 1500;
+  for (const Standing& st : table) {
+    if (st.name == p.name1) elo1 = st.rating.elo;
+    if (st.name == p.name2) elo2 = st.rating.elo;
+  }
+  s.expected = 1 / (1 + std::pow(10.0, (elo2 - elo1) / 400));
+  return s;
+}
+
 void PrintJsonResults(const std::vector<PairOutcome>& outcomes, const std::vector<Standing>& table,
-                      bool ratings) {
+                      bool ratings, const nlohmann::ordered_json* extra) {
   nlohmann::ordered_json out;
   out["programs"] = nlohmann::ordered_json::array();
   for (const Standing& s : table) {
@@ -156,13 +187,18 @@ void PrintJsonResults(const std::vector<PairOutcome>& outcomes, const std::vecto
   }
   out["pairs"] = nlohmann::ordered_json::array();
   for (const PairOutcome& p : outcomes) {
-    out["pairs"].push_back({{"tank1", p.name1},
-                            {"tank2", p.name2},
-                            {"wins1", p.wins1},
-                            {"wins2", p.wins2},
-                            {"draws", p.draws},
-                            {"aborted", p.aborted}});
+    nlohmann::ordered_json pair = {{"tank1", p.name1},   {"tank2", p.name2},
+                                   {"wins1", p.wins1},   {"wins2", p.wins2},
+                                   {"draws", p.draws},   {"aborted", p.aborted}};
+    const PairingScore score = ScoreOf(p, table);
+    pair["score1"] = score.score;
+    if (ratings) {
+      pair["expected1"] = score.expected;
+      pair["difference"] = score.score - score.expected;
+    }
+    out["pairs"].push_back(pair);
   }
+  if (extra) out["untilMargin"] = *extra;
   std::cout << out.dump() << '\n';
 }
 
@@ -204,14 +240,51 @@ bool WriteReport(const std::string& path, const std::vector<PairOutcome>& outcom
   return WriteTournamentPage(path, table, pairings, "Korvanta tournament");
 }
 
-void PrintResults(const std::vector<PairOutcome>& outcomes, const SeriesOptions& o, bool ratings) {
-  const std::vector<Standing> table = Standings(outcomes, ratings);
-  if (o.json) {
-    PrintJsonResults(outcomes, table, ratings);
-  } else if (o.csv) {
-    PrintCsv(table, ratings);
+// One row a pairing: its duels, tank 1's score and, with ratings, what they expect of it.
+void PrintPairings(const std::vector<PairOutcome>& outcomes, const std::vector<Standing>& table,
+                   bool ratings, bool csv) {
+  if (csv) {
+    std::printf("tank1,tank2,duels,wins1,wins2,draws,aborted,score1%s\n",
+                ratings ? ",expected1,difference" : "");
   } else {
-    PrintTable(table, ratings);
+    std::printf("%-8s %-8s %6s %6s %6s %6s %8s %7s", "tank1", "tank2", "duels", "wins1", "wins2",
+                "draws", "aborted", "score1");
+    if (ratings) std::printf(" %9s %7s", "expected1", "diff.");
+    std::printf("\n");
+  }
+  for (const PairOutcome& p : outcomes) {
+    const int duels = p.wins1 + p.wins2 + p.draws + p.aborted;
+    const PairingScore score = ScoreOf(p, table);
+    if (csv) {
+      std::printf("%s,%s,%d,%d,%d,%d,%d,%.4f", p.name1.c_str(), p.name2.c_str(), duels, p.wins1,
+                  p.wins2, p.draws, p.aborted, score.score);
+      if (ratings) std::printf(",%.4f,%+.4f", score.expected, score.score - score.expected);
+    } else {
+      std::printf("%-8s %-8s %6d %6d %6d %6d %8d %7.3f", p.name1.c_str(), p.name2.c_str(), duels,
+                  p.wins1, p.wins2, p.draws, p.aborted, score.score);
+      if (ratings) std::printf(" %9.3f %+7.3f", score.expected, score.score - score.expected);
+    }
+    std::printf("\n");
+  }
+  std::fflush(stdout);
+}
+
+struct ResultOptions {
+  bool ratings = false;
+  bool pairings = false;
+};
+
+void PrintResults(const std::vector<PairOutcome>& outcomes, const SeriesOptions& o,
+                  const ResultOptions& r, const nlohmann::ordered_json* extra = nullptr) {
+  const std::vector<Standing> table = Standings(outcomes, r.ratings);
+  if (o.json) {
+    PrintJsonResults(outcomes, table, r.ratings, extra);
+  } else if (r.pairings) {
+    PrintPairings(outcomes, table, r.ratings, o.csv);
+  } else if (o.csv) {
+    PrintCsv(table, r.ratings);
+  } else {
+    PrintTable(table, r.ratings);
   }
 }
 
@@ -232,11 +305,22 @@ int RunOneJob(const std::string& line) {
     std::cerr << "korvanta tournament: " << e.message << '\n';
     return kArenaExitUsage;
   }
-  std::cout << FormatOutcome(RunJob(*job, a, b, field)) << std::endl;
+  TournamentJob run = *job;
+  for (const auto& [given, planned, p] : {std::tuple{&job->program1, &run.hash1, &a},
+                                          std::tuple{&job->program2, &run.hash2, &b}}) {
+    const std::string here = ProgramHash(*p);
+    if (!planned->empty() && *planned != here) {
+      std::cerr << "korvanta tournament: " << *given << " is not the program of the plan (code "
+                << here << ", planned " << *planned << "): is this host's .cod out of date?\n";
+      return kArenaExitUsage;
+    }
+    *planned = here;
+  }
+  std::cout << FormatOutcome(RunJob(run, a, b, field)) << std::endl;
   return kArenaExitOk;
 }
 
-int Merge(const std::vector<std::string>& files, const SeriesOptions& o, bool ratings,
+int Merge(const std::vector<std::string>& files, const SeriesOptions& o, const ResultOptions& r,
           const std::string& html) {
   std::vector<PairOutcome> outcomes;
   for (const std::string& file : files) {
@@ -268,9 +352,60 @@ int Merge(const std::vector<std::string>& files, const SeriesOptions& o, bool ra
     std::cerr << "korvanta tournament: " << error << '\n';
     return kArenaExitUsage;
   }
-  PrintResults(*ordered, o, ratings);
+  PrintResults(*ordered, o, r);
   if (!html.empty() && !WriteReport(html, *ordered)) return kArenaExitUsage;
   return kArenaExitOk;
+}
+
+struct MarginRun {
+  bool reached = false;
+  int rounds = 0;
+  long long extraDuels = 0;
+  std::string widest;
+  double widestMargin = 0;
+};
+
+// Adds rounds of duels where the ratings are least sure: every pairing of the entrant with
+// the widest interval fights its job's duels again with seeds of its own, until every margin
+// is at most `margin` or `maxRounds` rounds have run. Each round's seeds follow from the
+// plan's, so the result does not depend on --jobs.
+MarginRun RunUntilMargin(
+    const std::vector<TournamentJob>& plan, std::vector<PairOutcome>& outcomes, double margin,
+    int maxRounds,
+    const std::function<std::vector<ArenaSeries>(const std::vector<TournamentJob>&)>& run) {
+  MarginRun m;
+  for (;;) {
+    const std::vector<Standing> table = Standings(outcomes, true);
+    const auto widest = std::max_element(
+        table.begin(), table.end(),
+        [](const Standing& l, const Standing& r) { return l.rating.margin < r.rating.margin; });
+    m.widest = widest->name;
+    m.widestMargin = widest->rating.margin;
+    m.reached = widest->rating.margin <= margin;
+    if (m.reached || m.rounds == maxRounds) return m;
+    ++m.rounds;
+    std::vector<TournamentJob> more;
+    std::vector<size_t> which;
+    for (size_t k = 0; k < plan.size(); ++k) {
+      if (plan[k].name1 != m.widest && plan[k].name2 != m.widest) continue;
+      TournamentJob job = plan[k];
+      SplitMix64 stream = StreamOf(plan[0].seed, static_cast<uint64_t>(m.rounds) * plan.size() + k);
+      job.seed = static_cast<uint32_t>(stream.Next() >> 32);
+      more.push_back(job);
+      which.push_back(k);
+    }
+    const std::vector<ArenaSeries> results = run(more);
+    for (size_t i = 0; i < which.size(); ++i) {
+      const PairOutcome add = OutcomeOf(more[i], results[i]);
+      PairOutcome& o = outcomes[which[i]];
+      o.wins1 += add.wins1;
+      o.wins2 += add.wins2;
+      o.draws += add.draws;
+      o.aborted += add.aborted;
+      o.duels += add.duels;
+      m.extraDuels += add.duels;
+    }
+  }
 }
 
 }  // namespace
@@ -282,18 +417,38 @@ int TournamentCommand(const std::vector<std::string>& args) {
       "scale (mean 1500) with 95 % intervals; draws and broken-off duels count a half.\n"
       "Past one machine: --plan prints one job line a pairing, --run-job LINE runs one and\n"
       "prints its result line, --merge FILE... (- for stdin) prints the table of the\n"
-      "results, the same as the run in one process. Exit status 0, 2 for a bad command line,\n"
-      "a program or field that cannot be loaded, or results that do not make one plan."};
+      "results, the same as the run in one process; job lines carry the programs' code\n"
+      "hashes, so a host with another .cod of a name refuses the job, and --merge refuses a\n"
+      "result with more or fewer duels than its job had. With --ratings the table is sorted\n"
+      "by rating and the JSON's pairs (and --pairings) show each pairing's score against what\n"
+      "the ratings expect. --until-margin M (ratings implied) then adds rounds of --duels\n"
+      "duels to every pairing of the entrant whose interval is widest, until every 95 %\n"
+      "margin is at most M Elo points or --max-rounds have run. Exit status 0, 2 for a bad\n"
+      "command line, a program or field that cannot be loaded, a job whose programs are not\n"
+      "the plan's, or results that do not make one plan."};
   std::vector<std::string> names, mergeFiles;
   std::string jobLine, html;
   SeriesOptions o;
-  bool plan = false, ratings = false;
+  bool plan = false;
+  ResultOptions shown;
+  double untilMargin = 0;
+  int maxRounds = 50;
   unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
   app.add_option("programs", names, "two or more programs (names or paths)");
   AddSeriesOptions(app, o);
   app.add_option("--jobs", jobs, "series run side by side (default: every core)")
       ->check(CLI::Range(1u, 1024u));
-  app.add_flag("--ratings", ratings, "add ratings with 95 % intervals");
+  app.add_flag("--ratings", shown.ratings, "add ratings with 95 % intervals, sorted by rating");
+  app.add_flag("--pairings", shown.pairings,
+               "one row a pairing: its score and, with --ratings, the ratings' expectation");
+  auto* marginOpt =
+      app.add_option("--until-margin", untilMargin,
+                     "more duels where the intervals are widest, until every rating's 95 % "
+                     "margin is at most M")
+          ->check(CLI::Range(1.0, 10000.0));
+  app.add_option("--max-rounds", maxRounds, "at most this many rounds of more duels")
+      ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
   auto* htmlOpt =
       app.add_option("--html", html,
                      "also write the results as one web page: the table, the ratings drawn "
@@ -301,9 +456,10 @@ int TournamentCommand(const std::vector<std::string>& args) {
   auto* planOpt = app.add_flag("--plan", plan, "print the pairings as job lines");
   auto* runOpt = app.add_option("--run-job", jobLine, "run one job line of --plan");
   auto* mergeOpt = app.add_option("--merge", mergeFiles, "combine the result lines of FILEs");
-  planOpt->excludes(runOpt)->excludes(mergeOpt)->excludes(htmlOpt);
+  planOpt->excludes(runOpt)->excludes(mergeOpt)->excludes(marginOpt)->excludes(htmlOpt);
   runOpt->excludes(htmlOpt);
-  runOpt->excludes(mergeOpt);
+  runOpt->excludes(mergeOpt)->excludes(marginOpt);
+  mergeOpt->excludes(marginOpt);
   if (const int r = ParseArenaCommand(app, "korvanta tournament", args)) {
     return r < 0 ? kArenaExitOk : r;
   }
@@ -312,7 +468,7 @@ int TournamentCommand(const std::vector<std::string>& args) {
       std::cerr << "korvanta tournament: --run-job and --merge take no programs\n";
       return kArenaExitUsage;
     }
-    return jobLine.empty() ? Merge(mergeFiles, o, ratings, html) : RunOneJob(jobLine);
+    return jobLine.empty() ? Merge(mergeFiles, o, shown, html) : RunOneJob(jobLine);
   }
   if (names.size() < 2) {
     std::cerr << "korvanta tournament: at least two programs are needed\n";
@@ -327,7 +483,9 @@ int TournamentCommand(const std::vector<std::string>& args) {
     std::cerr << "korvanta tournament: " << e.message << '\n';
     return kArenaExitUsage;
   }
-  const std::vector<TournamentJob> plan_ = Plan(names, EntrantNames(programs), o);
+  std::vector<std::string> hashes;
+  for (const ArenaProgram& p : programs) hashes.push_back(ProgramHash(p));
+  const std::vector<TournamentJob> plan_ = Plan(names, EntrantNames(programs), hashes, o);
   if (plan) {
     for (const std::string& n : names) {
       if (n.find_first_of(" \t\r\n") != std::string::npos ||
@@ -339,16 +497,43 @@ int TournamentCommand(const std::vector<std::string>& args) {
     for (const TournamentJob& job : plan_) std::cout << FormatJob(job) << '\n';
     return kArenaExitOk;
   }
-  std::vector<SeriesJob> series;
-  for (const TournamentJob& job : plan_) {
+  auto seriesOf = [&](const TournamentJob& job) -> SeriesJob {
     const size_t i = std::find(names.begin(), names.end(), job.program1) - names.begin();
     const size_t j = std::find(names.begin(), names.end(), job.program2) - names.begin();
-    series.push_back({&programs[i], &programs[j], JobOptions(job)});
-  }
+    return {&programs[i], &programs[j], JobOptions(job)};
+  };
+  std::vector<SeriesJob> series;
+  for (const TournamentJob& job : plan_) series.push_back(seriesOf(job));
   const std::vector<ArenaSeries> results = RunSeriesSideBySide(field, series, jobs);
   std::vector<PairOutcome> outcomes;
   for (size_t k = 0; k < plan_.size(); ++k) outcomes.push_back(OutcomeOf(plan_[k], results[k]));
-  PrintResults(outcomes, o, ratings);
+  if (untilMargin <= 0) {
+    PrintResults(outcomes, o, shown);
+    if (!html.empty() && !WriteReport(html, outcomes)) return kArenaExitUsage;
+    return kArenaExitOk;
+  }
+  shown.ratings = true;
+  const MarginRun run = RunUntilMargin(
+      plan_, outcomes, untilMargin, maxRounds, [&](const std::vector<TournamentJob>& more) {
+        std::vector<SeriesJob> s;
+        for (const TournamentJob& job : more) s.push_back(seriesOf(job));
+        return RunSeriesSideBySide(field, s, jobs);
+      });
+  const nlohmann::ordered_json extra = {{"margin", untilMargin},
+                                        {"reached", run.reached},
+                                        {"rounds", run.rounds},
+                                        {"extraDuels", run.extraDuels},
+                                        {"widest", run.widest},
+                                        {"widestMargin", run.widestMargin}};
+  PrintResults(outcomes, o, shown, &extra);
+  if (!o.json) {
+    std::FILE* where = o.csv ? stderr : stdout;
+    std::fprintf(where, "until margin %.0f: %s after %d more round%s (%lld more duels); widest "
+                        "margin %.0f (%s)\n",
+                 untilMargin, run.reached ? "reached" : "not reached", run.rounds,
+                 run.rounds == 1 ? "" : "s", run.extraDuels, run.widestMargin, run.widest.c_str());
+    std::fflush(where);
+  }
   if (!html.empty() && !WriteReport(html, outcomes)) return kArenaExitUsage;
   return kArenaExitOk;
 }

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -347,6 +349,120 @@ TEST_F(ArenaTools, MergeRefusesResultsThatAreNotOnePlan) {
   EXPECT_EQ(Run(TournamentCommand, {"IDLE", "SITTER", "--plan", "--merge", "r.txt"}).status, 2);
 }
 
+TEST_F(ArenaTools, MergeRefusesResultsOfTheWrongSizeOrProgram) {
+  const std::string h1 = "0123456789abcdef", h2 = "fedcba9876543210", h3 = "00000000000000aa";
+  auto line = [](int job, const char* names, const char* counts, const std::string& tail) {
+    return "result " + std::to_string(job) + "/2 " + names + ' ' + counts + tail + '\n';
+  };
+  const std::string good1 = line(1, "A B", "2 1 0 0", " duels=3 hash1=" + h1 + " hash2=" + h2);
+  const std::string good2 = line(2, "B A", "1 1 1 0", " duels=3 hash1=" + h2 + " hash2=" + h1);
+  struct Case {
+    std::string results;
+    const char* why;  // empty: merged
+  };
+  const Case cases[] = {
+      {good1 + good2, ""},
+      {line(1, "A B", "2 1 0 0", "") + line(2, "B A", "1 1 1 0", ""), ""},  // old lines
+      {line(1, "A B", "2 1 1 0", " duels=3") + good2, "job 1: its result holds 4 duels, the job had 3"},
+      {line(1, "A B", "2 1 1 0", "") + line(2, "B A", "1 1 1 0", ""), "job 2: its result holds 3"},
+      {good1 + line(2, "B A", "1 1 1 0", " duels=3 hash1=" + h3 + " hash2=" + h1),
+       "B ran as two different programs (jobs 1 and 2)"},
+      {line(1, "A B", "2 1 0 0", " duels=3 duels=3") + good2, "bad or repeated"},
+      {line(1, "A B", "2 1 0 0", " hash1=" + h1) + good2, "both hashes or none"},
+      {line(1, "A B", "2 1 0 0", " hash1=XYZ hash2=" + h2) + good2, "bad or repeated"},
+  };
+  for (const Case& c : cases) {
+    Put("r.txt", c.results);
+    const Output r = Run(TournamentCommand, {"--merge", "r.txt"});
+    EXPECT_EQ(r.status, *c.why ? 2 : 0) << c.results << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(ArenaTools, AJobRefusesAProgramThatIsNotThePlans) {
+  const Output plan = Run(TournamentCommand, {"SNIPER", "HUNTER", "--duels", "2", "--plan"});
+  const std::string first = plan.out.substr(0, plan.out.find('\n'));
+  ASSERT_NE(first.find(" hash1="), std::string::npos) << first;
+  Output r = Run(TournamentCommand, {"--run-job", first});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(" duels=2 hash1="), std::string::npos) << r.out;
+  // Another HUNTER.cod on this host: one instruction changed.
+  Put("HUNTER.prg", "S RADAR\r\nJNZ F\r\nLEFT 1\r\nFORWD 2\r\nJMP S\r\nF FIRE 2\r\nJMP S\r\n");
+  ASSERT_EQ(Run(CompileCommand, {"HUNTER"}).status, 0);
+  r = Run(TournamentCommand, {"--run-job", first});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("HUNTER is not the program of the plan"), std::string::npos) << r.err;
+  // A job line from before the hashes runs as it did.
+  r = Run(TournamentCommand, {"--run-job", first.substr(0, first.find(" hash1="))});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(ArenaTools, RatingsSortTheTableAndJudgeEachPairing) {
+  // A draws B and beats C now and then; B and C split their duels. Fewest wins, best rating.
+  Put("r.txt",
+      "result 1/6 A B 0 0 10 0\nresult 2/6 A C 2 0 8 0\nresult 3/6 B A 0 0 10 0\n"
+      "result 4/6 B C 5 5 0 0\nresult 5/6 C A 0 2 8 0\nresult 6/6 C B 5 5 0 0\n");
+  Output r = Run(TournamentCommand, {"--merge", "r.txt", "--ratings", "--csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.find('\n') + 1, 2), "A,") << r.out;
+  r = Run(TournamentCommand, {"--merge", "r.txt", "--csv"});
+  EXPECT_EQ(r.out.substr(r.out.find('\n') + 1, 2), "B,") << "without ratings, by wins";
+
+  r = Run(TournamentCommand, {"--merge", "r.txt", "--ratings", "--json"});
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  std::map<std::string, double> elo;
+  for (const auto& p : j["programs"]) elo[p["name"]] = p["rating"];
+  for (const auto& p : j["pairs"]) {
+    const double expected = 1 / (1 + std::pow(10.0, (elo[p["tank2"]] - elo[p["tank1"]]) / 400));
+    EXPECT_NEAR(p["expected1"].get<double>(), expected, 1e-12);
+    const int duels = p["wins1"].get<int>() + p["wins2"].get<int>() + p["draws"].get<int>();
+    EXPECT_DOUBLE_EQ(p["score1"].get<double>(), (p["wins1"].get<int>() + 0.5 * p["draws"].get<int>()) / duels);
+    EXPECT_NEAR(p["difference"].get<double>(), p["score1"].get<double>() - expected, 1e-12);
+  }
+  r = Run(TournamentCommand, {"--merge", "r.txt", "--ratings", "--pairings", "--csv"});
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+            "tank1,tank2,duels,wins1,wins2,draws,aborted,score1,expected1,difference");
+  EXPECT_NE(r.out.find("\nA,C,10,2,0,8,0,0.6000,"), std::string::npos) << r.out;
+}
+
+TEST_F(ArenaTools, UntilMarginSpendsDuelsWhereTheIntervalsAreWidest) {
+  const std::vector<std::string> entrants = {"SNIPER", "HUNTER", "SITTER", "SHOOTER",
+                                             "--duels", "4", "--max-turns", "200", "--json"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = entrants;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const nlohmann::json plain =
+      nlohmann::json::parse(Run(TournamentCommand, with({"--ratings"})).out);
+  double widest = 0;
+  for (const auto& p : plain["programs"]) widest = std::max(widest, p["ratingMargin"].get<double>());
+  const double goal = widest * 0.7;
+  const Output one = Run(TournamentCommand, with({"--until-margin", std::to_string(goal), "--jobs", "1"}));
+  const Output four = Run(TournamentCommand, with({"--until-margin", std::to_string(goal), "--jobs", "4"}));
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, four.out) << "the rounds do not depend on --jobs";
+  const nlohmann::json j = nlohmann::json::parse(one.out);
+  EXPECT_TRUE(j["untilMargin"]["reached"]) << j["untilMargin"];
+  EXPECT_GT(j["untilMargin"]["extraDuels"], 0);
+  int extra = 0;
+  for (const auto& p : j["programs"]) {
+    EXPECT_LE(p["ratingMargin"].get<double>(), goal);
+    extra += p["duels"].get<int>();
+  }
+  int before = 0;
+  for (const auto& p : plain["programs"]) before += p["duels"].get<int>();
+  EXPECT_EQ((extra - before) / 2, j["untilMargin"]["extraDuels"]);
+  // The widest entrant's pairings got the duels: some pairings have more than others.
+  std::set<int> sizes;
+  for (const auto& p : j["pairs"]) {
+    sizes.insert(p["wins1"].get<int>() + p["wins2"].get<int>() + p["draws"].get<int>() +
+                 p["aborted"].get<int>());
+  }
+  EXPECT_GT(sizes.size(), 1u);
+  EXPECT_EQ(Run(TournamentCommand, with({"--until-margin", "50", "--plan"})).status, 2);
+}
+
 TEST(TournamentJobs, LinesReadBackAsWritten) {
   TournamentJob j{3, 12, "dir/A", "B.cod", "A", "B#2", "F1", 77, 4, 9, 300};
   std::string error;
@@ -358,6 +474,20 @@ TEST(TournamentJobs, LinesReadBackAsWritten) {
   ASSERT_TRUE(outcome) << error;
   EXPECT_EQ(FormatOutcome(*outcome), FormatOutcome(o));
   EXPECT_FALSE(ParseJob(FormatJob(j) + " seed=5", error));
+  // With the programs' hashes and the job's duel count.
+  j.hash1 = "0123456789abcdef";
+  j.hash2 = "00000000000000ff";
+  const auto hashed = ParseJob(FormatJob(j), error);
+  ASSERT_TRUE(hashed) << error;
+  EXPECT_EQ(hashed->hash2, j.hash2);
+  PairOutcome full = o;
+  full.duels = 3;
+  full.hash1 = j.hash1;
+  full.hash2 = j.hash2;
+  const auto fullBack = ParseOutcome(FormatOutcome(full), error);
+  ASSERT_TRUE(fullBack) << error;
+  EXPECT_EQ(FormatOutcome(*fullBack), FormatOutcome(full));
+  EXPECT_EQ(fullBack->duels, 3);
 }
 
 // --- paths everywhere, totals ---
