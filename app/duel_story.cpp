@@ -21,9 +21,7 @@ struct Watch {
 
 Watch& WatchOf(const BattleState& s) { return *static_cast<Watch*>(s.hookContext); }
 
-const TankState& Tank(const BattleState& s, int number) {
-  return number == 1 ? s.tank1 : s.tank2;
-}
+const TankState& Tank(const BattleState& s, int number) { return number == 1 ? s.tank1 : s.tank2; }
 
 // Tanks destroyed since the last look were destroyed by the last explosion.
 void NoteDestroyed(const BattleState& s, Watch& w, int turn) {
@@ -168,8 +166,8 @@ std::vector<DuelStory> RunDuelStories(const ArenaField& field, const ArenaProgra
   for (int duel = 1; duel <= static_cast<int>(seeds.size()); ++duel) {
     Watch w;
     const ArenaObserver observer{&kStoryHooks, &w};
-    const ArenaSeries one = RunArenaDuels(field, a, b, options, duel, 1, seeds[duel - 1], nullptr,
-                                          &observer);
+    const ArenaSeries one =
+        RunArenaDuels(field, a, b, options, duel, 1, seeds[duel - 1], nullptr, &observer);
     w.story.end = one.duels[0].end;
     w.story.turns = one.duels[0].turns;
     stories.push_back(std::move(w.story));
@@ -285,7 +283,8 @@ std::string TellDuelStory(const DuelStory& story, int duel, const std::string& n
       }
       mineList << ')';
     }
-    if (mines) out << "; " << mines << (mines == 1 ? " mine" : " mines") << " laid: " << mineList.str();
+    if (mines)
+      out << "; " << mines << (mines == 1 ? " mine" : " mines") << " laid: " << mineList.str();
     for (int e = 0; e < 3; ++e) {
       const int n = story.handlerEntries[number - 1][e];
       if (n) {

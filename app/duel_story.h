@@ -9,8 +9,8 @@
 #include "rules/arena.h"
 
 struct StoryShot {
-  int tank = 0;  // 1 or 2
-  int turn = 0;  // the turn it was fired in
+  int tank = 0;       // 1 or 2
+  int turn = 0;       // the turn it was fired in
   bool fire = false;  // FIRE (over everything) or FILO (low)
   int fromX = 0, fromY = 0, dir = 0;
   // Where its flight ended: the cell it exploded on, struck, or came down on; -1 while in
@@ -25,7 +25,7 @@ struct StoryMine {
 
 struct StoryBlast {
   int turn = 0, x = 0, y = 0;
-  int shot = -1;       // index into shots, or -1
+  int shot = -1;        // index into shots, or -1
   bool onMine = false;  // the centre was a mine (driven onto, shot at, or set off otherwise)
   int mineLayer = 0;    // the tank that laid that mine, 0 for one of the field's
   bool barrel = false;  // the centre was a barrel

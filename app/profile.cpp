@@ -152,7 +152,8 @@ nlohmann::ordered_json ProfileJson(int number, const TankProfile& t) {
   j["lines"] = nlohmann::ordered_json::array();
   if (t.bySource) {
     for (const ProfileRow& r : t.rows) {
-      j["lines"].push_back({{"line", r.number}, {"runs", r.runs}, {"turns", r.turns}, {"text", r.text}});
+      j["lines"].push_back(
+          {{"line", r.number}, {"runs", r.runs}, {"turns", r.turns}, {"text", r.text}});
     }
   }
   // Per record too, for a heat map of the compiled program.
@@ -160,7 +161,8 @@ nlohmann::ordered_json ProfileJson(int number, const TankProfile& t) {
   const TankCounts& c = *t.counts;
   for (size_t i = 0; i < c.runs.size(); ++i) {
     nlohmann::ordered_json rec = {{"record", i + 1}, {"runs", c.runs[i]}, {"turns", c.turns[i]}};
-    rec["line"] = t.bySource ? nlohmann::ordered_json(t.recordLine[i]) : nlohmann::ordered_json(nullptr);
+    rec["line"] =
+        t.bySource ? nlohmann::ordered_json(t.recordLine[i]) : nlohmann::ordered_json(nullptr);
     j["records"].push_back(rec);
   }
   j["handlers"] = {{"radar", c.handlers[0]}, {"shot", c.handlers[1]}, {"see", c.handlers[2]}};

@@ -1,6 +1,8 @@
 // `korvanta test`.
 #include "app/test_command.h"
 
+#include <strings.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -8,7 +10,6 @@
 #include <map>
 #include <regex>
 #include <sstream>
-#include <strings.h>
 
 #include "app/arena_inputs.h"
 #include "app/duel_story.h"
@@ -50,8 +51,8 @@ bool ParseQuantifier(const std::string& q, TestExpectation& e) {
 }
 
 bool ParseExpectation(const std::string& text, TestExpectation& e, std::string& error) {
-  static const std::regex kCount(R"((wins|losses|draws|aborted) *(>=|<=|==|=|>|<) *(\d{1,6}(\.\d+)?)(%?))",
-                                 std::regex::icase);
+  static const std::regex kCount(
+      R"((wins|losses|draws|aborted) *(>=|<=|==|=|>|<) *(\d{1,6}(\.\d+)?)(%?))", std::regex::icase);
   static const std::regex kFirstShot(R"(first shot by turn (\d{1,8})(.*))", std::regex::icase);
   static const std::regex kMine(R"(never hit by a mine(.*))", std::regex::icase);
   static const std::regex kDestroyed(R"(never destroyed(.*))", std::regex::icase);
@@ -130,8 +131,8 @@ bool ParseDuels(const std::string& text, TestCase& c, std::string& error) {
     } else if (key == "seeds") {
       const size_t dots = v.find("..");
       ok = dots != std::string::npos && WholeNumber(v.substr(0, dots), 0, 999999999, c.firstSeed) &&
-           WholeNumber(v.substr(dots + 2), 0, 999999999, c.lastSeed) &&
-           c.firstSeed <= c.lastSeed && c.lastSeed - c.firstSeed < kMaxSeeds;
+           WholeNumber(v.substr(dots + 2), 0, 999999999, c.lastSeed) && c.firstSeed <= c.lastSeed &&
+           c.lastSeed - c.firstSeed < kMaxSeeds;
     } else if (key == "as" && v == "tank" && i + 2 < w.size()) {
       ok = WholeNumber(w[i + 2], 1, 2, c.tank);
       ++i;
@@ -241,7 +242,7 @@ Outcome RunCase(const TestCase& c, const ArenaProgram& me, const ArenaProgram& o
     o.summary = std::string(kCountNames[e.what]) + ' ' + std::to_string(n) + " of " +
                 std::to_string(o.duels) + (e.percent ? " (" + Number(got) + " %)" : "");
   } else {
-    const double need = e.atLeast < 0        ? o.duels
+    const double need = e.atLeast < 0      ? o.duels
                         : e.atLeastPercent ? e.atLeast * o.duels / 100.0
                                            : e.atLeast;
     o.ok = o.passed >= need;
@@ -254,11 +255,21 @@ std::string XmlEscaped(const std::string& s) {
   std::string out;
   for (const char ch : s) {
     switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
       default:
         // Control characters other than tab and line ends are not allowed in XML 1.0.
         if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t' || ch == '\n') out += ch;
@@ -420,8 +431,9 @@ int TestCommand(const std::vector<std::string>& args) {
     }
     if (!program.empty()) file->program = program;
     if (file->program.empty()) {
-      std::cerr << "korvanta test: " << path << ": no program to test (a 'program NAME' line or "
-                                               "--program)\n";
+      std::cerr << "korvanta test: " << path
+                << ": no program to test (a 'program NAME' line or "
+                   "--program)\n";
       return kArenaExitUsage;
     }
     files.push_back(std::move(*file));
@@ -439,7 +451,8 @@ int TestCommand(const std::vector<std::string>& args) {
       ReportedCase rc{&c, {}, 0, ""};
       const auto start = std::chrono::steady_clock::now();
       try {
-        for (const std::string* name : {static_cast<const std::string*>(&files[f].program), &c.opponent}) {
+        for (const std::string* name :
+             {static_cast<const std::string*>(&files[f].program), &c.opponent}) {
           if (!programs.count(*name)) programs[*name] = LoadArenaProgram(*name);
         }
         if (!fields.count(c.field)) fields[c.field] = LoadArenaField(c.field);
@@ -447,8 +460,7 @@ int TestCommand(const std::vector<std::string>& args) {
       } catch (const LoadError& e) {
         rc.error = e.message;
       }
-      rc.seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      rc.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       const std::string head = rf.path + ':' + std::to_string(c.line) + ": ";
       if (!rc.error.empty()) {
         ++broken;

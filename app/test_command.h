@@ -18,7 +18,7 @@ struct TestExpectation {
     kNeverDestroyed,  // never destroyed
     kHandlerEntered,  // handler RADAR|SHOT|SEE entered [by turn N]
   } kind = kCount;
-  int what = 0;  // kCount: 0 wins, 1 losses, 2 draws, 3 aborted; kHandlerEntered: the event
+  int what = 0;    // kCount: 0 wins, 1 losses, 2 draws, 3 aborted; kHandlerEntered: the event
   std::string op;  // kCount: >=, <=, >, <, ==
   double value = 0;
   bool percent = false;

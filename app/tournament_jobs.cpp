@@ -181,7 +181,8 @@ std::optional<std::vector<PairOutcome>> CollectOutcomes(std::vector<PairOutcome>
   std::map<std::string, std::pair<std::string, int>> hashOf;  // entrant: hash, first job
   for (const PairOutcome& o : ordered) {
     if (o.hash1.empty()) continue;
-    for (const auto& [name, hash] : {std::pair{&o.name1, &o.hash1}, std::pair{&o.name2, &o.hash2}}) {
+    for (const auto& [name, hash] :
+         {std::pair{&o.name1, &o.hash1}, std::pair{&o.name2, &o.hash2}}) {
       const auto [at, fresh] = hashOf.try_emplace(*name, *hash, o.number);
       if (!fresh && at->second.first != *hash) {
         error = *name + " ran as two different programs (jobs " +

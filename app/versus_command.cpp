@@ -139,7 +139,8 @@ int VersusCommand(const std::vector<std::string>& args) {
   app.add_flag("--require-better", r.requireBetter,
                "exit 1 unless NEW is found better (for a CI job that wants progress)");
   app.add_option("--atoms", r.atoms, "FIRE shells of each tank")->check(CLI::Range(0, 254));
-  app.add_option("--seed", r.seed, "the seed every pair's starts are drawn from")->capture_default_str();
+  app.add_option("--seed", r.seed, "the seed every pair's starts are drawn from")
+      ->capture_default_str();
   app.add_option("--max-turns", r.maxTurns, "turns after which a duel is broken off")
       ->check(CLI::Range(1, 100000000));
   app.add_option("--jobs", r.jobs, "duels run side by side (default: every core)")

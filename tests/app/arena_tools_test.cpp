@@ -267,7 +267,9 @@ TEST_F(ArenaTools, VersusOutputsRecomputeAndReplay) {
                                     "300", "--json"});
     const nlohmann::json dj = nlohmann::json::parse(duel.out);
     const std::string end = dj["duels"][0]["end"];
-    const double score = end == (first ? "tank1" : "tank2") ? 1 : end == "draw" || end == "aborted" ? 0.5 : 0;
+    const double score = end == (first ? "tank1" : "tank2")    ? 1
+                         : end == "draw" || end == "aborted" ? 0.5
+                                                             : 0;
     EXPECT_EQ(score, p["newScore"].get<double>()) << p.dump();
     replayed = true;
     break;
@@ -363,7 +365,8 @@ TEST_F(ArenaTools, MergeRefusesResultsOfTheWrongSizeOrProgram) {
   const Case cases[] = {
       {good1 + good2, ""},
       {line(1, "A B", "2 1 0 0", "") + line(2, "B A", "1 1 1 0", ""), ""},  // old lines
-      {line(1, "A B", "2 1 1 0", " duels=3") + good2, "job 1: its result holds 4 duels, the job had 3"},
+      {line(1, "A B", "2 1 1 0", " duels=3") + good2,
+       "job 1: its result holds 4 duels, the job had 3"},
       {line(1, "A B", "2 1 1 0", "") + line(2, "B A", "1 1 1 0", ""), "job 2: its result holds 3"},
       {good1 + line(2, "B A", "1 1 1 0", " duels=3 hash1=" + h3 + " hash2=" + h1),
        "B ran as two different programs (jobs 1 and 2)"},
@@ -416,7 +419,8 @@ TEST_F(ArenaTools, RatingsSortTheTableAndJudgeEachPairing) {
     const double expected = 1 / (1 + std::pow(10.0, (elo[p["tank2"]] - elo[p["tank1"]]) / 400));
     EXPECT_NEAR(p["expected1"].get<double>(), expected, 1e-12);
     const int duels = p["wins1"].get<int>() + p["wins2"].get<int>() + p["draws"].get<int>();
-    EXPECT_DOUBLE_EQ(p["score1"].get<double>(), (p["wins1"].get<int>() + 0.5 * p["draws"].get<int>()) / duels);
+    EXPECT_DOUBLE_EQ(p["score1"].get<double>(),
+                     (p["wins1"].get<int>() + 0.5 * p["draws"].get<int>()) / duels);
     EXPECT_NEAR(p["difference"].get<double>(), p["score1"].get<double>() - expected, 1e-12);
   }
   r = Run(TournamentCommand, {"--merge", "r.txt", "--ratings", "--pairings", "--csv"});
@@ -436,10 +440,13 @@ TEST_F(ArenaTools, UntilMarginSpendsDuelsWhereTheIntervalsAreWidest) {
   const nlohmann::json plain =
       nlohmann::json::parse(Run(TournamentCommand, with({"--ratings"})).out);
   double widest = 0;
-  for (const auto& p : plain["programs"]) widest = std::max(widest, p["ratingMargin"].get<double>());
+  for (const auto& p : plain["programs"]) {
+    widest = std::max(widest, p["ratingMargin"].get<double>());
+  }
   const double goal = widest * 0.7;
-  const Output one = Run(TournamentCommand, with({"--until-margin", std::to_string(goal), "--jobs", "1"}));
-  const Output four = Run(TournamentCommand, with({"--until-margin", std::to_string(goal), "--jobs", "4"}));
+  const std::string margin = std::to_string(goal);
+  const Output one = Run(TournamentCommand, with({"--until-margin", margin, "--jobs", "1"}));
+  const Output four = Run(TournamentCommand, with({"--until-margin", margin, "--jobs", "4"}));
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(one.out, four.out) << "the rounds do not depend on --jobs";
   const nlohmann::json j = nlohmann::json::parse(one.out);

@@ -30,7 +30,8 @@ const ArenaProgram kSniper =
 // Over many duels, the story's shots, explosions, mines and ends are the trace's.
 TEST(DuelStory, AgreesWithTheTrace) {
   ArenaField field;
-  const CellCode barrel = static_cast<CellCode>(kCellOnGrass) + static_cast<CellCode>(kObstacleBarrel);
+  const CellCode barrel =
+      static_cast<CellCode>(kCellOnGrass) + static_cast<CellCode>(kObstacleBarrel);
   for (int x = 0; x < 10; x += 3) field.grid.cell[x][4] = barrel;
   int shotsSeen = 0, blastsSeen = 0, minesSeen = 0;
   for (const auto& [a, b] : {std::pair{&kHunter, &kMiner}, std::pair{&kMiner, &kSniper},
@@ -108,16 +109,27 @@ TEST(DuelStory, NamesTheCauseOfTheEnd) {
   };
   const ArenaProgram idle = Program("IDLE", {"L WAIT", "JMP L"});
   const Case cases[] = {
-      {"a FIRE shell on the next cell takes its own tank too", Program("SHOOTER", {"FIRE 1"}), idle,
-       {2, 5, 1}, {3, 5, 0},
+      {"a FIRE shell on the next cell takes its own tank too",
+       Program("SHOOTER", {"FIRE 1"}),
+       idle,
+       {2, 5, 1},
+       {3, 5, 0},
        "draw in 1 turn: both were destroyed in turn 1, SHOOTER by its own FIRE shell fired in "
        "turn 1, IDLE by SHOOTER's FIRE shell fired in turn 1"},
-      {"a low shell down the row", Program("SNIPER", {"FILO 4"}), idle, {1, 5, 1}, {5, 5, 0},
+      {"a low shell down the row",
+       Program("SNIPER", {"FILO 4"}),
+       idle,
+       {1, 5, 1},
+       {5, 5, 0},
        "SNIPER (tank 1) won in 2 turns: IDLE was destroyed in turn 2 by SNIPER's FILO shell fired "
        "in turn 1"},
-      {"driving back onto its own mine", Program("MINER", {"MINE", "FORWD 1", "BACK 1"}), idle,
-       {2, 2, 1}, {7, 7, 0},
-       "IDLE (tank 2) won in 3 turns: MINER was destroyed in turn 3 by a mine laid by MINER at 2,2, "
+      {"driving back onto its own mine",
+       Program("MINER", {"MINE", "FORWD 1", "BACK 1"}),
+       idle,
+       {2, 2, 1},
+       {7, 7, 0},
+       "IDLE (tank 2) won in 3 turns: MINER was destroyed in turn 3 by a mine laid by MINER at "
+       "2,2, "
        "which MINER drove onto"},
   };
   for (const Case& c : cases) {
@@ -132,9 +144,8 @@ TEST(DuelStory, NamesTheCauseOfTheEnd) {
   ArenaOptions o;
   o.start1[0] = 1, o.start1[1] = 5, o.start1[2] = 1;
   o.start2[0] = 5, o.start2[1] = 5, o.start2[2] = 0;
-  const std::string told =
-      TellDuelStory(RunDuelStories(ArenaField{}, Program("SNIPER", {"FILO 4"}), idle, o)[0], 1,
-                    "SNIPER", "IDLE");
+  const std::string told = TellDuelStory(
+      RunDuelStories(ArenaField{}, Program("SNIPER", {"FILO 4"}), idle, o)[0], 1, "SNIPER", "IDLE");
   EXPECT_NE(told.find("1 shot (0 FIRE, 1 FILO), 1 hit\n    shots: turn 1 FILO east from 1,5 "
                       "exploded at 5,5, the hit\n"),
             std::string::npos)

@@ -166,14 +166,15 @@ TEST_F(TestCommandRun, PassesFailsAndReportsInJUnit) {
   EXPECT_NE(xml.find("<failure message=\"held in 0 of 10 duels\">seed 1: no shot"),
             std::string::npos)
       << xml;
-  EXPECT_EQ(std::count(xml.begin(), xml.end(), '<') , std::count(xml.begin(), xml.end(), '>'));
+  EXPECT_EQ(std::count(xml.begin(), xml.end(), '<'), std::count(xml.begin(), xml.end(), '>'));
 
   // The program named on the command line; every expectation held.
   r = Run(TestCommand, {"shooter.ktest", "--program", "SHOOTER", "-q"});
   EXPECT_EQ(r.status, kTestExitFailed);
-  EXPECT_NE(r.out.find("never destroyed (held in 0 of 4 duels)\n        seed 1: destroyed in turn 1 "
-                       "by its own FIRE shell fired in turn 1"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("never destroyed (held in 0 of 4 duels)\n        seed 1: destroyed in turn 1 "
+                 "by its own FIRE shell fired in turn 1"),
+      std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("ok "), std::string::npos) << "--quiet prints only the failures";
   Put("good.ktest", "program SHOOTER\nvs IDLE seeds 1..4: first shot by turn 1\n");
