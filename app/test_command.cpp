@@ -20,6 +20,7 @@ namespace {
 constexpr int kMaxSeeds = 100000;  // duels of one line
 constexpr size_t kMaxTestFileBytes = 1u << 20;
 constexpr int kFailuresShown = 5;
+constexpr size_t kMaxLineLength = 500;  // far past any test line; keeps the patterns' work small
 
 const char* const kCountNames[4] = {"wins", "losses", "draws", "aborted"};
 const char* const kHandlerNames[3] = {"RADAR", "SHOT", "SEE"};
@@ -357,9 +358,13 @@ std::optional<TestFile> ParseTestFile(const std::string& text, std::string& erro
   int number = 0;
   for (std::string raw; std::getline(in, raw);) {
     ++number;
+    const std::string where = std::to_string(number) + ": ";
+    if (raw.size() > kMaxLineLength) {
+      error = where + "a line of more than " + std::to_string(kMaxLineLength) + " characters";
+      return std::nullopt;
+    }
     const std::string line = Trim(raw.substr(0, raw.find('#')));
     if (line.empty()) continue;
-    const std::string where = std::to_string(number) + ": ";
     if (line == "program" || line.rfind("program ", 0) == 0) {
       file.program = Trim(line.substr(7));
       if (file.program.empty() || file.program.find_first_of(" \t") != std::string::npos) {

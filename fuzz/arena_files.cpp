@@ -1,11 +1,13 @@
-// Any bytes as a replay, a tournament job or result line, and a program source for the
-// checker and its lints: each must be read or refused, never crash or read out of bounds.
+// Any bytes as a replay, a tournament job or result line, a test file of korvanta test, and a
+// program source for the checker and its lints: each must be read or refused, never crash or
+// read out of bounds.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "app/replay_file.h"
 #include "app/source_warnings.h"
+#include "app/test_command.h"
 #include "app/tournament_jobs.h"
 #include "lang/program_check.h"
 
@@ -15,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (const auto replay = ParseReplay(text, error)) FormatReplay(*replay);
   if (const auto job = ParseJob(text, error)) FormatJob(*job);
   if (const auto outcome = ParseOutcome(text, error)) FormatOutcome(*outcome);
+  ParseTestFile(text, error);
   SourceFileWarnings(std::span(data, size));
   ProgramText program;
   DecodeSourceFile(std::span(data, size), program);

@@ -71,7 +71,7 @@ TEST(TestFile, ReadsEachKindOfLine) {
 
 TEST(TestFile, RefusesWhatItCannotRead) {
   const struct {
-    const char* text;
+    std::string text;
     const char* error;  // the start of the message
   } cases[] = {
       {"vs WILK seeds 1..20 wins >= 15", "1: a test line is"},
@@ -87,11 +87,12 @@ TEST(TestFile, RefusesWhatItCannotRead) {
       {"vs WILK: never destroyed mostly", "1: after the expectation: 'mostly'"},
       {"program\n", "1: 'program NAME'"},
       {"program A B\n", "1: 'program NAME'"},
+      {"vs WILK: never destroyed" + std::string(100000, ' ') + "x", "1: a line of more than"},
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(ParseTestFile(c.text, error)) << c.text;
-    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
+    EXPECT_FALSE(ParseTestFile(c.text, error)) << c.text.substr(0, 80);
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text.substr(0, 80) << " -> " << error;
   }
 }
 
