@@ -42,11 +42,13 @@ TEST(DuelStory, AgreesWithTheTrace) {
     o.maxTurns = 300;
     std::vector<nlohmann::json> lines;
     const TraceSink sink = [&](std::string_view l) { lines.push_back(nlohmann::json::parse(l)); };
-    RunArenaSeries(field, *a, *b, o, &sink);
+    const ArenaSeries series = RunArenaSeries(field, *a, *b, o, &sink);
     const std::vector<DuelStory> stories = RunDuelStories(field, *a, *b, o);
     ASSERT_EQ(stories.size(), 8u);
     for (int duel = 1; duel <= 8; ++duel) {
       const DuelStory& story = stories[duel - 1];
+      EXPECT_EQ(story.end, series.duels[duel - 1].end) << duel;
+      EXPECT_EQ(story.turns, series.duels[duel - 1].turns) << duel;
       int shots = 0, fires = 0, blasts = 0, mines = 0, destroyed[2] = {0, 0};
       std::vector<std::pair<int, int>> centres;
       std::string grid;
