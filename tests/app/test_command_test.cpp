@@ -1,26 +1,12 @@
-// `korvanta test`: the .ktest lines it reads and refuses, what it says and exits with, its
-// JUnit report, and the README's own examples run as written.
+// `korvanta test`: the .ktest lines it reads and refuses. What it says and exits with, its
+// JUnit report and the README's examples are in arena_tools_test.cpp, on real files.
 #include "app/test_command.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
-
-#include "app/compile_command.h"
-
-namespace fs = std::filesystem;
+#include <string>
 
 namespace {
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(TestFile, ReadsEachKindOfLine) {
   std::string error;
@@ -94,129 +80,6 @@ TEST(TestFile, RefusesWhatItCannotRead) {
     EXPECT_FALSE(ParseTestFile(c.text, error)) << c.text.substr(0, 80);
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text.substr(0, 80) << " -> " << error;
   }
-}
-
-class TestCommandRun : public testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::path(KORVANTA_BINARY_DIR) /
-           ("ktest-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  static void Put(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-  }
-  struct Output {
-    int status;
-    std::string out, err;
-  };
-  static Output Run(int (*command)(const std::vector<std::string>&),
-                    const std::vector<std::string>& args) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int status = command(args);
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    return {status, out, err};
-  }
-  fs::path dir_, old_;
-};
-
-TEST_F(TestCommandRun, PassesFailsAndReportsInJUnit) {
-  // IDLE never fires, so never loses; SHOOTER's FIRE 1 lands on the next cell and takes
-  // itself with it.
-  Put("IDLE.prg", "L WAIT\r\nJMP L\r\n");
-  Put("SHOOTER.prg", "FIRE 1\r\n");
-  ASSERT_EQ(Run(CompileCommand, {"IDLE", "SHOOTER"}).status, 0);
-  Put("idle.ktest",
-      "program IDLE\n"
-      "vs SHOOTER seeds 1..10: losses == 0\n"
-      "vs SHOOTER seeds 1..10: first shot by turn 5\n"
-      "vs SHOOTER seeds 1..10 as tank 2: never destroyed in at least 50%\n");
-  Put("shooter.ktest",
-      "vs IDLE seeds 1..4: first shot by turn 1\n"
-      "vs IDLE seeds 1..4: never destroyed\n");
-  Output r = Run(TestCommand, {"idle.ktest", "--junit", "report.xml"});
-  EXPECT_EQ(r.status, kTestExitFailed) << r.err;
-  EXPECT_NE(r.out.find("ok    idle.ktest:2: vs SHOOTER seeds 1..10: losses == 0 (losses 0 of 10)"),
-            std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("FAIL  idle.ktest:3: vs SHOOTER seeds 1..10: first shot by turn 5 (held in "
-                       "0 of 10 duels)\n        seed 1: no shot in 1 turn"),
-            std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("        and 5 more\n        see: korvanta duel IDLE SHOOTER --seed 1 "
-                       "--explain\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("2 passed, 1 failed\n"), std::string::npos) << r.out;
-  const std::string xml = Slurp("report.xml");
-  EXPECT_NE(xml.find("<testsuite name=\"idle.ktest\" tests=\"3\" failures=\"1\" errors=\"0\""),
-            std::string::npos)
-      << xml;
-  EXPECT_NE(xml.find("name=\"line 2: vs SHOOTER seeds 1..10: losses == 0\" time=\""),
-            std::string::npos)
-      << xml;
-  EXPECT_NE(xml.find("<failure message=\"held in 0 of 10 duels\">seed 1: no shot"),
-            std::string::npos)
-      << xml;
-  EXPECT_EQ(std::count(xml.begin(), xml.end(), '<'), std::count(xml.begin(), xml.end(), '>'));
-
-  // The program named on the command line; every expectation held.
-  r = Run(TestCommand, {"shooter.ktest", "--program", "SHOOTER", "-q"});
-  EXPECT_EQ(r.status, kTestExitFailed);
-  EXPECT_NE(
-      r.out.find("never destroyed (held in 0 of 4 duels)\n        seed 1: destroyed in turn 1 "
-                 "by its own FIRE shell fired in turn 1"),
-      std::string::npos)
-      << r.out;
-  EXPECT_EQ(r.out.find("ok "), std::string::npos) << "--quiet prints only the failures";
-  Put("good.ktest", "program SHOOTER\nvs IDLE seeds 1..4: first shot by turn 1\n");
-  EXPECT_EQ(Run(TestCommand, {"good.ktest"}).status, 0);
-
-  // What cannot run is status 2, and a report is still written for what did.
-  for (const auto& [text, why] : std::vector<std::pair<std::string, std::string>>{
-           {"vs IDLE: wins >= 1\n", "no program to test"},
-           {"program IDLE\nvs IDLE: wins >= x\n", "no such expectation"},
-       }) {
-    Put("bad.ktest", text);
-    r = Run(TestCommand, {"bad.ktest"});
-    EXPECT_EQ(r.status, 2) << text;
-    EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
-  }
-  Put("missing.ktest", "program IDLE\nvs NOSUCH: wins >= 1\nvs SHOOTER: losses == 0\n");
-  r = Run(TestCommand, {"missing.ktest", "--junit", "report.xml"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.out.find("ERROR missing.ktest:2:"), std::string::npos) << r.out;
-  EXPECT_NE(Slurp("report.xml").find("errors=\"1\""), std::string::npos);
-  EXPECT_EQ(Run(TestCommand, {"nosuch.ktest"}).status, 2);
-}
-
-// Every ```ktest block of the README runs in a folder of the demo programs and fields, and
-// every expectation in it holds.
-TEST_F(TestCommandRun, ReadmeExamplesHold) {
-  const std::string readme = Slurp(fs::path(KORVANTA_SOURCE_DIR) / "README.md");
-  for (const auto& entry : fs::directory_iterator(fs::path(KORVANTA_BINARY_DIR) / "demo")) {
-    const std::string ext = entry.path().extension().string();
-    if (ext == ".cod" || ext == ".fld") fs::copy_file(entry.path(), entry.path().filename());
-  }
-  const std::regex block("```ktest\n([^`]*)```");
-  int examples = 0;
-  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), block);
-       it != std::sregex_iterator(); ++it) {
-    const std::string name = "example" + std::to_string(++examples) + ".ktest";
-    Put(name, (*it)[1]);
-    const Output r = Run(TestCommand, {name});
-    EXPECT_EQ(r.status, 0) << (*it)[1] << r.out << r.err;
-  }
-  EXPECT_GT(examples, 0) << "the README shows korvanta test";
 }
 
 }  // namespace
