@@ -47,7 +47,7 @@ int ParseDuel(const std::vector<std::string>& args, DuelRequest& r) {
   app.add_flag("--explain", r.explain,
                "tell in a few lines a duel what happened: each tank's shots and where they "
                "landed, mines laid, hits, handlers entered, and the turn and cause of the end "
-               "(on stderr with --json or --csv)")
+               "(with --json as each duel's \"story\"; on stderr with --csv)")
       ->excludes(trace)
       ->excludes("--profile");
   return ParseArenaCommand(app, "korvanta duel", args);
@@ -57,7 +57,8 @@ std::string Turns(int n) { return std::to_string(n) + (n == 1 ? " turn" : " turn
 
 void PrintJsonSummary(std::ostream& out, const DuelRequest& r, const ArenaProgram& a,
                       const ArenaProgram& b, const ArenaSeries& series,
-                      const nlohmann::ordered_json& profile) {
+                      const nlohmann::ordered_json& profile,
+                      const std::vector<nlohmann::ordered_json>& stories) {
   nlohmann::ordered_json summary;
   summary["tank1"] = a.name;
   summary["tank2"] = b.name;
@@ -71,6 +72,7 @@ void PrintJsonSummary(std::ostream& out, const DuelRequest& r, const ArenaProgra
     draws += d.end == DuelEnd::kDraw;
     aborted += d.end == DuelEnd::kBrokenOff;
     summary["duels"].push_back({{"duel", i + 1}, {"end", DuelEndName(d.end)}, {"turns", d.turns}});
+    if (i < stories.size()) summary["duels"].back()["story"] = stories[i];
   }
   summary["wins1"] = series.wins1;
   summary["wins2"] = series.wins2;
@@ -183,15 +185,22 @@ int DuelCommand(const std::vector<std::string>& args) {
 
   ArenaSeries series;
   nlohmann::ordered_json profile;
+  std::vector<nlohmann::ordered_json> storiesJson;
   if (r.explain) {
-    std::ostream& out = r.series.json || r.series.csv ? std::cerr : std::cout;
+    // A JSON summary carries the stories; a CSV one stays alone on stdout.
+    std::ostream& out = r.series.csv ? std::cerr : std::cout;
     const std::vector<DuelStory> stories = RunDuelStories(field, a, b, options);
     for (size_t i = 0; i < stories.size(); ++i) {
       const DuelStory& story = stories[i];
+      const int duel = static_cast<int>(i) + 1;
       series.duels.push_back({story.end, story.turns});
       series.wins1 += story.end == DuelEnd::kTank1Won;
       series.wins2 += story.end == DuelEnd::kTank2Won;
-      out << TellDuelStory(story, static_cast<int>(i) + 1, a.name, b.name);
+      if (r.series.json) {
+        storiesJson.push_back(DuelStoryJson(story, duel, a.name, b.name));
+      } else {
+        out << TellDuelStory(story, duel, a.name, b.name);
+      }
     }
   } else if (r.profile) {
     // A JSON summary carries the profile; a CSV one stays alone on stdout.
@@ -221,7 +230,7 @@ int DuelCommand(const std::vector<std::string>& args) {
   // A trace on stdout stays pure JSON lines.
   std::ostream& summary = r.tracePath == "-" ? std::cerr : std::cout;
   if (r.series.json) {
-    PrintJsonSummary(summary, r, a, b, series, profile);
+    PrintJsonSummary(summary, r, a, b, series, profile, storiesJson);
   } else if (r.series.csv) {
     PrintCsvSummary(summary, a, b, series);
   } else {

@@ -157,6 +157,27 @@ std::string Cell(int x, int y) { return std::to_string(x) + "," + std::to_string
 
 std::string Turns(int n) { return std::to_string(n) + (n == 1 ? " turn" : " turns"); }
 
+// Whether shot i destroyed the other tank.
+bool ShotHit(const DuelStory& story, size_t i) {
+  for (int k = 0; k < 2; ++k) {
+    const int b = story.destroyedBy[k];
+    if (b >= 0 && story.blasts[b].shot == static_cast<int>(i) && k + 1 != story.shots[i].tank) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The turn a laid mine went off in, 0 if it did not.
+int MineWentOff(const DuelStory& story, const StoryMine& m) {
+  for (const StoryBlast& b : story.blasts) {
+    if (b.onMine && b.x == m.x && b.y == m.y && b.turn >= m.turn) return b.turn;
+  }
+  return 0;
+}
+
+const char* const kLandings[4] = {"flying", "exploded", "struck", "came down"};
+
 }  // namespace
 
 std::vector<DuelStory> RunDuelStories(const ArenaField& field, const ArenaProgram& a,
@@ -236,11 +257,7 @@ std::string TellDuelStory(const DuelStory& story, int duel, const std::string& n
       if (s.tank != number) continue;
       ++count;
       fires += s.fire;
-      bool hit = false;
-      for (int k = 0; k < 2; ++k) {
-        const int b = story.destroyedBy[k];
-        hit |= b >= 0 && story.blasts[b].shot == static_cast<int>(i) && k + 1 != number;
-      }
+      const bool hit = ShotHit(story, i);
       hits += hit;
       // A long duel's shots are told up to a point; the count above has them all.
       if (count > kShotsTold) continue;
@@ -275,12 +292,7 @@ std::string TellDuelStory(const DuelStory& story, int duel, const std::string& n
     for (const StoryMine& m : story.mines) {
       if (m.tank != number) continue;
       mineList << (mines++ ? ", " : "") << Cell(m.x, m.y) << " (turn " << m.turn;
-      for (const StoryBlast& b : story.blasts) {
-        if (b.onMine && b.x == m.x && b.y == m.y && b.turn >= m.turn) {
-          mineList << ", went off in turn " << b.turn;
-          break;
-        }
-      }
+      if (const int off = MineWentOff(story, m)) mineList << ", went off in turn " << off;
       mineList << ')';
     }
     if (mines)
@@ -296,4 +308,51 @@ std::string TellDuelStory(const DuelStory& story, int duel, const std::string& n
     if (count) out << "    shots: " << list.str() << '\n';
   }
   return out.str();
+}
+
+nlohmann::ordered_json DuelStoryJson(const DuelStory& story, int duel, const std::string& name1,
+                                     const std::string& name2) {
+  using Json = nlohmann::ordered_json;
+  auto cell = [](int x, int y) { return x < 0 ? Json(nullptr) : Json::array({x, y}); };
+  Json j;
+  j["shots"] = Json::array();
+  for (size_t i = 0; i < story.shots.size(); ++i) {
+    const StoryShot& s = story.shots[i];
+    j["shots"].push_back({{"tank", s.tank},
+                          {"turn", s.turn},
+                          {"kind", s.fire ? "FIRE" : "FILO"},
+                          {"from", cell(s.fromX, s.fromY)},
+                          {"dir", kDirNames[s.dir & 3]},
+                          {"landed", kLandings[s.landing]},
+                          {"at", cell(s.endX, s.endY)},
+                          {"hit", ShotHit(story, i)}});
+  }
+  j["mines"] = Json::array();
+  for (const StoryMine& m : story.mines) {
+    const int off = MineWentOff(story, m);
+    j["mines"].push_back({{"tank", m.tank},
+                          {"turn", m.turn},
+                          {"at", cell(m.x, m.y)},
+                          {"wentOff", off ? Json(off) : Json(nullptr)}});
+  }
+  j["destroyed"] = Json::array();
+  for (int number = 1; number <= 2; ++number) {
+    if (story.destroyedTurn[number - 1] == 0) continue;
+    j["destroyed"].push_back({{"tank", number},
+                              {"turn", story.destroyedTurn[number - 1]},
+                              {"cause", CauseOfDestruction(story, number, name1, name2)}});
+  }
+  j["handlers"] = Json::array();
+  for (int number = 1; number <= 2; ++number) {
+    for (int e = 0; e < 3; ++e) {
+      const int n = story.handlerEntries[number - 1][e];
+      if (n == 0) continue;
+      j["handlers"].push_back({{"tank", number},
+                               {"handler", kHandlerNames[e]},
+                               {"entered", n},
+                               {"firstTurn", story.firstHandlerTurn[number - 1][e]}});
+    }
+  }
+  j["text"] = TellDuelStory(story, duel, name1, name2);
+  return j;
 }

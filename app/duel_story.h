@@ -3,6 +3,7 @@
 // destroyed by what, and the handlers entered. For `duel --explain` and `korvanta test`.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -57,3 +58,8 @@ std::string TellDuelStory(const DuelStory& story, int duel, const std::string& n
 // What destroyed tank `number` (1 or 2), in words, or "" if it survived.
 std::string CauseOfDestruction(const DuelStory& story, int number, const std::string& name1,
                                const std::string& name2);
+
+// The same story as one JSON object: shots, mines, the tanks destroyed and why, the handlers
+// entered, and the text.
+nlohmann::ordered_json DuelStoryJson(const DuelStory& story, int duel, const std::string& name1,
+                                     const std::string& name2);

@@ -500,6 +500,30 @@ TEST(TournamentJobs, LinesReadBackAsWritten) {
   EXPECT_EQ(fullBack->duels, 3);
 }
 
+TEST_F(ArenaTools, DuelExplainTellsTheStoryInTextAndJson) {
+  const std::vector<std::string> args = {"SHOOTER", "IDLE", "--start1", "2,5,1",
+                                         "--start2", "3,5,0", "--explain"};
+  Output r = Run(DuelCommand, args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "duel 1: draw in 1 turn: both were destroyed in turn 1, SHOOTER by its own FIRE shell "
+            "fired in turn 1, IDLE by SHOOTER's FIRE shell fired in turn 1\n"
+            "  SHOOTER (tank 1): 1 shot (1 FIRE, 0 FILO), 1 hit\n"
+            "    shots: turn 1 FIRE east from 2,5 exploded at 3,5, the hit\n"
+            "  IDLE (tank 2): no shots\n"
+            "duel 1: draw in 1 turn\n");
+  std::vector<std::string> json = args;
+  json.push_back("--json");
+  r = Run(DuelCommand, json);
+  const nlohmann::json story = nlohmann::json::parse(r.out)["duels"][0]["story"];
+  EXPECT_EQ(story["shots"][0],
+            nlohmann::json({{"tank", 1}, {"turn", 1}, {"kind", "FIRE"}, {"from", {2, 5}},
+                            {"dir", "east"}, {"landed", "exploded"}, {"at", {3, 5}}, {"hit", true}}));
+  EXPECT_EQ(story["destroyed"][1]["cause"], "SHOOTER's FIRE shell fired in turn 1");
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  EXPECT_EQ(Run(DuelCommand, {"SHOOTER", "IDLE", "--explain", "--profile"}).status, 2);
+}
+
 // --- korvanta test ---
 
 TEST_F(ArenaTools, KtestPassesFailsAndReportsInJUnit) {
