@@ -517,8 +517,14 @@ TEST_F(ArenaTools, DuelExplainTellsTheStoryInTextAndJson) {
   r = Run(DuelCommand, json);
   const nlohmann::json story = nlohmann::json::parse(r.out)["duels"][0]["story"];
   EXPECT_EQ(story["shots"][0],
-            nlohmann::json({{"tank", 1}, {"turn", 1}, {"kind", "FIRE"}, {"from", {2, 5}},
-                            {"dir", "east"}, {"landed", "exploded"}, {"at", {3, 5}}, {"hit", true}}));
+            nlohmann::json({{"tank", 1},
+                            {"turn", 1},
+                            {"kind", "FIRE"},
+                            {"from", {2, 5}},
+                            {"dir", "east"},
+                            {"landed", "exploded"},
+                            {"at", {3, 5}},
+                            {"hit", true}}));
   EXPECT_EQ(story["destroyed"][1]["cause"], "SHOOTER's FIRE shell fired in turn 1");
   EXPECT_TRUE(r.err.empty()) << r.err;
   EXPECT_EQ(Run(DuelCommand, {"SHOOTER", "IDLE", "--explain", "--profile"}).status, 2);
