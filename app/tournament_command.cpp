@@ -25,7 +25,16 @@ struct Standing {
   std::string name;
   int duels = 0, wins = 0, losses = 0, draws = 0, brokenOff = 0;
   Rating rating;
+  // With ratings: the opponent it scores furthest below the ratings' expectation against
+  // (both sides together), and by how much; its problem bot.
+  std::string problem;
+  double problemDifference = 0;
 };
+
+// What the ratings expect a player of elo1 to score against one of elo2.
+double ExpectedScore(double elo1, double elo2) {
+  return 1 / (1 + std::pow(10.0, (elo2 - elo1) / 400));
+}
 
 // A program may enter more than once (self-play); its later entries are told apart as
 // NAME#2, NAME#3.
@@ -144,6 +153,18 @@ std::vector<Standing> Standings(const std::vector<PairOutcome>& outcomes, bool r
   if (ratings) {
     const std::vector<Rating> r = BradleyTerryRatings(scores, games);
     for (size_t i = 0; i < n; ++i) table[i].rating = r[i];
+    for (size_t i = 0; i < n; ++i) {
+      bool first = true;
+      for (size_t j = 0; j < n; ++j) {
+        if (i == j || games[i][j] == 0) continue;
+        const double d = scores[i][j] / games[i][j] - ExpectedScore(r[i].elo, r[j].elo);
+        if (first || d < table[i].problemDifference) {
+          table[i].problem = order[j];
+          table[i].problemDifference = d;
+          first = false;
+        }
+      }
+    }
   }
   std::stable_sort(table.begin(), table.end(), [ratings](const Standing& l, const Standing& r) {
     return ratings ? l.rating.elo > r.rating.elo : l.wins > r.wins;
@@ -167,7 +188,7 @@ PairingScore ScoreOf(const PairOutcome& p, const std::vector<Standing>& table) {
     if (st.name == p.name1) elo1 = st.rating.elo;
     if (st.name == p.name2) elo2 = st.rating.elo;
   }
-  s.expected = 1 / (1 + std::pow(10.0, (elo2 - elo1) / 400));
+  s.expected = ExpectedScore(elo1, elo2);
   return s;
 }
 
@@ -182,6 +203,8 @@ void PrintJsonResults(const std::vector<PairOutcome>& outcomes, const std::vecto
     if (ratings) {
       entry["rating"] = s.rating.elo;
       entry["ratingMargin"] = s.rating.margin;
+      entry["problemOpponent"] = s.problem;
+      entry["problemDifference"] = s.problemDifference;
     }
     out["programs"].push_back(entry);
   }
@@ -203,11 +226,15 @@ void PrintJsonResults(const std::vector<PairOutcome>& outcomes, const std::vecto
 }
 
 void PrintCsv(const std::vector<Standing>& table, bool ratings) {
-  std::printf("program,duels,wins,losses,draws,aborted%s\n", ratings ? ",rating,margin95" : "");
+  std::printf("program,duels,wins,losses,draws,aborted%s\n",
+              ratings ? ",rating,margin95,problem,problem_difference" : "");
   for (const Standing& s : table) {
     std::printf("%s,%d,%d,%d,%d,%d", s.name.c_str(), s.duels, s.wins, s.losses, s.draws,
                 s.brokenOff);
-    if (ratings) std::printf(",%.1f,%.1f", s.rating.elo, s.rating.margin);
+    if (ratings) {
+      std::printf(",%.1f,%.1f,%s,%+.4f", s.rating.elo, s.rating.margin, s.problem.c_str(),
+                  s.problemDifference);
+    }
     std::printf("\n");
   }
   std::fflush(stdout);

@@ -426,6 +426,35 @@ TEST_F(ArenaTools, RatingsSortTheTableAndJudgeEachPairing) {
                      (p["wins1"].get<int>() + 0.5 * p["draws"].get<int>()) / duels);
     EXPECT_NEAR(p["difference"].get<double>(), p["score1"].get<double>() - expected, 1e-12);
   }
+  // Each entrant's problem bot: the opponent it scores furthest below expectation against,
+  // both sides together.
+  for (const auto& program : j["programs"]) {
+    const std::string me = program["name"];
+    std::map<std::string, std::pair<double, int>> against;  // score, duels
+    for (const auto& p : j["pairs"]) {
+      const int duels = p["wins1"].get<int>() + p["wins2"].get<int>() + p["draws"].get<int>();
+      const double score1 = p["score1"];
+      if (p["tank1"] == me) {
+        against[p["tank2"]].first += score1 * duels;
+        against[p["tank2"]].second += duels;
+      } else if (p["tank2"] == me) {
+        against[p["tank1"]].first += (1 - score1) * duels;
+        against[p["tank1"]].second += duels;
+      }
+    }
+    std::string worst;
+    double least = 2;
+    for (const auto& [other, sd] : against) {
+      const double expected = 1 / (1 + std::pow(10.0, (elo[other] - elo[me]) / 400));
+      const double d = sd.first / sd.second - expected;
+      if (d < least) {
+        least = d;
+        worst = other;
+      }
+    }
+    EXPECT_EQ(program["problemOpponent"], worst) << me;
+    EXPECT_NEAR(program["problemDifference"].get<double>(), least, 1e-12) << me;
+  }
   r = Run(TournamentCommand, {"--merge", "r.txt", "--ratings", "--pairings", "--csv"});
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
             "tank1,tank2,duels,wins1,wins2,draws,aborted,score1,expected1,difference");
