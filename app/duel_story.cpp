@@ -108,6 +108,7 @@ void TurnEnded(BattleState& s) {
       shot.endX = x;
       shot.endY = y;
       shot.endTurn = turn;
+      shot.cells = 3 * (sl.turnNo - 1) + ahead;
       shot.landing = sl.hit ? StoryShot::kStruck : StoryShot::kSpent;
       for (const StoryBlast& b : w.story.blasts) {
         if (b.shot == w.slotShot[i] && b.turn == turn && b.x == x && b.y == y) {
@@ -268,10 +269,12 @@ std::string TellDuelStory(const DuelStory& story, int duel, const std::string& n
           list << "exploded at " << Cell(s.endX, s.endY);
           break;
         case StoryShot::kStruck:
-          list << "struck an obstacle at " << Cell(s.endX, s.endY);
+          list << "struck an obstacle at " << Cell(s.endX, s.endY) << " (" << s.cells
+               << (s.cells == 1 ? " cell on)" : " cells on)");
           break;
         case StoryShot::kSpent:
-          list << "came down at " << Cell(s.endX, s.endY);
+          list << "came down at " << Cell(s.endX, s.endY) << " (" << s.cells
+               << (s.cells == 1 ? " cell on)" : " cells on)");
           break;
         case StoryShot::kFlying:
           list << "still in the air";
@@ -325,6 +328,7 @@ nlohmann::ordered_json DuelStoryJson(const DuelStory& story, int duel, const std
                           {"dir", kDirNames[s.dir & 3]},
                           {"landed", kLandings[s.landing]},
                           {"at", cell(s.endX, s.endY)},
+                          {"cells", s.cells},
                           {"hit", ShotHit(story, i)}});
   }
   j["mines"] = Json::array();

@@ -17,6 +17,7 @@ struct StoryShot {
   // Where its flight ended: the cell it exploded on, struck, or came down on; -1 while in
   // the air when the duel ended.
   int endX = -1, endY = -1, endTurn = 0;
+  int cells = 0;  // cells flown to where it ended
   enum Landing { kFlying, kExploded, kStruck, kSpent } landing = kFlying;
 };
 

@@ -553,6 +553,7 @@ TEST_F(ArenaTools, DuelExplainTellsTheStoryInTextAndJson) {
                             {"dir", "east"},
                             {"landed", "exploded"},
                             {"at", {3, 5}},
+                            {"cells", 1},
                             {"hit", true}}));
   EXPECT_EQ(story["destroyed"][1]["cause"], "SHOOTER's FIRE shell fired in turn 1");
   EXPECT_TRUE(r.err.empty()) << r.err;
