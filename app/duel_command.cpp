@@ -11,6 +11,7 @@
 #include "app/html_page.h"
 #include "app/profile.h"
 #include "app/replay_command.h"
+#include "app/scenario_duel.h"
 #include "pc/dos_files.h"
 
 namespace {
@@ -18,15 +19,21 @@ namespace {
 struct DuelRequest {
   std::vector<std::string> programs;
   SeriesOptions series;
-  std::string start1, start2, tracePath, recordPath, htmlPath;
+  std::string start1, start2, tracePath, recordPath, htmlPath, scenario;
   bool profile = false, explain = false;
 };
 
 // Returns 0 to go on, -1 when help was printed, or the usage exit status.
 int ParseDuel(const std::vector<std::string>& args, DuelRequest& r) {
   CLI::App app{"A battle of A.cod (tank 1) against B.cod (tank 2) by the rules alone."};
-  app.add_option("programs", r.programs, "A B: the two programs")->required()->expected(2);
+  app.add_option("programs", r.programs, "A B: the two programs (A alone with --scenario)")
+      ->required()
+      ->expected(1, 2);
   AddSeriesOptions(app, r.series);
+  app.add_option("--scenario", r.scenario,
+                 "fight A against the opponent of scenario NAME.scn on its field, from its start "
+                 "keys and with its atoms, as the game's scenario menu does (the current "
+                 "directory first, then the installed campaign)");
   app.add_option("--start1", r.start1, "start of tank 1: X,Y[,D] (D: 0 N, 1 E, 2 S, 3 W)");
   app.add_option("--start2", r.start2, "start of tank 2: X,Y[,D]");
   auto* trace = app.add_option(
@@ -50,7 +57,15 @@ int ParseDuel(const std::vector<std::string>& args, DuelRequest& r) {
                "(with --json as each duel's \"story\"; on stderr with --csv)")
       ->excludes(trace)
       ->excludes("--profile");
-  return ParseArenaCommand(app, "korvanta duel", args);
+  const int status = ParseArenaCommand(app, "korvanta duel", args);
+  if (status == 0 && r.programs.size() != (r.scenario.empty() ? 2u : 1u)) {
+    std::cerr << "korvanta duel: "
+              << (r.scenario.empty() ? "two programs are needed"
+                                     : "--scenario takes one program, yours")
+              << "\nRun with --help for more information.\n";
+    return kArenaExitUsage;
+  }
+  return status;
 }
 
 std::string Turns(int n) { return std::to_string(n) + (n == 1 ? " turn" : " turns"); }
@@ -86,8 +101,8 @@ void PrintCsvSummary(std::ostream& out, const ArenaProgram& a, const ArenaProgra
                      const ArenaSeries& series) {
   out << "duel,tank1,tank2,end,turns\n";
   for (size_t i = 0; i < series.duels.size(); ++i) {
-    out << i + 1 << ',' << a.name << ',' << b.name << ',' << DuelEndName(series.duels[i].end)
-        << ',' << series.duels[i].turns << '\n';
+    out << i + 1 << ',' << a.name << ',' << b.name << ',' << DuelEndName(series.duels[i].end) << ','
+        << series.duels[i].turns << '\n';
   }
 }
 
@@ -175,8 +190,29 @@ int DuelCommand(const std::vector<std::string>& args) {
   ArenaProgram a, b;
   try {
     a = LoadArenaProgram(r.programs[0]);
-    b = LoadArenaProgram(r.programs[1]);
-    field = LoadArenaField(r.series.field);
+    if (r.scenario.empty()) {
+      b = LoadArenaProgram(r.programs[1]);
+      field = LoadArenaField(r.series.field);
+    } else {
+      const ScenarioDuel duel = LoadScenarioDuel(r.scenario);
+      if (!duel.opponentFound) {
+        std::cerr << "warning: the opponent " << duel.opponent.name
+                  << " is missing; its tank never acts\n";
+      }
+      if (!duel.fieldFound && !duel.scenario.field.empty()) {
+        std::cerr << "warning: the field " << duel.scenario.field
+                  << " is missing; the duel is fought on grass\n";
+      }
+      b = duel.opponent;
+      field = duel.field;
+      r.series.field = duel.fieldFound ? SafeFileName(duel.scenario.field) : "";
+      if (!r.start1.empty() || !r.start2.empty()) {
+        std::cerr << "korvanta duel: --scenario gives the starts; --start1 and --start2 do not "
+                     "go with it\n";
+        return kArenaExitUsage;
+      }
+      ApplyScenarioStarts(duel.scenario, options);
+    }
   } catch (const LoadError& e) {
     std::cerr << "korvanta duel: " << e.message << '\n';
     return kArenaExitUsage;
