@@ -14,6 +14,7 @@
 #include "app/disasm_command.h"
 #include "app/duel_command.h"
 #include "app/field_command.h"
+#include "app/language_help.h"
 #include "app/launch.h"
 #include "app/lint_command.h"
 #include "app/music_log.h"
@@ -53,7 +54,7 @@ const std::vector<Subcommand>& Subcommands() {
       {"test", "check a program's expectations over duels (FILE.ktest)", &TestCommand},
       {"music-log", "the FM register writes of a music module, tick by tick", &MusicLogCommand},
       {"field", "make a field, or show one as text or a picture", &FieldCommand},
-      {"help", "this text, or korvanta help COMMAND", &HelpCommand},
+      {"help", "this text, a command's help, or the language (help FILO)", &HelpCommand},
   };
   return list;
 }
@@ -114,6 +115,8 @@ void PrintHelp(std::ostream& out) {
          "it leaves.\n"
          "\n"
          "Each command has its own help: korvanta COMMAND --help, or korvanta help COMMAND.\n"
+         "The tank language: korvanta help language (man korvanta-language), or one\n"
+         "instruction's entry: korvanta help FILO. A first program: docs/tutorial.md.\n"
          "\n"
          "Exit status: 0, or the game's own exit code; 2 for a bad command line or script,\n"
          "9 when --max-seconds ran out. In text mode at the end the screen is printed.\n";
@@ -127,7 +130,17 @@ int HelpCommand(const std::vector<std::string>& args) {
   for (const Subcommand& s : Subcommands()) {
     if (args[0] == s.name && s.run != &HelpCommand) return s.run({"--help"});
   }
-  std::cerr << "korvanta help: no command " << args[0] << "\nSee korvanta --help.\n";
+  if (args[0] == "language") {
+    std::cout << LanguageReference();
+    return 0;
+  }
+  if (const std::string entry = LanguageEntry(args[0]); !entry.empty()) {
+    std::cout << entry;
+    return 0;
+  }
+  std::cerr << "korvanta help: no command " << args[0]
+            << ", nor an instruction or topic of the language\nSee korvanta --help, or korvanta "
+               "help language.\n";
   return kUsageStatus;
 }
 
