@@ -153,6 +153,7 @@ bool CheckHostOptions(const std::string& program, HostOptions& o) {
 
 int RunOnHost(const std::string& program, const std::string& withoutWindow, const HostOptions& o,
               pc::MachineSettings settings, const std::function<void()>& run) {
+  settings.programName = program;
   if (o.playFolder) {
     std::string error;
     if (!EnterPlayFolder(error)) {

@@ -60,7 +60,8 @@ void FatalExit(uint8_t code) {
 void FatalExit(uint8_t code, const std::string& reason) {
   // The command-line tools say what failed in their own words.
   if (pc::TheMachine().HasHost()) {
-    std::fprintf(stderr, "korvanta: %s\n", reason.c_str());
+    std::fprintf(stderr, "%s: %s\n", pc::TheMachine().Settings().programName.c_str(),
+                 reason.c_str());
     std::fflush(stderr);
   }
   FatalExit(code);

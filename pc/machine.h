@@ -49,6 +49,8 @@ struct MachineSettings {
   // Folders searched, in order, for a file opened for reading that the current directory
   // lacks: where the installed data file and demo files live. Never written to.
   std::vector<std::string> readOnlyDirs;
+  // The program the machine runs for, as its lines on standard error name it.
+  std::string programName = "korvanta";
 };
 
 // 8086 registers for the BIOS interrupt services the game calls by number.

@@ -86,7 +86,8 @@ uint64_t HeadlessHost::ScheduleChord(uint64_t at, KeyCode key, unsigned modifier
 }
 
 void HeadlessHost::Fail(const ScriptCommand& c, const std::string& message) {
-  err_ << "korvanta: script line " << c.line << ": " << EscapeForTerminal(message) << '\n';
+  err_ << options_.program << ": script line " << c.line << ": " << EscapeForTerminal(message)
+       << '\n';
   throw RunAborted{kScriptErrorStatus};
 }
 
@@ -207,7 +208,7 @@ void HeadlessHost::Idle(pc::Machine& m) {
   if (next > maxCycles_) {
     if (maxCycles_ > now) m.AdvanceTo(maxCycles_);
     timedOut_ = true;
-    err_ << "korvanta: stopped after " << options_.maxSeconds
+    err_ << options_.program << ": stopped after " << options_.maxSeconds
          << " s of emulated time (--max-seconds)\n";
     throw RunAborted{kTimeLimitStatus};
   }
@@ -221,7 +222,7 @@ int RunHeadless(const HeadlessRun& run, const std::function<void()>& game, std::
   if (!run.scriptPath.empty()) {
     std::string text;
     if (!ReadScriptFile(run.scriptPath, text)) {
-      err << "korvanta: cannot read script " << run.scriptPath << '\n';
+      err << run.settings.programName << ": cannot read script " << run.scriptPath << '\n';
       return kScriptErrorStatus;
     }
     ScriptError error;
@@ -233,18 +234,20 @@ int RunHeadless(const HeadlessRun& run, const std::function<void()>& game, std::
   }
   WavWriter wav;
   if (!run.wavPath.empty() && !wav.Open(run.wavPath)) {
-    err << "korvanta: cannot write " << run.wavPath << '\n';
+    err << run.settings.programName << ": cannot write " << run.wavPath << '\n';
     return kScriptErrorStatus;
   }
   pc::Machine machine(run.settings);
-  HeadlessHost host(std::move(script), run.options, err);
+  HeadlessOptions options = run.options;
+  options.program = run.settings.programName;
+  HeadlessHost host(std::move(script), options, err);
   if (wav.IsOpen()) {
     machine.SetAudioSink([&wav](const int16_t* frames, size_t count) { wav.Write(frames, count); });
   }
   int status = RunSession(machine, host, game, out);
   machine.SetAudioSink(nullptr);
   if (wav.IsOpen() && !wav.Close()) {
-    err << "korvanta: writing " << run.wavPath << " failed\n";
+    err << run.settings.programName << ": writing " << run.wavPath << " failed\n";
     if (status == 0) status = kScriptErrorStatus;
   }
   return status;

@@ -29,8 +29,9 @@ inline constexpr uint64_t kInputGapCycles = pc::kPitHz / 10;
 inline constexpr uint64_t kSettleLimitCycles = uint64_t(pc::kPitHz) * 5;
 
 struct HeadlessOptions {
-  std::string snapDir = ".";  // where `snap` and `dump` write
-  double maxSeconds = 3600;   // emulated time after which the run ends with status 9
+  std::string snapDir = ".";         // where `snap` and `dump` write
+  double maxSeconds = 3600;          // emulated time after which the run ends with status 9
+  std::string program = "korvanta";  // names the run's lines on standard error
 };
 
 class HeadlessHost : public pc::Host {

@@ -191,7 +191,7 @@ bool SdlHost::Open(std::string& error) {
     if (audioDevice_) {
       SDL_PauseAudioDevice(audioDevice_, 0);
     } else {
-      err_ << "korvanta: no sound (" << SDL_GetError() << "), playing silent\n";
+      err_ << options_.program << ": no sound (" << SDL_GetError() << "), playing silent\n";
     }
   }
   if (!options_.wavPath.empty() && !wav_.Open(options_.wavPath)) {
@@ -572,7 +572,8 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, pixels.data(), ow * 3) !=
             0 ||
         !WritePng(options_.screenshotPath, ow, oh, pixels.data())) {
-      err_ << "korvanta: cannot save the screenshot " << options_.screenshotPath << '\n';
+      err_ << options_.program << ": cannot save the screenshot " << options_.screenshotPath
+           << '\n';
     }
     screenshotDone_ = true;
     if (options_.closeAfterScreenshot) {
@@ -587,12 +588,15 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
 
 int RunSdl(const SdlRun& run, const std::function<void()>& game, std::ostream& out,
            std::ostream& err) {
-  if (!DisplayNamed(err)) return 2;
-  SdlHost host(run.options, err);
+  const std::string& program = run.settings.programName;
+  if (!DisplayNamed(err, (program + " --headless").c_str())) return 2;
+  SdlOptions options = run.options;
+  options.program = program;
+  SdlHost host(options, err);
   std::string error;
   if (!host.Open(error)) {
-    err << "korvanta: cannot open the window: " << error
-        << "\n(korvanta --headless runs without a window)\n";
+    err << program << ": cannot open the window: " << error << "\n(" << program
+        << " --headless runs without a window)\n";
     return 1;
   }
   pc::Machine machine(run.settings);
@@ -600,7 +604,7 @@ int RunSdl(const SdlRun& run, const std::function<void()>& game, std::ostream& o
   int status = RunSession(machine, host, game, out);
   host.Detach(machine);
   if (!host.CloseRecording()) {
-    err << "korvanta: writing " << run.options.wavPath << " failed\n";
+    err << program << ": writing " << run.options.wavPath << " failed\n";
     if (status == 0) status = 1;
   }
   return status;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/sdl/frame_window.h"
@@ -28,6 +29,7 @@ struct SdlOptions {
   // Test aid: once the screenshot is saved, close the window twice (the game saves its
   // settings and ends at once).
   bool closeAfterScreenshot = false;
+  std::string program = "korvanta";  // names the window's lines on standard error
 };
 
 struct SdlRun {
@@ -42,14 +44,16 @@ inline bool DisplayNamed(std::ostream& err, const char* withoutWindow = "korvant
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     if (const char* value = std::getenv(name); value && *value) return true;
   }
-  err << "korvanta: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is "
-         "set)\n("
+  // The program is the first word of what runs without a window.
+  const std::string_view without(withoutWindow);
+  err << without.substr(0, without.find(' '))
+      << ": no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n("
       << withoutWindow << " runs without a window)\n";
   return false;
 }
 
 // Raised whenever the table or what it passes changes shape.
-inline constexpr int kWindowModuleVersion = 1;
+inline constexpr int kWindowModuleVersion = 2;
 inline constexpr const char* kWindowModuleFile = "korvanta-window.so";
 inline constexpr const char* kWindowModuleEntry = "korvanta_window_module";
 
