@@ -329,6 +329,7 @@ void Machine::PushKeystroke(uint8_t character, uint8_t scan) {
 }
 void Machine::SetPointer(int screenX, int screenY) { impl_->mouse.SetPointer(screenX, screenY); }
 void Machine::SetButtons(uint16_t buttons) { impl_->mouse.SetButtons(buttons); }
+uint32_t Machine::MouseQueries() const { return impl_->mouse.Queries(); }
 
 void Machine::RequestClose() {
   Impl& m = *impl_;

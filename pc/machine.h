@@ -198,6 +198,9 @@ class Machine {
   // Pointer in screen pixels (320 x 200) and buttons (bit 0 left, bit 1 right).
   void SetPointer(int screenX, int screenY);
   void SetButtons(uint16_t buttons);
+  // How often the program has read the position and buttons (INT 33h function 3): a host
+  // holds a press until it has been read once.
+  uint32_t MouseQueries() const;
   // The window-close request: the first acts as Escape (and "leave" on the main menu),
   // the second ends at once through the forced-exit handler.
   void RequestClose();

@@ -28,6 +28,7 @@ void MouseDriver::SetPointer(int screenX, int screenY) {
 }
 
 void MouseDriver::Interrupt(Regs& r) {
+  if (r.ax == 0x03) ++queries_;
   if (!present_) {
     // No driver: the reset reports no mouse, and a query reads nothing at all.
     if (r.ax == 0x00) r.bx = 0;

@@ -20,6 +20,7 @@ class MouseDriver {
   int X() const { return x_; }
   int Y() const { return y_; }
   uint16_t Buttons() const { return buttons_; }
+  uint32_t Queries() const { return queries_; }
 
  private:
   void Reset();
@@ -29,6 +30,7 @@ class MouseDriver {
   int x_ = 0, y_ = 0;
   int xMin_ = 0, xMax_ = 639, yMin_ = 0, yMax_ = 199;
   uint16_t buttons_ = 0;
+  uint32_t queries_ = 0;         // function 3 calls, present or not
   int hostX_ = -1, hostY_ = -1;  // last host pointer, in driver units
 };
 

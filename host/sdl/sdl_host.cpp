@@ -247,10 +247,21 @@ void SdlHost::ReleaseEverything(pc::Machine& m) {
     if (SdlScancodeToSet1(code, key)) m.KeyUp(key.scan, key.extended);
   }
   held_.clear();
-  if (buttons_) {
+  if (buttons_ || lateRelease_) {
     buttons_ = 0;
+    lateRelease_ = 0;
     m.SetButtons(0);
   }
+}
+
+void SdlHost::ReleaseLateButtons(pc::Machine& m) {
+  if (!lateRelease_) return;
+  for (int k = 0; k < 2; ++k) {
+    if ((lateRelease_ & (1 << k)) && m.MouseQueries() != pressQuery_[k]) {
+      lateRelease_ &= uint16_t(~(1 << k));
+    }
+  }
+  m.SetButtons(buttons_ | lateRelease_);
 }
 
 void SdlHost::ToggleFullscreen() {
@@ -308,8 +319,16 @@ void SdlHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
       int sx, sy;
       WindowToScreen(WindowDest(), e.button.x, e.button.y, sx, sy);
       m.SetPointer(sx, sy);
-      buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
-      m.SetButtons(buttons_);
+      const int k = bit == 1 ? 0 : 1;
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        buttons_ |= bit;
+        lateRelease_ &= uint16_t(~bit);
+        pressQuery_[k] = m.MouseQueries();
+      } else {
+        buttons_ &= uint16_t(~bit);
+        if (m.MouseQueries() == pressQuery_[k]) lateRelease_ |= bit;
+      }
+      m.SetButtons(buttons_ | lateRelease_);
       break;
     }
     case SDL_WINDOWEVENT:
@@ -351,6 +370,7 @@ void SdlHost::Idle(pc::Machine& m) {
     gInterrupted = gInterrupted - 1;
     m.RequestClose();  // the first as the window's close, a second ends at once
   }
+  ReleaseLateButtons(m);
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(m, e);
 

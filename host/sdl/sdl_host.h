@@ -50,6 +50,8 @@ class SdlHost : public pc::Host {
  private:
   void HandleEvent(pc::Machine& m, const SDL_Event& e);
   void ReleaseEverything(pc::Machine& m);
+  // Lets go of the buttons the game has now read pressed.
+  void ReleaseLateButtons(pc::Machine& m);
   void ToggleFullscreen();
   uint64_t WallCycle() const;
   void Reanchor(uint64_t cycle);
@@ -97,6 +99,11 @@ class SdlHost : public pc::Host {
   std::set<SDL_Scancode> held_;
   SDL_Scancode swallowed_ = SDL_SCANCODE_UNKNOWN;  // the Enter of Alt+Enter
   uint16_t buttons_ = 0;
+  // Buttons released before the game read them pressed: kept down until it has, so that a
+  // click shorter than the game's mouse poll is not lost. With the driver's query count at
+  // each button's last press.
+  uint16_t lateRelease_ = 0;
+  uint32_t pressQuery_[2] = {0, 0};
 };
 
 // Opens the window and runs `game` in it; returns the exit status (1 when no window opens).

@@ -105,6 +105,64 @@ void PushKey(Uint32 type, SDL_Scancode code) {
   SDL_PushEvent(&e);
 }
 
+void PushButton(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
+
+uint16_t ButtonsRead() {
+  pc::Regs r;
+  r.ax = 3;
+  M().Interrupt(0x33, r);
+  return r.bx;
+}
+
+// A click whose press and release both come before the game reads the mouse again is still
+// seen, once: the press is held until it has been read.
+TEST(SdlWindow, AClickShorterThanThePollIsReadOnce) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  SdlOptions options;
+  options.mute = true;
+  std::ostringstream out, err;
+  SdlHost host(options, err);
+  std::string error;
+  ASSERT_TRUE(host.Open(error)) << error;
+  pc::Machine machine;
+  host.Attach(machine);
+  std::vector<uint16_t> reads;
+  int status = RunSession(
+      machine, host,
+      [&] {
+        pc::Regs r;
+        r.ax = 0x13;
+        M().Interrupt(0x10, r);
+        IdleUntil(pc::kPitHz / 5);
+        PushButton(SDL_MOUSEBUTTONDOWN, 10, 10);
+        PushButton(SDL_MOUSEBUTTONUP, 10, 10);
+        IdleUntil(pc::kPitHz * 2 / 5);  // both taken, with no read between them
+        reads.push_back(ButtonsRead());
+        IdleUntil(pc::kPitHz * 3 / 5);
+        reads.push_back(ButtonsRead());
+        // A press the game read before its release is let go at once.
+        PushButton(SDL_MOUSEBUTTONDOWN, 10, 10);
+        IdleUntil(pc::kPitHz * 4 / 5);
+        reads.push_back(ButtonsRead());
+        PushButton(SDL_MOUSEBUTTONUP, 10, 10);
+        IdleUntil(pc::kPitHz);
+        reads.push_back(ButtonsRead());
+      },
+      out);
+  host.Detach(machine);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(reads, (std::vector<uint16_t>{1, 0, 1, 0}));
+}
+
 TEST(SdlWindow, ShowsVramTakesInputAndPlaysTheFmChip) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
   // No sound server is needed: the dummy device takes the queue like a real one.
