@@ -195,6 +195,7 @@ int DuelCommand(const std::vector<std::string>& args) {
       field = LoadArenaField(r.series.field);
     } else {
       const ScenarioDuel duel = LoadScenarioDuel(r.scenario);
+      if (!duel.damage.empty()) throw LoadError{duel.damage};
       if (!duel.opponentFound) {
         std::cerr << "warning: the opponent " << duel.opponent.name
                   << " is missing; its tank never acts\n";

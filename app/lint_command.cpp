@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/arena_inputs.h"
+#include "app/scenario_lint.h"
 #include "app/source_listing.h"
 #include "app/source_warnings.h"
 #include "app/user_files.h"
@@ -20,7 +21,8 @@ int LintCommand(const std::vector<std::string>& args) {
       "Exit status: 0 clean, 1 errors or warnings, 2 a source that cannot be read."};
   std::vector<std::string> sources;
   bool json = false;
-  app.add_option("programs", sources, "NAME, NAME.prg or PATH.prg")->required();
+  app.add_option("programs", sources, "NAME, NAME.prg or PATH.prg; or a scenario NAME.scn")
+      ->required();
   app.add_flag("--json", json, "print the findings as one JSON object");
   if (const int r = ParseArenaCommand(app, "korvanta lint", args)) {
     return r < 0 ? kArenaExitOk : r;
@@ -28,12 +30,15 @@ int LintCommand(const std::vector<std::string>& args) {
   int status = 0;
   nlohmann::ordered_json report = nlohmann::ordered_json::array();
   for (const std::string& arg : sources) {
+    if (arg.size() > 4 && std::string_view(arg).substr(arg.size() - 4) == ".scn") {
+      status = std::max(status, LintScenario(arg, json ? &report : nullptr));
+      continue;
+    }
     std::string error;
     const std::optional<NamedFile> file = ResolveNamedFile(arg, ".prg", error);
     const auto raw = file ? ReadHostPrefix(file->path, 1u << 20) : std::nullopt;
     if (!file || !raw) {
-      std::cerr << (file ? file->name + ".prg: cannot read " + file->path.string() : error)
-                << '\n';
+      std::cerr << (file ? file->name + ".prg: cannot read " + file->path.string() : error) << '\n';
       status = 2;
       continue;
     }

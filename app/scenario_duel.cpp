@@ -21,6 +21,16 @@ std::optional<std::vector<uint8_t>> ReadUserFile(const fs::path& folder, const s
   return ReadHostPrefix(*path, limit);
 }
 
+// As the game opens a file: its folder first, then the installed data folders.
+std::optional<std::vector<uint8_t>> ReadNamedFile(const fs::path& folder, const std::string& file,
+                                                  size_t limit) {
+  if (auto bytes = ReadUserFile(folder, file, limit)) return bytes;
+  for (const std::string& data : ToolDataFolders()) {
+    if (auto bytes = ReadUserFile(data, file, limit)) return bytes;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ScenarioDuel LoadScenarioDuel(const std::string& given) {
@@ -56,10 +66,12 @@ ScenarioDuel LoadScenarioDuel(const std::string& given) {
   const std::string program = SafeFileName(duel.scenario.program);
   duel.opponent.name = program;
   if (!program.empty()) {
-    if (auto code = ReadUserFile(duel.folder, CodeFileName(program), 3 * kMaxCodeRecords)) {
+    if (auto code = ReadNamedFile(duel.folder, CodeFileName(program), 3 * kMaxCodeRecords)) {
       CodeRecord area[kMaxCodeRecords];
       const int count = DecodeCodeFile(*code, std::span<CodeRecord, kMaxCodeRecords>(area));
-      if (count >= 0) {
+      if (count < 0) {
+        duel.damage = CodeFileName(program) + " ends inside a record";
+      } else {
         duel.opponent.code.assign(area, area + count);
         duel.opponentFound = true;
       }
@@ -67,13 +79,14 @@ ScenarioDuel LoadScenarioDuel(const std::string& given) {
   }
   const std::string field = SafeFileName(duel.scenario.field);
   if (!field.empty()) {
-    if (auto cells = ReadUserFile(duel.folder, FieldFileName(field), 2550)) {
+    if (auto cells = ReadNamedFile(duel.folder, FieldFileName(field), 2550)) {
       const int side = DecodeFieldFile(*cells, duel.field.grid);
-      if (side > 0) {
+      if (side <= 0) {
+        duel.damage = FieldFileName(field) + " is not a square field";
+        duel.field = ArenaField{};
+      } else {
         duel.field.side = side;
         duel.fieldFound = true;
-      } else {
-        duel.field = ArenaField{};
       }
     }
   }

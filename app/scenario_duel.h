@@ -16,11 +16,15 @@ struct ScenarioDuel {
   bool opponentFound = false;
   ArenaField field;  // all grass when the scenario's field is missing
   bool fieldFound = false;
+  // The program or the field is there but damaged, which stops the game with its fatal
+  // message; empty when both load.
+  std::string damage;
 };
 
 // NAME or NAME.scn of the current directory (else of the installed data folders), or
-// PATH/NAME[.scn]; the program and field it names are looked for in the same folder. Throws
-// LoadError when the scenario itself cannot be read.
+// PATH/NAME[.scn]; the program and field it names are looked for in the same folder, then in
+// the installed data folders, as the game looks for them. Throws LoadError when the scenario
+// cannot be read.
 ScenarioDuel LoadScenarioDuel(const std::string& given);
 
 // The start keys as the battle takes them: a key the scenario does not give is chosen as the
