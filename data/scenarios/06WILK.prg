@@ -38,7 +38,7 @@ S3       SEEK L,TANK
          JZ LSIDE
 S4       SEEK B,TANK
          JZ REAR
-ROAM     TOUCH F,EMPTY
+         TOUCH F,EMPTY
          JNZ TURN
          TOUCH F,MINE
          JZ TURN

@@ -37,9 +37,7 @@ S3       SEEK L,TANK
          JZ LSIDE
 S4       SEEK B,TANK
          JZ REAR
-ROAM     WAIT
-         JMP SCAN
-TURN     RIGHT 1
+         WAIT
          JMP SCAN
 AHEAD2   SEEK F,BRANCH
 AHEAD    MOV C,X

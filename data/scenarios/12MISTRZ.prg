@@ -1,14 +1,18 @@
 ; 12MISTRZ: the champion.
-; Hides under a branch,
-; sweeps its radar, lobs
-; at a tank close by,
-; shoots down its lines at
-; hidden tanks too, shoots
-; back at a radar that
-; found it, and dodges.
+; Shuts itself in its keep
+; with a block, sweeps its
+; radar, lobs over the
+; walls at a tank close
+; by, shoots down its
+; lines at hidden tanks
+; too, shoots back at a
+; radar that found it, and
+; dodges.
          IFSHT DODGE
          IFRAD SEEN
-         RIGHT 1
+         BACK 1
+         BLOCK
+         FORWD 1
 SCAN     INC E
          CMP E,3
          JC LINES
@@ -39,13 +43,7 @@ S3       SEEK L,TANK
          JZ LSIDE
 S4       SEEK B,TANK
          JZ REAR
-ROAM     TOUCH F,EMPTY
-         JNZ TURN
-         TOUCH F,MINE
-         JZ TURN
-         FORWD 1
-         JMP SCAN
-TURN     RIGHT 1
+         WAIT
          JMP SCAN
 AHEAD2   SEEK F,BRANCH
 AHEAD    MOV C,X

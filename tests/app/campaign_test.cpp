@@ -24,12 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kBuilt = fs::path(KORVANTA_BINARY_DIR) / "demo";
-const fs::path kLadder = fs::path(KORVANTA_SOURCE_DIR) / "tests/scenario/ladder";
+const fs::path kLadder = fs::path(KORVANTA_SOURCE_DIR) / "tests/app/ladder";
 
 // In playing order, as the chooser lists them.
 const char* const kCampaign[] = {"01KACZKA", "02TARCZA", "03RADAR",  "04SAPER",
                                  "05ZAULEK", "06WILK",   "07ALARM",  "08CIEN",
-                                 "09STRZEL", "10MUR",    "11BASTIO", "12MISTRZ"};
+                                 "09STRZEL", "10BASTIO", "11MUR",    "12MISTRZ"};
 constexpr int kScenarios = std::size(kCampaign);
 // From a beginner's first program to a hunter that sees hidden tanks, lobs over cover and
 // dodges.

@@ -1,4 +1,4 @@
-; 11BASTIO: holds a
+; 10BASTIO: holds a
 ; bastion of rock. It
 ; stays inside, sweeps its
 ; radar, lobs over the
@@ -39,9 +39,7 @@ S3       SEEK L,TANK
          JZ LSIDE
 S4       SEEK B,TANK
          JZ REAR
-ROAM     WAIT
-         JMP SCAN
-TURN     RIGHT 1
+         WAIT
          JMP SCAN
 AHEAD2   SEEK F,BRANCH
 AHEAD    MOV C,X

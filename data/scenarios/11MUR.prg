@@ -1,4 +1,4 @@
-; 10MUR: sits in a ring of
+; 11MUR: sits in a ring of
 ; rocks, closes its door
 ; with a block, and lobs
 ; shells over the wall at
