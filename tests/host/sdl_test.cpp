@@ -105,6 +105,20 @@ void PushKey(Uint32 type, SDL_Scancode code) {
   SDL_PushEvent(&e);
 }
 
+// A window host opened with `options`, a fresh machine attached to it.
+struct OpenedWindow {
+  explicit OpenedWindow(const SdlOptions& options) : host(options, err) {
+    std::string error;
+    opened = host.Open(error);
+    EXPECT_TRUE(opened) << error;
+    if (opened) host.Attach(machine);
+  }
+  std::ostringstream err;
+  SdlHost host;
+  pc::Machine machine;
+  bool opened = false;
+};
+
 void PushButton(Uint32 type, int x, int y) {
   SDL_Event e{};
   e.type = type;
@@ -129,15 +143,12 @@ TEST(SdlWindow, AClickShorterThanThePollIsReadOnce) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   SdlOptions options;
   options.mute = true;
-  std::ostringstream out, err;
-  SdlHost host(options, err);
-  std::string error;
-  ASSERT_TRUE(host.Open(error)) << error;
-  pc::Machine machine;
-  host.Attach(machine);
+  OpenedWindow window(options);
+  ASSERT_TRUE(window.opened);
+  std::ostringstream out;
   std::vector<uint16_t> reads;
   int status = RunSession(
-      machine, host,
+      window.machine, window.host,
       [&] {
         pc::Regs r;
         r.ax = 0x13;
@@ -158,7 +169,7 @@ TEST(SdlWindow, AClickShorterThanThePollIsReadOnce) {
         reads.push_back(ButtonsRead());
       },
       out);
-  host.Detach(machine);
+  window.host.Detach(window.machine);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(reads, (std::vector<uint16_t>{1, 0, 1, 0}));
 }
@@ -173,12 +184,11 @@ TEST(SdlWindow, ShowsVramTakesInputAndPlaysTheFmChip) {
   options.wavPath = (dir / "tone.wav").string();
   options.screenshotAt = 0.5;
   options.screenshotPath = (dir / "window.png").string();
-  std::ostringstream out, err;
-  SdlHost host(options, err);
-  std::string error;
-  ASSERT_TRUE(host.Open(error)) << error;
-  pc::Machine machine;
-  host.Attach(machine);
+  OpenedWindow window(options);
+  ASSERT_TRUE(window.opened);
+  SdlHost& host = window.host;
+  pc::Machine& machine = window.machine;
+  std::ostringstream out;
 
   pc::Regs mouse;
   uint8_t character = 0, scan = 0;
@@ -259,7 +269,7 @@ TEST(SdlWindow, ShowsVramTakesInputAndPlaysTheFmChip) {
 
   ASSERT_TRUE(host.ScreenshotTaken());
   testing::Picture p;
-  ASSERT_TRUE(testing::ReadPng(dir / "window.png", p)) << err.str();
+  ASSERT_TRUE(testing::ReadPng(dir / "window.png", p)) << window.err.str();
   ASSERT_EQ(p.width, 640);
   ASSERT_EQ(p.height, 480);
   const uint8_t* left = p.At(160, 240);
