@@ -1,8 +1,10 @@
 ; LOWCA: looks down the
 ; four lines, turns its
 ; hull to the enemy and
-; fires low; roams when
-; it sees nothing.
+; fires low; sweeps its
+; radar every third look
+; and roams when it sees
+; nothing; dodges.
          IFSHT DODGE
 SCAN     SEEK F,TANK
          JZ AHEAD
@@ -12,9 +14,13 @@ SCAN     SEEK F,TANK
          JZ LSIDE
          SEEK B,TANK
          JZ REAR
+         INC E
+         CMP E,3
+         JC ROAM
+         MOV E,0
          RADAR
          JZ NEAR
-         TOUCH F,EMPTY
+ROAM     TOUCH F,EMPTY
          JNZ TURN
          FORWD 1
          JMP SCAN
@@ -28,7 +34,6 @@ LSIDE    LEFT 1
          JMP SCAN
 REAR     RIGHT 2
          JMP SCAN
-; radar: X right, Y ahead
 NEAR     CMP X,0
          JZ SCAN
          CMP Y,0

@@ -1,9 +1,10 @@
-; MYSLIWY: the strongest of
-; the ladder: looks down
-; four lines, for a hidden
-; tank too, lobs over
-; cover, avoids mines and
-; dodges.
+; MYSLIWY: the strongest
+; of the ladder: looks
+; down four lines, for a
+; hidden tank too, lobs
+; over cover, sweeps its
+; radar every third look,
+; avoids mines and dodges.
          IFSHT DODGE
 SCAN     SEEK F,TANK
          JZ AHEAD
@@ -33,7 +34,11 @@ S4       SEEK B,TANK
          LOOK B,X
          CMP X,11
          JZ REAR
-S5       RADAR
+S5       INC E
+         CMP E,3
+         JC ROAM
+         MOV E,0
+         RADAR
          JZ NEAR
 ROAM     TOUCH F,EMPTY
          JNZ TURN
