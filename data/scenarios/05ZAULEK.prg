@@ -1,9 +1,9 @@
 ; 05ZAULEK: waits in the
 ; maze's corridors. Looks
-; down its four lines over
-; the rocks too, fires low
-; when the line is clear,
-; and follows the walls.
+; down its four lines,
+; turns to the enemy and
+; fires low, and follows
+; the wall on its right.
          IFSHT DODGE
 SCAN     SEEK F,TANK
          JZ SHOOT
