@@ -119,6 +119,22 @@ std::string LanguageEntry(std::string_view topic) {
     }
   }
   if (wanted.size() < 3) return {};
+  // A name of a table's first two columns (an object constant, English or Polish): the
+  // table's heading row and that row.
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& row = lines[i];
+    if (row.rfind("| ", 0) != 0) continue;
+    const size_t second = row.find('|', 2);
+    const size_t third = second == std::string::npos ? second : row.find('|', second + 1);
+    const auto names = [&](size_t from, size_t to) {
+      const std::vector<std::string> words = Words(row.substr(from, to - from));
+      return words.size() == 1 && words[0] == wanted;
+    };
+    if (!names(0, second) && (third == std::string::npos || !names(second, third))) continue;
+    size_t head = i;
+    while (head > 0 && lines[head - 1].rfind("|", 0) == 0) --head;
+    return Plain(lines, head, head + 1) + Plain(lines, i, i + 1);
+  }
   for (const Section& s : sections) {
     if (s.level == 1) continue;
     for (const std::string& word : Words(s.title)) {

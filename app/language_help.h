@@ -7,6 +7,7 @@
 
 // The whole reference.
 std::string LanguageReference();
-// The entry of an instruction ("FILO", any case) or the section whose title holds a word
-// ("events", "editor"), with its subsections; empty when there is none.
+// The entry of an instruction ("FILO", any case), an object constant's row ("czolg"), or the
+// section whose title holds a word ("events", "editor"), with its subsections; empty when
+// there is none.
 std::string LanguageEntry(std::string_view topic);

@@ -213,6 +213,11 @@ TEST(DocsTest, HelpFindsEntriesAndTopicsInAnyCase) {
   EXPECT_EQ(filo.find("FIRE v"), std::string::npos) << "the next entry is not in it";
   EXPECT_NE(LanguageEntry("events").find("IRET"), std::string::npos);
   EXPECT_EQ(LanguageEntry("frob"), "");
+  // An object constant by either of its names: its row of the table, under the table's head.
+  EXPECT_EQ(LanguageEntry("czolg"),
+            "| Constant | Polish | Matches |\n| TANK | CZOLG | the enemy, unless it carries a "
+            "branch |\n");
+  EXPECT_NE(LanguageEntry("EMPTY").find("| EMPTY | PUSTO |"), std::string::npos);
   EXPECT_EQ(LanguageEntry("v"), "") << "an operand's letter is no entry";
   const std::string all = LanguageReference();
   EXPECT_NE(all.find("TANKS AND TURNS"), std::string::npos);
