@@ -15,9 +15,12 @@
 int LintCommand(const std::vector<std::string>& args) {
   CLI::App app{
       "Every error of each program with its line, column and a \"did you mean\", and on a\n"
-      "program that compiles the lints: unreachable code, a handler that never returns,\n"
-      "a label never used, a loop without an action, a PUSH/POP imbalance along a path,\n"
-      "a CALL whose routine returns with IRET. Writes no file.\n"
+      "program that compiles the lints: unreachable code, a handler that leaves without\n"
+      "IRET on some path, a label never used (a comment ;DOC after its instruction keeps\n"
+      "it for the reader), defined twice or made one with another by the cut to 9\n"
+      "characters, an instruction's name where a label was meant, a loop without an\n"
+      "action, a PUSH/POP imbalance along a path, a CALL whose routine returns with IRET.\n"
+      "Writes no file.\n"
       "Exit status: 0 clean, 1 errors or warnings, 2 a source that cannot be read."};
   std::vector<std::string> sources;
   bool json = false;

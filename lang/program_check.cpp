@@ -130,15 +130,38 @@ bool IsObject(const std::string& t) {
 std::string Label(const std::string& t) { return t.substr(0, kLabelLength); }
 
 struct Reference {
-  std::string label;
+  std::string label;     // cut to 9 characters, as the compiler keeps it
+  std::string spelling;  // as written
   int line, column, length, record;
 };
+
+struct LabelDefinition {
+  std::string label, spelling;
+  int line;
+  bool documentation;  // the line's comment says the label is kept for the reader
+};
+
+// The rest of a line is a comment beginning with the word DOC (";DOC", "; DOC ..."): it
+// marks the line's label as one kept for the reader, so lint does not call it unused.
+bool DocumentationComment(const std::vector<Token>& tokens, size_t from) {
+  if (from >= tokens.size() || tokens[from].text[0] != ';') return false;
+  const std::string first = tokens[from].text.size() > 1 ? tokens[from].text.substr(1)
+                            : from + 1 < tokens.size()    ? tokens[from + 1].text
+                                                          : "";
+  return first == "DOC";
+}
+
+bool IsMnemonic(const std::string& t) { return t.size() <= 5 && FindMnemonic(t) != 0; }
 
 struct Checker {
   ProgramCheck out;
   std::map<std::string, int> labels;  // first definition: record
-  std::map<std::string, int> labelLine;
+  std::vector<LabelDefinition> definitions;  // every definition in source order
   std::vector<Reference> references;
+  // Lines that begin with an instruction whose ignored rest begins with another one: the
+  // first word was meant as a label, perhaps.
+  std::vector<std::pair<int, std::string>> mnemonicFirst;
+  std::map<std::string, int> startsWith;  // the first line that begins with each mnemonic
   std::set<std::string> used;
   int count = 0;
   bool tooLong = false;
@@ -158,6 +181,21 @@ struct Checker {
   void Add(CodeRecord r, int line) {
     out.records.push_back(r);
     out.recordLine.push_back(line);
+  }
+
+  // The operand that is missing belongs just after the last word of the line.
+  void MissingOperand(int line, const Token& last, std::string hint) {
+    Token after{" ", last.column + static_cast<int>(last.text.size())};
+    Error(line, &after, kMissingOperand, std::move(hint));
+  }
+
+  // A bad operand that is an instruction's name: the line's first word was perhaps meant as
+  // a label, which cannot be named like an instruction.
+  void BadOperand(int line, const std::vector<Token>& tokens, const Token& t, std::string hint) {
+    if (IsMnemonic(t.text) && IsMnemonic(tokens[0].text)) {
+      hint = tokens[0].text + " is an instruction, so it cannot be a label";
+    }
+    Error(line, &t, kBadOperand, std::move(hint));
   }
 
   // Pushes one record, false (with the error) when the program is full.
@@ -205,12 +243,13 @@ struct Checker {
     const int current = count;
     size_t k = 0;
     int op = FindMnemonic(tokens[0].text.size() <= 5 ? tokens[0].text : "");
+    size_t labelAt = 0;  // index of the definition of this line's label + 1, 0 for none
+    if (op != 0) startsWith.emplace(tokens[0].text, line);
     if (op == 0) {
       const std::string name = Label(tokens[0].text);
-      if (!labels.count(name)) {
-        labels[name] = current;
-        labelLine[name] = line;
-      }
+      if (!labels.count(name)) labels[name] = current;
+      definitions.push_back({name, tokens[0].text, line, false});
+      labelAt = definitions.size();
       if (tokens.size() < 2) {
         const std::string n = Nearest(tokens[0].text, Mnemonics());
         Error(line, &tokens[0], kInstructionRequired,
@@ -220,8 +259,16 @@ struct Checker {
       k = 1;
       op = FindMnemonic(tokens[1].text.size() <= 5 ? tokens[1].text : "");
       if (op == 0) {
-        const std::string n = Nearest(tokens[1].text, Mnemonics());
-        Error(line, &tokens[1], kUnknownInstruction, n.empty() ? "" : "did you mean " + n + "?");
+        // Two words, neither an instruction: the second is the compiler's error, but when it
+        // suggests nothing and the first is a near miss of a mnemonic (FORWRD 1, FIER 3: the
+        // commonest slip, in column 11), the first word is the one to mend.
+        std::string n = Nearest(tokens[1].text, Mnemonics());
+        const Token* at = &tokens[1];
+        if (n.empty()) {
+          n = Nearest(tokens[0].text, Mnemonics());
+          if (!n.empty()) at = &tokens[0];
+        }
+        Error(line, at, kUnknownInstruction, n.empty() ? "" : "did you mean " + n + "?");
         return;
       }
     }
@@ -235,17 +282,18 @@ struct Checker {
     CodeRecord record{uint8_t(op), 0, 0};
     if (info.counted) {
       const Token* t = next();
-      if (!t) return Error(line, last, kMissingOperand, "a count: a register or a number");
+      if (!t) return MissingOperand(line, *last, "a count: a register or a number");
       int repeat = -1;
       if (IsRegister(t->text)) {
         repeat = kRegisterByChar[uint8_t(t->text[0])];
       } else if (!Number(t->text)) {
-        return Error(line, t, kBadOperand, "a count is a register or a number -100..100");
+        return BadOperand(line, tokens, *t, "a count is a register or a number -100..100");
       } else {
         const int v = uint8_t(NumberValue(t->text));
         if (v <= 1 || v == 255) {
           record.operandB = uint8_t(v);
-          return Add(record, line);
+          Add(record, line);
+          return Rest(tokens, k + 1, labelAt, line);
         }
         repeat = v;
       }
@@ -254,30 +302,30 @@ struct Checker {
       Add(CodeRecord{uint8_t(op), 0, 0}, line);
       if (!Room(line, t)) return;
       Add(CodeRecord{kOpLoop, uint8_t(count - 1), kCountRegister}, line);
-      return;
+      return Rest(tokens, k + 1, labelAt, line);
     }
     if (info.firstOperand != OperandKind::None) {
       const Token* t = next();
-      if (!t) return Error(line, last, kMissingOperand);
+      if (!t) return MissingOperand(line, *last, "");
       std::string hint;
       switch (info.firstOperand) {
         case OperandKind::Register:
           if (!IsRegister(t->text)) {
             OperandHint(*t, info.firstOperand, hint);
-            return Error(line, t, kBadOperand, hint);
+            return BadOperand(line, tokens, *t, hint);
           }
           record.operandA = kRegisterByChar[uint8_t(t->text[0])];
           break;
         case OperandKind::Direction:
           if (!DirectionLetter(uint8_t(t->text[0]))) {
             OperandHint(*t, info.firstOperand, hint);
-            return Error(line, t, kBadOperand, hint);
+            return BadOperand(line, tokens, *t, hint);
           }
           record.operandA = uint8_t(t->text[0]);
           break;
         case OperandKind::Label:
           if ((op == kOpIfsht || op == kOpIfrad) && t->text == "OFF") break;
-          references.push_back({Label(t->text), line, t->column, int(t->text.size()),
+          references.push_back({Label(t->text), t->text, line, t->column, int(t->text.size()),
                                 static_cast<int>(out.records.size())});
           break;
         default:
@@ -286,20 +334,20 @@ struct Checker {
     }
     if (info.secondOperand != OperandKind::None) {
       const Token* t = next();
-      if (!t) return Error(line, last, kMissingOperand);
+      if (!t) return MissingOperand(line, *last, "");
       std::string hint;
       switch (info.secondOperand) {
         case OperandKind::Register:
           if (!IsRegister(t->text)) {
             OperandHint(*t, info.secondOperand, hint);
-            return Error(line, t, kBadOperand, hint);
+            return BadOperand(line, tokens, *t, hint);
           }
           record.operandB = kRegisterByChar[uint8_t(t->text[0])];
           break;
         case OperandKind::Object:
           if (!IsObject(t->text)) {
             OperandHint(*t, info.secondOperand, hint);
-            return Error(line, t, kBadOperand, hint);
+            return BadOperand(line, tokens, *t, hint);
           }
           for (int v = 0; v < kObjectConstantCount; ++v) {
             if (t->text == ObjectSpellings[v].english || t->text == ObjectSpellings[v].polish) {
@@ -315,7 +363,7 @@ struct Checker {
             record.operandB = uint8_t(NumberValue(t->text));
           } else {
             OperandHint(*t, info.secondOperand, hint);
-            return Error(line, t, kBadOperand, hint);
+            return BadOperand(line, tokens, *t, hint);
           }
           break;
         default:
@@ -323,6 +371,16 @@ struct Checker {
       }
     }
     Add(record, line);
+    Rest(tokens, k + 1, labelAt, line);
+  }
+
+  // What the compiler ignores after the operands: a comment that marks the label, or an
+  // instruction's name, which says the line's first word was meant as a label.
+  void Rest(const std::vector<Token>& tokens, size_t from, size_t labelAt, int line) {
+    if (labelAt && DocumentationComment(tokens, from)) definitions[labelAt - 1].documentation = true;
+    if (!labelAt && from < tokens.size() && IsMnemonic(tokens[from].text)) {
+      mnemonicFirst.emplace_back(line, tokens[0].text);
+    }
   }
 
   void ResolveLabels() {
@@ -336,7 +394,16 @@ struct Checker {
         const std::string n = Nearest(r.label, names);
         Token at{r.label, r.column};
         at.text.resize(r.length, ' ');
-        Error(r.line, &at, kUnknownLabel, n.empty() ? "" : "did you mean " + n + "?");
+        std::string hint = n.empty() ? "" : "did you mean " + n + "?";
+        if (IsMnemonic(r.spelling)) {
+          const auto begins = startsWith.find(r.spelling);
+          hint = r.spelling + " is an instruction, so " +
+                 (begins == startsWith.end()
+                      ? std::string("no line can define it as a label")
+                      : "line " + std::to_string(begins->second) +
+                            " runs it instead of defining a label");
+        }
+        Error(r.line, &at, kUnknownLabel, hint);
       } else if (r.record < static_cast<int>(out.records.size())) {
         out.records[r.record].operandA = uint8_t(found->second);
       }
@@ -352,6 +419,26 @@ bool IsCall(uint8_t op) { return op >= kOpCall && op <= kOpCnc; }
 
 // Records reached from record `from` (0-based): the next one and any jump target; a call
 // goes on after it (its target is a routine of its own). -1 stands for the program's end.
+// Whether record r writes register `reg`.
+bool Writes(const CodeRecord& r, uint8_t reg) {
+  const InstructionInfo& info = InstructionTable[r.opcode];
+  if (r.opcode == kOpLoop) return r.operandB == reg;
+  if (r.opcode == kOpSeek || r.opcode == kOpLook) return reg == kRegX;
+  return info.firstOperand == OperandKind::Register && r.opcode != kOpCmp &&
+         r.opcode != kOpPush && r.operandA == reg;
+}
+
+// A loop that a LOOP counts down on a register nothing else in the loop writes: it ends.
+bool CountedDown(const std::vector<CodeRecord>& code, const std::vector<int>& part) {
+  for (int i : part) {
+    if (code[i].opcode != kOpLoop) continue;
+    bool alone = true;
+    for (int j : part) alone &= j == i || !Writes(code[j], code[i].operandB);
+    if (alone) return true;
+  }
+  return false;
+}
+
 std::vector<int> Successors(const std::vector<CodeRecord>& code, int i, bool intoCalls) {
   const CodeRecord& r = code[i];
   const int next = i + 1 < static_cast<int>(code.size()) ? i + 1 : -1;
@@ -414,11 +501,41 @@ void Lint(const Checker& c, ProgramCheck& out) {
       Warn(out, lineOf(i), "unreachable code: no path from the start or a handler comes here");
     }
   }
-  // A handler that never returns: no IRET on its way.
+  // A handler that never returns, or that leaves without IRET on one of its paths: a record
+  // of the handler from which no IRET can be reached (a RET, the program's end, a jump back
+  // into the main loop).
+  std::set<int> leftAt;
   for (int h : handlers) {
-    bool returns = false;
-    for (int i : Reach(code, code[h].operandA - 1, false)) returns |= code[i].opcode == kOpIret;
-    if (!returns) Warn(out, lineOf(h), "the handler set here never returns with IRET");
+    const std::set<int> reach = Reach(code, code[h].operandA - 1, false);
+    std::set<int> returns;  // records from which an IRET is reached
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (int i : reach) {
+        if (returns.count(i)) continue;
+        bool yes = code[i].opcode == kOpIret;
+        for (int s : Successors(code, i, false)) yes |= s >= 0 && returns.count(s);
+        if (yes) grew = returns.insert(i).second;
+      }
+    }
+    if (returns.empty()) {
+      Warn(out, lineOf(h), "the handler set here never returns with IRET");
+      continue;
+    }
+    // The first record where a path turns away from every IRET: one of them reached from a
+    // record that still had an IRET ahead, or the program's end reached from one.
+    for (int i : reach) {
+      bool turns = false;
+      for (int s : Successors(code, i, false)) {
+        turns |= s < 0 ? returns.count(i) > 0 : returns.count(i) && !returns.count(s);
+      }
+      if (!turns) continue;
+      if (leftAt.insert(i).second) {
+        Warn(out, lineOf(i),
+             "the handler set on line " + std::to_string(lineOf(h)) +
+                 " leaves without IRET on a path from here");
+      }
+      break;
+    }
   }
   // A CALL whose routine ends with IRET.
   for (int i = 0; i < n; ++i) {
@@ -431,9 +548,40 @@ void Lint(const Checker& c, ProgramCheck& out) {
       }
     }
   }
-  // Labels never used.
-  for (const auto& [name, line] : c.labelLine) {
-    if (!c.used.count(name)) Warn(out, line, "the label " + name + " is never used");
+  // Labels: defined twice (by their first 9 characters, as the compiler knows them), never
+  // used, or used by a spelling that only the cut makes the same.
+  std::map<std::string, const LabelDefinition*> first;
+  for (const LabelDefinition& d : c.definitions) {
+    const auto [at, fresh] = first.emplace(d.label, &d);
+    if (fresh) continue;
+    const LabelDefinition& f = *at->second;
+    Warn(out, d.line,
+         f.spelling == d.spelling
+             ? "the label " + d.spelling + " is defined again; its uses go to line " +
+                   std::to_string(f.line)
+             : "the label " + d.spelling + " is " + f.spelling + " of line " +
+                   std::to_string(f.line) + " (labels are cut to 9 characters: " + d.label +
+                   "); its uses go there");
+  }
+  for (const auto& [name, d] : first) {
+    if (!c.used.count(name) && !d->documentation) {
+      Warn(out, d->line,
+           "the label " + name + " is never used (a comment ;DOC after it keeps it for the reader)");
+    }
+  }
+  for (const Reference& r : c.references) {
+    const auto f = first.find(r.label);
+    if (f != first.end() && r.spelling != f->second->spelling && r.spelling.size() > size_t(kLabelLength)) {
+      Warn(out, r.line,
+           r.spelling + " goes to " + f->second->spelling + " of line " +
+               std::to_string(f->second->line) + ": labels are cut to 9 characters (" + r.label +
+               ")");
+    }
+  }
+  // An instruction's name first and another after it: the first was meant as a label.
+  for (const auto& [line, word] : c.mnemonicFirst) {
+    Warn(out, line,
+         word + " is an instruction, so it cannot be a label; the rest of the line is ignored");
   }
   // A loop without an action: strongly connected parts of the flow with no action in them.
   {
@@ -467,7 +615,7 @@ void Lint(const Checker& c, ProgramCheck& out) {
       if (!cycle || !live.count(v)) return;
       bool acts = false;
       for (int i : part) acts |= IsAction(code[i].opcode) || IsCall(code[i].opcode);
-      if (!acts) {
+      if (!acts && !CountedDown(code, part)) {
         Warn(out, lineOf(*std::min_element(part.begin(), part.end())),
              "a loop without an action: it never ends a turn of its own");
       }

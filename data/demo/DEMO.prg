@@ -18,7 +18,7 @@
 ; barrel next to it, not
 ; yet at the enemy) and
 ; back again; then a turn
-LOOKS    MOV E,14
+LOOKS    MOV E,14 ;DOC
 SCOUT    RADAR
          TOUCH F,USED
          JZ SCTURN
@@ -31,7 +31,7 @@ SCOUT    RADAR
 SCBACK   BACK 1
 SCTURN   RIGHT 1
          LOOP SCOUT,E
-SCDONE   MOV E,0
+SCDONE   MOV E,0 ;DOC
 ; then the handlers
          IFSHT SHOT
          IFRAD SWEPT

@@ -17,7 +17,7 @@
 ; barrel next to it, not
 ; yet at the enemy) and
 ; back again; then a turn
-LOOKS    MOV E,10
+LOOKS    MOV E,10 ;DOC
 SCOUT    RADAR
          TOUCH F,USED
          JZ SCTURN
@@ -30,7 +30,7 @@ SCOUT    RADAR
 SCBACK   BACK 1
 SCTURN   RIGHT 1
          LOOP SCOUT,E
-SCDONE   MOV E,0
+SCDONE   MOV E,0 ;DOC
 ; then the handlers
          IFSHT DODGE
          IFRAD SPOTTED

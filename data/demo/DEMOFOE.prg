@@ -23,7 +23,7 @@
 ; barrel next to it, not
 ; yet at the enemy) and
 ; back again; then a turn
-LOOKS    MOV E,12
+LOOKS    MOV E,12 ;DOC
 SCOUT    RADAR
          TOUCH F,USED
          JZ SCTURN
@@ -36,7 +36,7 @@ SCOUT    RADAR
 SCBACK   BACK 1
 SCTURN   RIGHT 1
          LOOP SCOUT,E
-SCDONE   MOV E,0
+SCDONE   MOV E,0 ;DOC
 ; then the handlers
          IFRAD SWEPT
          IFSHT SHOT

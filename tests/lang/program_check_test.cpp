@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 
@@ -84,7 +86,7 @@ TEST(ProgramCheck, EveryErrorWithColumnAndSuggestion) {
                        {2, 7, 1, kBadOperand, "a register is X, Y, A, B, C, D or E"},
                        {3, 10, 5, kBadOperand, "did you mean TANK?"},
                        {4, 7, 5, kUnknownLabel, "did you mean START?"},
-                       {5, 7, 1, kMissingOperand, ""},
+                       {5, 8, 1, kMissingOperand, ""},  // just after the last word
                        {6, 1, 6, kInstructionRequired, "a word alone is a label"}};
   ASSERT_EQ(c.diagnostics.size(), std::size(want));
   EXPECT_EQ(c.errors, 6);
@@ -97,6 +99,64 @@ TEST(ProgramCheck, EveryErrorWithColumnAndSuggestion) {
     EXPECT_EQ(d.hint, want[i].hint) << i;
   }
   EXPECT_TRUE(c.records.empty());
+}
+
+// Where the compiler's error would sit badly (under an operand, under the last word) or say
+// too little, the checker points at what to mend and says why.
+TEST(ProgramCheck, ErrorsPointAtWhatToMend) {
+  struct Case {
+    const char* line;
+    int column, length, code;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {"          FORWRD 1", 11, 6, kUnknownInstruction, "did you mean FORWD?"},
+      {"          FIER 3", 11, 4, kUnknownInstruction, "did you mean FIRE?"},
+      {"START MOVV A,1", 7, 4, kUnknownInstruction, "did you mean MOV?"},  // the second word
+      {"          MOV A", 16, 1, kMissingOperand, ""},
+      {"          FORWD", 16, 1, kMissingOperand, "a count: a register or a number"},
+      {"FIRE MOV A,1", 6, 3, kBadOperand, "FIRE is an instruction, so it cannot be a label"},
+  };
+  for (const Case& c : cases) {
+    const ProgramCheck check = CheckProgram(Text({c.line}), false);
+    ASSERT_EQ(check.errors, 1) << c.line;
+    const SourceDiagnostic& d = check.diagnostics[0];
+    EXPECT_EQ(d.column, c.column) << c.line;
+    EXPECT_EQ(d.length, c.length) << c.line;
+    EXPECT_EQ(d.code, c.code) << c.line;
+    EXPECT_EQ(d.hint, c.hint) << c.line;
+  }
+}
+
+// A label named like an instruction: the line that was meant to define it runs the
+// instruction, and the use says so instead of only "unknown label".
+TEST(ProgramCheck, LabelNamedLikeAnInstruction) {
+  const ProgramCheck c = CheckProgram(Text({"RADAR FIRE 1", "JMP RADAR", "JMP WAIT"}), false);
+  ASSERT_EQ(c.errors, 2);
+  EXPECT_EQ(c.diagnostics[0].code, kUnknownLabel);
+  EXPECT_EQ(c.diagnostics[0].hint, "RADAR is an instruction, so line 1 runs it instead of defining a label");
+  EXPECT_EQ(c.diagnostics[1].hint, "WAIT is an instruction, so no line can define it as a label");
+}
+
+// The programs the game ships are the ones players read first: they lint clean.
+TEST(ProgramCheck, ShippedProgramsLintClean) {
+  int checked = 0;
+  for (const char* folder : {"data/demo", "data/scenarios"}) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(KORVANTA_SOURCE_DIR) / folder)) {
+      if (entry.path().extension() != ".prg") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+      ProgramText text;
+      DecodeSourceFile(bytes, text);
+      const ProgramCheck check = CheckProgram(text, true);
+      ++checked;
+      for (const SourceDiagnostic& d : check.diagnostics) {
+        ADD_FAILURE() << entry.path().filename() << ":" << d.line << ": " << d.message;
+      }
+    }
+  }
+  EXPECT_GE(checked, 4);
 }
 
 TEST(ProgramCheck, RecordsMapToTheirLines) {
@@ -125,6 +185,29 @@ TEST(ProgramCheck, Lints) {
       {"routine left with values", {"S CALL R", "JMP S", "R PUSH A", "WAIT", "RET"}, 5,
        "returns with 1 values still pushed"},
       {"CALL to an IRET", {"S CALL R", "JMP S", "R WAIT", "IRET"}, 1, "returns with IRET"},
+      {"handler leaving on one path",
+       {"MAIN IFSHT H1", "WAIT", "JMP MAIN", "H1 CMP X,0", "JZ H2", "IRET", "H2 FIRE 3",
+        "JMP MAIN"},
+       5, "leaves without IRET on a path from here"},
+      {"handler leaving by RET", {"IFRAD H", "S WAIT", "JMP S", "H JC R", "IRET", "R RET"}, 4,
+       "leaves without IRET"},
+      {"handler returning on both paths",
+       {"IFRAD H", "S WAIT", "JMP S", "H JZ H2", "IRET", "H2 FIRE 3", "IRET"}, 0, ""},
+      {"bounded LOOP", {"MOV A,5", "L INC B", "LOOP L,A", "WAIT"}, 0, ""},
+      {"LOOP whose count the loop resets", {"L MOV A,5", "LOOP L,A", "WAIT"}, 1,
+       "a loop without an action"},
+      {"label defined twice", {"L RADAR", "L WAIT", "JMP L"}, 2,
+       "L is defined again; its uses go to line 1"},
+      {"labels one after the cut", {"LONGLABEL1 RADAR", "LONGLABEL2 WAIT", "JMP LONGLABEL1"}, 2,
+       "LONGLABEL2 is LONGLABEL1 of line 1 (labels are cut to 9 characters: LONGLABEL)"},
+      {"a use spelt past the cut", {"LONGLABEL1 RADAR", "JMP LONGLABEL2"}, 2,
+       "LONGLABEL2 goes to LONGLABEL1 of line 1"},
+      {"an instruction where a label was meant", {"S RADAR", "WAIT FIRE 1", "JMP S"}, 2,
+       "WAIT is an instruction, so it cannot be a label"},
+      {"a label kept for the reader", {"S RADAR", "DOC1 WAIT ;DOC", "DOC2 WAIT ; DOC why", "JMP S"},
+       0, ""},
+      {"a comment that marks nothing", {"S RADAR", "UNUSED WAIT ; DOCS", "JMP S"}, 2,
+       "UNUSED is never used"},
   };
   for (const Case& c : cases) {
     const ProgramCheck check = CheckProgram(Text(c.lines), true);
