@@ -6,6 +6,8 @@
 #include <iostream>
 
 #include "app/arena_inputs.h"
+#include "app/replay_command.h"
+#include "app/user_files.h"
 #include "debug/debug_view.h"
 #include "host/common/png.h"
 #include "lang/compiler.h"
@@ -24,12 +26,17 @@ struct DebugRequest {
   std::vector<std::string> programs;
   SeriesOptions series;
   std::string start1, start2, source1, source2;
+  bool last = false;
   DebugRunOptions run;
 };
 
 int ParseDebug(const std::vector<std::string>& args, DebugRequest& r) {
   CLI::App app{"Steps a duel of A.cod (tank 1) against B.cod (tank 2) forward and back."};
-  app.add_option("programs", r.programs, "A B: the two programs")->required()->expected(2);
+  auto* programs = app.add_option("programs", r.programs, "A B: the two programs")->expected(2);
+  app.add_flag("--last", r.last,
+               std::string("the last duel the game played (") + kLastDuelFile +
+                   " in the play folder) instead of A and B")
+      ->excludes(programs);
   AddSeriesOptions(app, r.series);
   // One duel, kept whole in memory: no series, no summary, a bound on its length.
   app.remove_option(app.get_option("--duels"));
@@ -171,6 +178,35 @@ int RunScript(Debugger& d, const DebugArt& art, const DebugRunOptions& o) {
   return kArenaExitOk;
 }
 
+// The game's last duel, checked against its record first so that what the debugger shows is
+// what was fought; a duel that parts from it opens where it does.
+int DebugLastDuel(DebugRunOptions run) {
+  const std::string path = LastDuelPath();
+  if (path.empty()) {
+    std::cerr << "korvanta debug: no last duel here (" << kLastDuelFile
+              << "): the game keeps one in its play folder after a duel\n";
+    return kArenaExitUsage;
+  }
+  const std::optional<std::vector<uint8_t>> bytes = ReadHostPrefix(path, 64u << 20);
+  std::string error;
+  const std::optional<Replay> replay =
+      bytes ? ParseReplay(std::string_view(reinterpret_cast<const char*>(bytes->data()),
+                                           bytes->size()),
+                          error)
+            : std::nullopt;
+  if (!replay) {
+    std::cerr << "korvanta debug: " << path << ": " << (bytes ? error : "cannot read") << '\n';
+    return kArenaExitUsage;
+  }
+  const ReplayDifference found = VerifyReplay(*replay);
+  if (!found.message.empty()) {
+    std::cerr << "korvanta debug: " << path << ": " << found.message << '\n';
+    if (found.duel == 0) return 1;
+    run.startTurn = found.turn;
+  }
+  return RunDebugger(ReplayDuel(*replay, std::max(found.duel, 1)), run);
+}
+
 }  // namespace
 
 void DebugFrameRgb(const Debugger& d, const DebugArt& art, std::vector<uint8_t>& rgb) {
@@ -230,6 +266,7 @@ int RunDebugger(const DebugDuel& duel, const DebugRunOptions& options) {
     return kArenaExitUsage;
   }
   Debugger d(duel);
+  if (options.startTurn > 0) d.SeekTurn(options.startTurn);
   if (!options.script.empty()) return RunScript(d, art, options);
   if (!debugWindowRunner) {
     std::cerr << "korvanta debug: no window here; use --script\n";
@@ -264,6 +301,11 @@ DebugDuel MakeDebugDuel(const ArenaProgram& a, const ArenaProgram& b, const Aren
 int DebugCommand(const std::vector<std::string>& args) {
   DebugRequest r;
   if (const int status = ParseDebug(args, r)) return status < 0 ? kArenaExitOk : status;
+  if (r.last) return DebugLastDuel(r.run);
+  if (r.programs.size() != 2) {
+    std::cerr << "korvanta debug: two programs A B, or --last\n";
+    return kArenaExitUsage;
+  }
   DebugDuel duel;
   duel.options.atoms = r.series.atoms;
   duel.options.seed = r.series.seed;

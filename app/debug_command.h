@@ -14,6 +14,7 @@ struct DebugRunOptions {
   std::string dataFile;  // korvanta.dat
   int scale = 2;
   bool fullscreen = false;
+  int startTurn = 0;  // the turn the debugger opens at
 };
 
 // The window the game's program lends the debugger (the command-line library has no SDL):

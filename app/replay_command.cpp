@@ -11,15 +11,50 @@
 #include "app/debug_command.h"
 #include "app/html_page.h"
 #include "app/user_files.h"
+#include "pc/dos_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A replay holds two programs of 750 bytes, a field and some hashes a turn.
+// A replay holds two programs of 750 bytes, a field, a hash a turn and a state every few.
 constexpr size_t kMaxReplayBytes = 64u << 20;
 
+// A format-1 record hashed each turn's trace record; run its inputs the same way.
+ReplayDifference VerifyOldReplay(const Replay& recorded) {
+  if (recorded.rulesVersion != kRulesVersion) return VerifyReplay(recorded);
+  Replay now = recorded;
+  now.turns.clear();
+  now.ends.clear();
+  const TraceSink sink = [&](std::string_view line) {
+    const auto j = nlohmann::json::parse(line);
+    if (j.contains("end")) {
+      now.ends.push_back({j["duel"].get<int>(), j["end"].get<std::string>(), j["turns"]});
+    } else {
+      now.turns.push_back({j["duel"].get<int>(), j["turn"].get<int>(), StateHash(line)});
+    }
+  };
+  RunArenaSeries(now.field, now.program1, now.program2, now.options, &sink);
+  return CompareReplay(recorded, now);
+}
+
 }  // namespace
+
+std::string LastDuelPath() {
+  std::string found;
+  if (pc::FindCaseless(".", kLastDuelFile, found) && !found.empty()) return found;
+  return {};
+}
+
+DebugDuel ReplayDuel(const Replay& replay, int duel) {
+  ArenaOptions options = replay.options;
+  if (duel > 1) {
+    const std::vector<uint32_t> seeds = ArenaDuelSeeds(replay.field, options);
+    options.seed = seeds[std::min<size_t>(duel, seeds.size()) - 1];
+  }
+  options.duels = 1;
+  return MakeDebugDuel(replay.program1, replay.program2, replay.field, options);
+}
 
 bool WriteReplayFile(const std::string& path, const Replay& replay) {
   if (WriteHostFileSafely(path, FormatReplay(replay))) return true;
@@ -29,14 +64,21 @@ bool WriteReplayFile(const std::string& path, const Replay& replay) {
 
 int ReplayCommand(const std::vector<std::string>& args) {
   CLI::App app{
-      "Runs a series recorded by `korvanta duel --record FILE` again and checks the state\n"
-      "after every turn against the recording. Exit status 0 when all agree, 1 at the first\n"
-      "difference (its duel and turn are named), 2 for a bad command line or file."};
+      "Runs a series recorded by `korvanta duel --record FILE` (or the game's last duel)\n"
+      "again and checks the state after every turn against the recording; at a difference\n"
+      "it names the duel, the turn and what differs (tank, register, cell). A record whose\n"
+      "programs, field or settings were changed is refused. Exit status 0 when all agree,\n"
+      "1 at the first difference or a changed record, 2 for a bad command line or a file\n"
+      "that is not a replay or is truncated."};
   std::string path;
   std::string htmlPath;
-  bool debug = false, json = false;
+  bool debug = false, json = false, last = false;
   DebugRunOptions run;
-  app.add_option("file", path, "the replay file")->required();
+  auto* file = app.add_option("file", path, "the replay file");
+  app.add_flag("--last", last,
+               std::string("the last duel the game played, kept in ") + kLastDuelFile +
+                   " in the play folder")
+      ->excludes(file);
   auto* debugFlag =
       app.add_flag("--debug", debug, "after the check, open the first duel in the debugger");
   app.add_option("--script", run.script, "with --debug: debugger commands, no window")
@@ -48,6 +90,17 @@ int ReplayCommand(const std::vector<std::string>& args) {
                  "when every turn agrees, write the series as one web page to watch in a browser");
   if (const int r = ParseArenaCommand(app, "korvanta replay", args)) {
     return r < 0 ? kArenaExitOk : r;
+  }
+  if (last) {
+    path = LastDuelPath();
+    if (path.empty()) {
+      std::cerr << "korvanta replay: no last duel here (" << kLastDuelFile
+                << "): the game keeps one in its play folder after a duel\n";
+      return kArenaExitUsage;
+    }
+  } else if (path.empty()) {
+    std::cerr << "korvanta replay: a replay file or --last\n";
+    return kArenaExitUsage;
   }
   const std::optional<std::vector<uint8_t>> bytes = ReadHostPrefix(path, kMaxReplayBytes + 1);
   if (!bytes) {
@@ -65,7 +118,15 @@ int ReplayCommand(const std::vector<std::string>& args) {
     std::cerr << "korvanta replay: " << path << ": " << error << '\n';
     return kArenaExitUsage;
   }
-  const std::string difference = VerifyReplay(*replay);
+  if (replay->format < 2) {
+    std::cerr << "korvanta replay: " << path
+              << ": an older record (format 1): it keeps no hash of its programs and field, so a "
+                 "change of them is found only where it changes the battle; record it again to "
+                 "have them checked\n";
+  }
+  const ReplayDifference found =
+      replay->format < 2 ? VerifyOldReplay(*replay) : VerifyReplay(*replay);
+  const std::string& difference = found.message;
   if (json) {
     nlohmann::ordered_json out = {
         {"file", path}, {"turns", replay->turns.size()}, {"verified", difference.empty()}};
@@ -84,8 +145,9 @@ int ReplayCommand(const std::vector<std::string>& args) {
     return kArenaExitUsage;
   }
   if (debug) {
-    const int status = RunDebugger(
-        MakeDebugDuel(replay->program1, replay->program2, replay->field, replay->options), run);
+    // The duel that differs, at the turn where it does; else the first from its start.
+    run.startTurn = found.duel > 0 ? found.turn : 0;
+    const int status = RunDebugger(ReplayDuel(*replay, std::max(found.duel, 1)), run);
     if (status != kArenaExitOk) return status;
     if (!difference.empty()) return 1;
   }

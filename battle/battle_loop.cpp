@@ -5,6 +5,7 @@
 
 #include "battle/battle_sound.h"
 #include "battle/display.h"
+#include "battle/run_battle.h"
 #include "pc/machine.h"
 #include "rules/interpreter.h"
 #include "rules/results.h"
@@ -111,6 +112,7 @@ BattleHooks MakeScreenHooks() {
   h.showShell = ShowShellHook;
   h.showExplosion = ShowExplosionHook;
   h.finishPass = FinishPassHook;
+  h.turnEnded = [](BattleState& s) { NoteLastDuelTurn(s); };
   return h;
 }
 

@@ -12,6 +12,12 @@
 void RunBattle(int16_t atoms, int16_t x1, int16_t y1, int16_t dir1, int16_t x2, int16_t y2,
                int16_t dir2);
 
+// Whether the duels fought keep the last of them in the play folder as a replay (the
+// menu's idle demos are not the player's battles).
+extern bool keepLastDuel;
+// The duel on screen has played a turn (its state is kept for the last-duel record).
+void NoteLastDuelTurn(const BattleState& s);
+
 // The battle settings the configuration gives.
 BattleSettings ConfiguredSettings();
 // The battle's picture sheet, the panel's glyph sheet (into SheetBuffer) and the palette.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/replay_file.h"
+#include "rules/replay_file.h"
 #include "app/source_warnings.h"
 #include "app/test_command.h"
 #include "app/tournament_jobs.h"

@@ -156,7 +156,9 @@ MenuNext RunNextDemo() {
   SetName(config.tankProgramB, demo.tankProgramB);
   SetName(config.fieldName, demo.fieldName);
   const int16_t* a = demo.arguments;
+  keepLastDuel = false;
   menuBattle(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+  keepLastDuel = true;
   demoToggle = !demoToggle;
   return MenuNext::kRestoreNames;
 }

@@ -28,6 +28,7 @@
 #include "field/field_file.h"
 #include "lang/code_file.h"
 #include "lang/compiler.h"
+#include "rules/replay_file.h"
 
 namespace fs = std::filesystem;
 
@@ -94,23 +95,32 @@ TEST_F(ArenaTools, RecordedReplayVerifiesAndAnEditFailsAtItsTurn) {
   EXPECT_NE(r.out.find("122 turns of 2 duels verified"), std::string::npos) << r.out;
 
   const std::string text = Slurp("a.rep");
-  // Each hand edit and the turn where the run must part from the recording.
+  // Each hand edit and what the check must say of it.
   struct Edit {
     const char* what;
     std::string from, to;
-    const char* turn;
+    const char* says;
   };
   const size_t hashAt = text.find("turn 2 17 ") + 10;
   std::string hash = text.substr(hashAt, 16);
   std::string otherHash = hash;
   otherHash[0] = otherHash[0] == '0' ? '1' : '0';
+  // A whole state kept at turn 20 of duel 2: its register A edited as if the rules had
+  // changed it, with the turn's hash to match.
+  const std::string state = text.substr(text.find("state 2 20 "));
+  const std::string stateLine = state.substr(0, state.find('\n'));
+  std::string editedState = stateLine;
+  editedState.replace(editedState.find(" t1.A=") + 6, 1, "7");
+  const std::string turn20 = text.substr(text.find("turn 2 20 "), 26);
+  const std::string refused = "were changed after recording";
   const Edit edits[] = {
-      {"a turn's hash", "turn 2 17 " + hash, "turn 2 17 " + otherHash, "duel 2 turn 17:"},
-      {"the seed", "seed 4\n", "seed 5\n", "duel 1 turn 0:"},
+      {"a turn's hash", "turn 2 17 " + hash, "turn 2 17 " + otherHash,
+       "duel 2 turn 17: the state differs from the recording (the next whole state kept, of turn 20, agrees)"},
+      {"a whole state", stateLine, editedState, "duel 2 turn 20: tank 1 register A is 0, recorded 7"},
+      {"the seed", "seed 4\n", "seed 5\n", refused.c_str()},
       {"tank 1's first instruction becomes WAIT", "program1 SNIPER 0c460a",
-       "program1 SNIPER 2c0000", "duel 1 turn 1:"},
-      {"fewer turns", "max-turns 60\n", "max-turns 50\n", "duel 1 turn 51: the run ended"},
-      {"more turns", "max-turns 60\n", "max-turns 70\n", "duel 1 turn 61: the run goes on"},
+       "program1 SNIPER 2c0000", refused.c_str()},
+      {"fewer turns", "max-turns 60\n", "max-turns 50\n", refused.c_str()},
       {"a duel's end", "end 1 aborted 60", "end 1 tank1 60", "duel 1: the recorded end"},
   };
   for (const Edit& e : edits) {
@@ -118,11 +128,92 @@ TEST_F(ArenaTools, RecordedReplayVerifiesAndAnEditFailsAtItsTurn) {
     const size_t at = edited.find(e.from);
     ASSERT_NE(at, std::string::npos) << e.what;
     edited.replace(at, e.from.size(), e.to);
+    if (std::string(e.what) == "a whole state") {
+      // The run's own hash of the edited state, as a record made by other rules would hold.
+      std::string words = editedState.substr(std::string("state 2 20 ").size());
+      char hex[17];
+      std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(StateHash(words)));
+      edited.replace(edited.find(turn20), turn20.size(), "turn 2 20 " + std::string(hex));
+    }
     Put("b.rep", edited);
     r = Run(ReplayCommand, {"b.rep"});
     EXPECT_EQ(r.status, 1) << e.what << ": " << r.out;
-    EXPECT_NE(r.err.find(e.turn), std::string::npos) << e.what << ": " << r.err;
+    EXPECT_NE(r.err.find(e.says), std::string::npos) << e.what << ": " << r.err;
   }
+}
+
+// Every byte of either program and every cell of the field is guarded by the record's hash
+// of its inputs, whether or not the change would alter the battle.
+TEST_F(ArenaTools, ReplayRefusesAnyChangeOfItsInputs) {
+  ASSERT_EQ(Run(DuelCommand, {"SNIPER", "IDLE", "--max-turns", "3", "--record", "a.rep"}).status, 0);
+  const std::string text = Slurp("a.rep");
+  std::vector<size_t> digits;
+  for (const char* key : {"program1 SNIPER ", "program2 IDLE ", "field - 10 "}) {
+    const size_t from = text.find(key) + std::string(key).size();
+    for (size_t i = from; text[i] != '\n'; ++i) digits.push_back(i);
+  }
+  ASSERT_GT(digits.size(), 200u);
+  for (size_t i : digits) {
+    std::string edited = text;
+    edited[i] = edited[i] == '0' ? '1' : '0';
+    Put("b.rep", edited);
+    const Output r = Run(ReplayCommand, {"b.rep"});
+    ASSERT_EQ(r.status, 1) << "hex digit at " << i;
+    ASSERT_NE(r.err.find("were changed after recording"), std::string::npos) << r.err;
+  }
+}
+
+// A record cut anywhere is said to be truncated, not taken for a shorter battle.
+TEST_F(ArenaTools, TruncatedReplaysAreSaidToBe) {
+  ASSERT_EQ(Run(DuelCommand, {"SNIPER", "HUNTER", "--max-turns", "30", "--record", "a.rep"}).status,
+            0);
+  const std::string text = Slurp("a.rep");
+  for (const size_t cut : {text.find("inputs"), text.find("turn 1 12 "), text.find("turn 1 12 ") + 14,
+                           text.find("end 1"), text.find("end-of-replay")}) {
+    Put("b.rep", text.substr(0, cut));
+    const Output r = Run(ReplayCommand, {"b.rep"});
+    EXPECT_EQ(r.status, 2) << cut;
+    EXPECT_NE(r.err.find("truncated"), std::string::npos) << cut << ": " << r.err;
+  }
+}
+
+// A record of the first format (hashes of the trace's records, no hash of its inputs) is
+// still checked, with a word that its inputs are not guarded.
+TEST_F(ArenaTools, OldReplaysStillVerify) {
+  // The old record of a run: its inputs as a new record holds them, a hash of each line of
+  // the run's trace.
+  ASSERT_EQ(Run(DuelCommand, {"SHOOTER", "IDLE", "--max-turns", "2", "--record", "n.rep",
+                              "--trace", "t.jsonl"})
+                .status,
+            0);
+  std::string record = "korvanta-replay 1\n";
+  std::istringstream fresh(Slurp("n.rep"));
+  for (std::string line; std::getline(fresh, line);) {
+    for (const char* key : {"rules", "program", "field", "seed", "duels", "atoms", "max-turns",
+                            "start"}) {
+      if (line.starts_with(key)) record += line + "\n";
+    }
+  }
+  std::istringstream traced(Slurp("t.jsonl"));
+  for (std::string line; std::getline(traced, line);) {
+    const auto j = nlohmann::json::parse(line);
+    if (j.contains("end")) {
+      record += "end 1 " + j["end"].get<std::string>() + " " + std::to_string(int(j["turns"])) + "\n";
+      continue;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(StateHash(line)));
+    record += "turn 1 " + std::to_string(int(j["turn"])) + " " + hex + "\n";
+  }
+  Put("old.rep", record);
+  Output r = Run(ReplayCommand, {"old.rep"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("duels verified"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("an older record (format 1)"), std::string::npos) << r.err;
+  Put("old.rep", record.substr(0, record.find("end 1")));
+  r = Run(ReplayCommand, {"old.rep"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("truncated"), std::string::npos) << r.err;
 }
 
 TEST_F(ArenaTools, CorruptReplaysAreRefused) {
