@@ -71,18 +71,18 @@ struct Canvas {
     Fill(x, y, thick, h, v);
     Fill(x + w - thick, y, thick, h, v);
   }
-  // A 20 x 20 sheet picture at `scale`, colour 0 left out, clipped to the view.
-  void Sprite(int x, int y, SheetCell p, int scale) {
+  // A 20 x 20 sheet picture drawn `size` pixels square (nearest pixel), colour 0 left out,
+  // clipped to the first `clip` pixels of the view both ways.
+  void Sprite(int x, int y, SheetCell p, int size, int clip) {
     if (p.column >= 16 || p.row >= 10) return;
-    for (int r = 0; r < 20; ++r) {
-      for (int c = 0; c < 20; ++c) {
+    for (int ty = 0; ty < size; ++ty) {
+      const int r = ty * 20 / size;
+      for (int tx = 0; tx < size; ++tx) {
+        const int c = tx * 20 / size;
         const uint8_t v = art.sprites[(20 * p.row + r) * 320 + 20 * p.column + c];
         if (v == 0) continue;
-        for (int sy = 0; sy < scale; ++sy)
-          for (int sx = 0; sx < scale; ++sx) {
-            const int tx = x + c * scale + sx, ty = y + r * scale + sy;
-            if (tx >= 0 && ty >= 0 && tx < kViewSide && ty < kViewSide) Put(tx, ty, v);
-          }
+        const int px = x + tx, py = y + ty;
+        if (px >= 0 && py >= 0 && px < clip && py < clip) Put(px, py, v);
       }
     }
   }
@@ -117,19 +117,26 @@ std::string Padded(std::string s, size_t n) {
   return s;
 }
 
-// The view: which field cell is at view cell (0, 0), how many cells it shows, their size.
+// The view: which field cell is at view cell (0, 0), how many cells it shows, their size in
+// pixels.
 struct ViewGeometry {
-  int cells = 10, scale = 2, originX = 0, originY = 0;
-  int CellPx() const { return 20 * scale; }
+  int cells = 10, cellPx = 40, originX = 0, originY = 0;
+  int CellPx() const { return cellPx; }
+  int Side() const { return cells * cellPx; }  // the pixels the field takes, both ways
+  // A position in the field's own pixels (20 a cell) as view pixels.
+  int View(int fieldPx) const { return fieldPx * cellPx / 20; }
 };
 
+// A field up to 10 cells is drawn as the battle draws it, at double size (a smaller one
+// repeats, as in the battle); one up to 20 is drawn whole, each cell as large as the view
+// allows; a larger one shows 20 cells at the battle's size and follows tank 1.
 ViewGeometry Geometry(const BattleState& s) {
   ViewGeometry g;
   if (s.side > 10) {
-    g.scale = 1;
-    g.cells = 20;
+    g.cells = std::min(s.side, 20);
+    g.cellPx = kViewSide / g.cells;
   }
-  if (s.side > g.cells) {  // a big field: the window follows tank 1
+  if (s.side > g.cells) {
     g.originX = WrapCell(s.tank1.x - g.cells / 2, s.side);
     g.originY = WrapCell(s.tank1.y - g.cells / 2, s.side);
   }
@@ -157,9 +164,9 @@ void DrawField(Canvas& cv, const Debugger& d, const ViewGeometry& g) {
     for (int vx = 0; vx < g.cells; ++vx) {
       const int x = WrapCell(g.originX + vx, s.side), y = WrapCell(g.originY + vy, s.side);
       const int px = vx * g.CellPx(), py = vy * g.CellPx();
-      cv.Sprite(px, py, TerrainPicture(CellAt(s, x, y)), g.scale);
+      cv.Sprite(px, py, TerrainPicture(CellAt(s, x, y)), g.cellPx, g.Side());
       const int e = s.explosionGrid[x][y];
-      if (e >= 0) cv.Sprite(px, py, ExplosionPicture(e), g.scale);
+      if (e >= 0) cv.Sprite(px, py, ExplosionPicture(e), g.cellPx, g.Side());
     }
   }
   const int frame = d.moment().point < 0 && d.moment().turn > 0 ? d.frame() : kFramesPerTurn - 1;
@@ -184,14 +191,18 @@ void DrawField(Canvas& cv, const Debugger& d, const ViewGeometry& g) {
     for (int ry = oy - period; ry < 20 * g.cells; ry += period) {
       for (int rx = ox - period; rx < 20 * g.cells; rx += period) {
         if (rx <= -20 || ry <= -20) continue;
-        cv.Sprite(rx * g.scale, ry * g.scale, hull, g.scale);
-        cv.Sprite(rx * g.scale, ry * g.scale, turret, g.scale);
-        if (t.camouflaged) cv.Sprite(rx * g.scale, ry * g.scale, kCamouflagePicture, g.scale);
-        if (animated && t.radarShown) {
-          cv.Sprite(rx * g.scale, ry * g.scale, t.frames[frame].overlayPicture, g.scale);
-        }
+        const int vx = g.View(rx), vy = g.View(ry), size = g.cellPx, clip = g.Side();
+        cv.Sprite(vx, vy, hull, size, clip);
+        cv.Sprite(vx, vy, turret, size, clip);
+        if (t.camouflaged) cv.Sprite(vx, vy, kCamouflagePicture, size, clip);
+        if (animated && t.radarShown) cv.Sprite(vx, vy, t.frames[frame].overlayPicture, size, clip);
         // Which tank is which, in its corner.
-        cv.Fill(rx * g.scale, ry * g.scale, 3 * g.scale, 3 * g.scale, cv.colours.tank[n]);
+        const int mark = std::max(3, g.View(3));
+        for (int my = vy; my < vy + mark; ++my) {
+          for (int mx = vx; mx < vx + mark; ++mx) {
+            if (mx >= 0 && my >= 0 && mx < clip && my < clip) cv.Put(mx, my, cv.colours.tank[n]);
+          }
+        }
       }
     }
   }
@@ -202,7 +213,7 @@ void DrawField(Canvas& cv, const Debugger& d, const ViewGeometry& g) {
       const int period = 20 * s.side;
       const int ox = (((f.pixelX - 20 * g.originX) % period) + period) % period;
       const int oy = (((f.pixelY - 20 * g.originY) % period) + period) % period;
-      cv.Sprite(ox * g.scale, oy * g.scale, f.picture, g.scale);
+      cv.Sprite(g.View(ox), g.View(oy), f.picture, g.cellPx, g.Side());
     }
   }
 }
@@ -261,7 +272,8 @@ void DrawOverlay(Canvas& cv, const Debugger& d, const ViewGeometry& g) {
       std::string result = LookResult(*l);
       result = result.substr(0, result.find(' '));
       ForEachRepeat(g, s, x, y, [&](int px, int py) {
-        cv.Text(px + 3, py + cp - 13 - 11 * above, result.substr(0, g.scale == 2 ? 6 : 3), colour);
+        cv.Text(px + 3, py + cp - 13 - 11 * above,
+                result.substr(0, std::max(1, (cp - 4) / kGlyphWidth)), colour);
       });
     }
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/display.h"
 #include "debug/breakpoints.h"
 #include "debug/debug_view.h"
 #include "rules/arena.h"
@@ -425,6 +426,47 @@ TEST(DebuggerView, OddDuelsDrawWithinThePicture) {
     EXPECT_EQ(DebugTimelineTurn(d, 0), 0) << c.name;
     EXPECT_EQ(DebugTimelineTurn(d, kDebugWidth), d.timeline().turns()) << c.name;
     EXPECT_FALSE(d.Command("step 2000000000") && d.moment().turn != d.timeline().turns()) << c.name;
+  }
+}
+
+// A field between 10 and 20 cells is shown whole and exactly once: each cell as large as the
+// view allows, the first and last cells at the view's corners, nothing repeated.
+TEST(DebuggerView, MidSizedFieldsShowEveryCellOnce) {
+  DebugArt art;
+  art.sprites.assign(64000, 3);
+  art.cells.assign(320 * 30, 4);
+  for (int i = 0; i < 768; ++i) art.palette[i] = static_cast<uint8_t>(i % 64);
+  // The rock's and the tree's pictures in colours of their own.
+  for (const auto& [code, colour] : {std::pair{CellCode(kCellOnGrass), 7}, std::pair{CellCode(kCellOnGrass + 2), 9}}) {
+    const SheetCell p = TerrainPicture(code);
+    for (int r = 0; r < 20; ++r) {
+      for (int c = 0; c < 20; ++c) art.sprites[(20 * p.row + r) * 320 + 20 * p.column + c] = uint8_t(colour);
+    }
+  }
+  for (const int side : {11, 14, 19, 20}) {
+    DuelSetup setup{{"W WAIT", "JMP W"}, {"W WAIT", "JMP W"}, {3, 5, 0}, {6, 2, 0}, {}, 5};
+    setup.rows.assign(side, std::string(side, '.'));
+    setup.rows[0][0] = 'R';
+    setup.rows[side - 1][side - 1] = 'T';
+    Debugger d(MakeDuel(setup));
+    d.ToggleOverlay();
+    std::vector<uint8_t> pixels;
+    RenderDebugView(d, art, pixels);
+    const int cell = 400 / side;
+    for (const auto& [colour, at] : {std::pair{7, 0}, std::pair{9, side - 1}}) {
+      int count = 0, minX = kDebugWidth, minY = kDebugHeight;
+      for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 400; ++x) {
+          if (pixels[y * kDebugWidth + x] != colour) continue;
+          ++count;
+          minX = std::min(minX, x);
+          minY = std::min(minY, y);
+        }
+      }
+      EXPECT_EQ(count, cell * cell) << side << " colour " << colour;
+      EXPECT_EQ(minX, at * cell) << side;
+      EXPECT_EQ(minY, at * cell) << side;
+    }
   }
 }
 
