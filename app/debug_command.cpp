@@ -11,6 +11,7 @@
 #include "debug/debug_view.h"
 #include "host/common/png.h"
 #include "lang/compiler.h"
+#include "lang/program_check.h"
 #include "lang/source_file.h"
 #include "pc/dos_files.h"
 
@@ -56,48 +57,31 @@ int ParseDebug(const std::vector<std::string>& args, DebugRequest& r) {
   return ParseArenaCommand(app, "korvanta debug", args);
 }
 
-// The source line of every instruction, when the .prg compiles to exactly the program's
-// code; else nothing (the debugger then shows the disassembly).
-std::vector<std::string> SourceLines(const std::string& path, const ArenaProgram& program) {
+// The source of a program, when the .prg compiles to exactly the program's code; else
+// nothing (the debugger then shows the disassembly and numbers instructions).
+DebugSource SourceLines(const std::string& path, const ArenaProgram& program) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   if (bytes.size() > 64 * 1024) return {};
   ProgramText text;
   DecodeSourceFile(bytes, text);
-  CompiledProgram compiled;
-  if (CompileRecords(text, compiled) != 0) return {};
-  if (compiled.count != static_cast<int>(program.code.size()) ||
-      !std::equal(program.code.begin(), program.code.end(), compiled.records)) {
-    return {};
-  }
-  // Every line that is not blank or a comment holds one instruction; a counted one (a MOV
-  // to the count register, the action, the LOOP back) takes three records.
-  std::vector<std::string> lines;
-  for (int i = 0; i < kProgramLines; ++i) {
-    std::string line = ProgramLineText(text, i);
-    const size_t first = line.find_first_not_of(' ');
-    if (first == std::string::npos || line[first] == ';') continue;
+  const ProgramCheck check = CheckProgram(text, false);
+  if (check.errors || check.records != program.code) return {};
+  DebugSource source;
+  for (const int line : check.recordLine) {
     // One blank between the label and the words, as the panel is narrow.
+    const std::string raw = ProgramLineText(text, line - 1);
     std::string shown;
-    for (char c : line) {
+    for (char c : raw) {
       if (c != ' ' || (!shown.empty() && shown.back() != ' ')) shown += c;
     }
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-    lines.push_back(line[0] == ' ' ? "  " + shown : shown);
+    source.text.push_back(raw[0] == ' ' ? "  " + shown : shown);
+    source.lines.push_back(line);
   }
-  std::vector<std::string> byRecord;
-  size_t line = 0;
-  for (size_t i = 0; i < program.code.size(); ++line) {
-    if (line >= lines.size()) return {};
-    const CodeRecord& r = program.code[i];
-    const bool counted = r.opcode == kOpMov && r.operandA == kCountRegister &&
-                         i + 2 < program.code.size() && program.code[i + 2].opcode == kOpLoop &&
-                         program.code[i + 2].operandB == kCountRegister;
-    for (int k = 0; k < (counted ? 3 : 1); ++k, ++i) byRecord.push_back(lines[line]);
-  }
-  if (line != lines.size()) return {};
-  return byRecord;
+  for (const ProgramCheck::Label& l : check.labels) source.labels.emplace_back(l.name, l.line);
+  return source;
 }
 
 std::string SourceFor(const std::string& given, const std::string& name) {
@@ -207,6 +191,17 @@ int DebugLastDuel(DebugRunOptions run) {
   return RunDebugger(ReplayDuel(*replay, std::max(found.duel, 1)), run);
 }
 
+// The breakpoint B sets: the source line of the instruction about to run where the source
+// is known, else the instruction.
+std::string InstructionBreakpoint(const Debugger& d, int tank, int ip) {
+  const DebugSource& source = d.timeline().duel().Source(tank);
+  const std::string prefix = std::to_string(tank) + ":";
+  if (ip >= 1 && ip <= static_cast<int>(source.lines.size())) {
+    return prefix + "line " + std::to_string(source.lines[ip - 1]);
+  }
+  return prefix + std::to_string(ip);
+}
+
 }  // namespace
 
 void DebugFrameRgb(const Debugger& d, const DebugArt& art, std::vector<uint8_t>& rgb) {
@@ -246,7 +241,7 @@ bool DebugKey(Debugger& d, const std::string& key, bool shift) {
   else if (key == "O")
     d.ToggleOverlay();
   else if (key == "B")
-    d.AddBreakpoint(shift ? "2:" + std::to_string(t2ip) : "1:" + std::to_string(t1ip));
+    d.AddBreakpoint(InstructionBreakpoint(d, shift ? 2 : 1, shift ? t2ip : t1ip));
   else if (key == "S")
     d.AddBreakpoint("shot");
   else if (key == "R")

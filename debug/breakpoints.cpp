@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "lang/operand_names.h"
+#include "lang/source_file.h"
 #include "rules/interpreter.h"
 
 namespace {
@@ -41,6 +42,58 @@ int OperandValue(const TankState& t, int operand) {
 
 bool Applies(const Breakpoint& b, int tank) { return b.tank == 0 || b.tank == tank; }
 
+bool OnLine(const Breakpoint& b, int tank, int ip) {
+  const std::vector<int>& r = b.records[tank - 1];
+  return std::find(r.begin(), r.end(), ip) != r.end();
+}
+
+// The instructions of source line `line` (or of the line defining `label`) in each tank's
+// program the breakpoint is for.
+bool ResolveSourceLine(Breakpoint& b, const std::string& label, const DebugDuel* duel,
+                       std::string& error) {
+  bool any = false;
+  for (int n = 1; n <= 2; ++n) {
+    if (!Applies(b, n)) continue;
+    const DebugSource* source = duel ? &duel->Source(n) : nullptr;
+    if (!source || source->empty()) {
+      if (b.tank == 0) continue;
+      const std::string name = duel ? (n == 1 ? duel->a.name : duel->b.name) : "the program";
+      error = "tank " + std::to_string(n) + " has no source to take lines from (" + name +
+              ".prg beside its code file, or --source)";
+      return false;
+    }
+    int line = b.line;
+    if (!label.empty()) {
+      const auto found = std::find_if(source->labels.begin(), source->labels.end(),
+                                      [&](const auto& l) { return l.first == label; });
+      if (found == source->labels.end()) {
+        if (b.tank == 0) continue;
+        error = "no label " + label + " in tank " + std::to_string(n) + "'s program";
+        return false;
+      }
+      line = found->second;
+    }
+    for (size_t i = 0; i < source->lines.size(); ++i) {
+      if (source->lines[i] == line) b.records[n - 1].push_back(static_cast<int>(i) + 1);
+    }
+    if (b.records[n - 1].empty() && b.tank != 0) {
+      error = "line " + std::to_string(line) + " of tank " + std::to_string(n) +
+              " holds no instruction";
+      return false;
+    }
+    if (!label.empty()) b.line = line;
+    any |= !b.records[n - 1].empty();
+  }
+  if (!any) {
+    error = !label.empty() ? "no label " + label + " in either program"
+            : duel && (!duel->source1.empty() || !duel->source2.empty())
+                ? "line " + std::to_string(b.line) + " holds no instruction in either program"
+                : std::string("no source to take lines from (NAME.prg beside the code file)");
+    return false;
+  }
+  return true;
+}
+
 // Walks the duel turn by turn and collects the hits of every breakpoint.
 struct HitFinder : DebugPointVisitor {
   const std::vector<Breakpoint>& list;
@@ -49,6 +102,7 @@ struct HitFinder : DebugPointVisitor {
   std::vector<std::array<bool, 2>> held;  // a condition's or sensing line's last value
   const DebugTurnRecord* record = nullptr;
   int turn = 0;
+  int lastIp[2] = {0, 0};  // the instruction each tank was last seen at
 
   explicit HitFinder(const std::vector<Breakpoint>& l)
       : list(l), counts(l.size(), 0), held(l.size(), {false, false}) {}
@@ -87,18 +141,24 @@ struct HitFinder : DebugPointVisitor {
         }
       }
     }
-    for (size_t i = 0; i < list.size(); ++i) {
-      const Breakpoint& b = list[i];
-      if (b.kind != BreakKind::kLine) continue;
-      for (int n = 1; n <= 2; ++n) {
-        if (!Applies(b, n) || (instruction && n != tank)) continue;
-        const TankState& t = n == 1 ? s.tank1 : s.tank2;
-        // After the runs only the actions are left to stop at.
-        if (!instruction && (ProgramEnded(t) || !IsActionOpcode(t.code[t.ip - 1].opcode))) {
-          continue;
-        }
-        if (t.ip == b.ip) Hit(at, static_cast<int>(i), n);
+    for (int n = 1; n <= 2; ++n) {
+      if (instruction && n != tank) continue;
+      const TankState& t = n == 1 ? s.tank1 : s.tank2;
+      // After the runs only the actions are left to stop at.
+      if (!instruction && (ProgramEnded(t) || !IsActionOpcode(t.code[t.ip - 1].opcode))) {
+        continue;
       }
+      for (size_t i = 0; i < list.size(); ++i) {
+        const Breakpoint& b = list[i];
+        if (!Applies(b, n)) continue;
+        if (b.kind == BreakKind::kLine && t.ip == b.ip) Hit(at, static_cast<int>(i), n);
+        // A source line hits once as the tank comes onto it, not at each of its
+        // instructions (a counted one is three) nor at each turn it stays there.
+        if (b.kind == BreakKind::kSource && OnLine(b, n, t.ip) && !OnLine(b, n, lastIp[n - 1])) {
+          Hit(at, static_cast<int>(i), n);
+        }
+      }
+      lastIp[n - 1] = t.ip;
     }
     Conditions(s, at, tank);
   }
@@ -121,7 +181,8 @@ struct HitFinder : DebugPointVisitor {
 
 }  // namespace
 
-bool ParseBreakpoint(std::string_view text, Breakpoint& out, std::string& error) {
+bool ParseBreakpoint(std::string_view text, Breakpoint& out, std::string& error,
+                     const DebugDuel* duel) {
   Breakpoint b;
   b.text = std::string(text);
   std::string body = Upper(text);
@@ -170,10 +231,30 @@ bool ParseBreakpoint(std::string_view text, Breakpoint& out, std::string& error)
     out = b;
     return true;
   }
+  if (body.starts_with("LINE") && ParseNumber(std::string_view(body).substr(4), b.line)) {
+    b.kind = BreakKind::kSource;
+    if (b.line < 1 || b.line > kProgramLines) {
+      error = "no line " + std::to_string(b.line) + " (a program has lines 1..250)";
+      return false;
+    }
+    if (!ResolveSourceLine(b, "", duel, error)) return false;
+    out = b;
+    return true;
+  }
   const size_t op = body.find_first_of("<>=!");
   if (op == std::string::npos) {
-    error = "not a breakpoint: " + std::string(text);
-    return false;
+    // A label: the line that defines it. Labels are known by their first 9 characters.
+    const bool word = std::all_of(body.begin(), body.end(), [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ';';
+    });
+    if (!word) {
+      error = "not a breakpoint: " + std::string(text);
+      return false;
+    }
+    b.kind = BreakKind::kSource;
+    if (!ResolveSourceLine(b, body.substr(0, 9), duel, error)) return false;
+    out = b;
+    return true;
   }
   const std::string left = body.substr(0, op);
   size_t opEnd = op + 1;

@@ -8,7 +8,7 @@
 
 #include "debug/timeline.h"
 
-enum class BreakKind { kLine, kHandler, kCondition, kSensing };
+enum class BreakKind { kLine, kHandler, kCondition, kSensing, kSource };
 
 struct Breakpoint {
   BreakKind kind = BreakKind::kLine;
@@ -20,11 +20,18 @@ struct Breakpoint {
   int operand = 0;
   std::string comparison = "<";
   int value = 0;
+  // kSource: the source line, and the instructions it compiled to in each tank's program
+  // (records[0] tank 1, records[1] tank 2); it hits where a tank comes onto the line.
+  int line = 0;
+  std::vector<int> records[2];
   int hitCount = 1;  // stops from its n-th hit in the duel on
   std::string text;  // as written
 };
 
 // A breakpoint as the script and the window take it, case-insensitive:
+//   [T:]line N       source line N of tank T's program (both tanks without T): it hits
+//                    where the tank comes onto the line from another
+//   [T:]LABEL        the line that defines LABEL
 //   [T:]N            instruction N of tank T (both tanks without T)
 //   [T:]shot | radar | seen | handler     entry to that handler (handler: any of the three)
 //   [T:]R OP V       a condition: R a register X Y A B C D E Z, depth (the data stack) or
@@ -32,7 +39,9 @@ struct Breakpoint {
 //                    becomes true.
 //   [T:]sense        the enemy comes onto the line the tank's SEEK F looks along
 // each optionally followed by "hits N". False with the reason otherwise.
-bool ParseBreakpoint(std::string_view text, Breakpoint& out, std::string& error);
+// Lines and labels need the programs' sources, from `duel`.
+bool ParseBreakpoint(std::string_view text, Breakpoint& out, std::string& error,
+                     const DebugDuel* duel = nullptr);
 
 struct BreakHit {
   DebugMoment at;

@@ -293,21 +293,26 @@ void DrawTankPanel(Canvas& cv, const Debugger& d, int n, int& y) {
           ink);
   y += kLineHeight;
   // The source around the instruction about to run.
-  const std::vector<std::string>& source = n == 1 ? duel.source1 : duel.source2;
+  // Numbered by source line where the source is known (as the compiler and lint number
+  // them), else by instruction.
+  const DebugSource& source = duel.Source(n);
   for (int k = -1; k <= 1; ++k) {
     const int ip = t.ip + k;
     std::string line;
     if (ip >= 1 && ip <= t.codeCount) {
-      std::string text;
-      if (ip - 1 < static_cast<int>(source.size())) text = source[ip - 1];
+      std::string text, number = Num(ip);
+      if (ip - 1 < static_cast<int>(source.text.size())) {
+        text = source.text[ip - 1];
+        number = "L" + Num(source.lines[ip - 1]);
+      }
       if (text.empty()) {
         TankState probe = t;
         probe.ip = static_cast<uint8_t>(ip);
         text = TraceInstructionLine(probe);
       }
-      line = (k == 0 ? ">" : " ") + Padded(Num(ip), 3) + " " + text;
+      line = (k == 0 ? ">" : " ") + Padded(number, 4) + " " + text;
     } else if (k == 0) {
-      line = ">    PROGRAM ENDED";
+      line = ">     PROGRAM ENDED";
     }
     cv.Text(kPanelX, y, line.substr(0, 38), k == 0 ? cv.colours.ink : -1);
     y += kLineHeight;

@@ -22,7 +22,8 @@ const char* DebugCommandHelp() {
          "  stepi [N]       N instructions forward (backi [N]: backward)\n"
          "  frame [N]       N animation frames forward (backframe [N]: backward)\n"
          "  run             to the next breakpoint hit or the end (runback: backward)\n"
-         "  break SPEC      a breakpoint: [T:]N an instruction, [T:]shot|radar|seen|handler,\n"
+         "  break SPEC      a breakpoint: [T:]line N a source line, [T:]LABEL its line,\n"
+         "                  [T:]N an instruction, [T:]shot|radar|seen|handler,\n"
          "                  [T:]R OP V a condition (R: X Y A..E Z depth calls; OP < <= > >= = "
          "!=),\n"
          "                  [T:]sense the enemy on the tank's SEEK F line; \"hits N\" after any\n"
@@ -86,16 +87,19 @@ void Debugger::StepFrame(int direction) {
 
 void Debugger::Run(int direction) {
   int found = -1;
+  // Hits at the moment the last run stopped at (both tanks entering a handler in one turn)
+  // are stops of their own, taken in turn.
+  const bool here = stoppedAt_ >= 0 && hits_[stoppedAt_].at == moment_;
   if (direction > 0) {
-    for (size_t i = 0; i < hits_.size(); ++i) {
-      if (hits_[i].at > moment_) {
+    for (size_t i = here ? stoppedAt_ + 1 : 0; i < hits_.size(); ++i) {
+      if (here ? hits_[i].at >= moment_ : hits_[i].at > moment_) {
         found = static_cast<int>(i);
         break;
       }
     }
   } else {
-    for (size_t i = hits_.size(); i-- > 0;) {
-      if (hits_[i].at < moment_) {
+    for (size_t i = here ? stoppedAt_ : hits_.size(); i-- > 0;) {
+      if (here ? hits_[i].at <= moment_ : hits_[i].at < moment_) {
         found = static_cast<int>(i);
         break;
       }
@@ -116,12 +120,13 @@ void Debugger::Run(int direction) {
 bool Debugger::AddBreakpoint(const std::string& text) {
   Breakpoint b;
   std::string error;
-  if (!ParseBreakpoint(text, b, error)) {
+  if (!ParseBreakpoint(text, b, error, &timeline_.duel())) {
     message_ = error;
     return false;
   }
   breakpoints_.push_back(b);
   hits_ = FindBreakHits(timeline_, breakpoints_);
+  stoppedAt_ = -1;  // the list of hits is new
   message_ = "BREAKPOINT " + std::to_string(breakpoints_.size()) + ": " + text;
   return true;
 }

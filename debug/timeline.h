@@ -11,14 +11,22 @@
 #include "rules/arena.h"
 #include "rules/battle_state.h"
 
+// A program's source as the debugger shows it, when the source compiles to its code.
+struct DebugSource {
+  std::vector<std::string> text;  // per instruction (index ip - 1)
+  std::vector<int> lines;         // the source line of each instruction
+  std::vector<std::pair<std::string, int>> labels;  // each label and its line
+  bool empty() const { return text.empty(); }
+};
+
 // What a debugging session opens: the two programs, the field, the seed and start values.
 // Only the first duel of a series is played.
 struct DebugDuel {
   ArenaProgram a, b;
   ArenaField field;
   ArenaOptions options;
-  // Source text per instruction (index ip - 1), empty where there is none.
-  std::vector<std::string> source1, source2;
+  DebugSource source1, source2;  // empty where there is none
+  const DebugSource& Source(int tank) const { return tank == 2 ? source2 : source1; }
 };
 
 // A moment of the duel. point -1: the state after `turn` turns (0: just placed). point k >= 0:

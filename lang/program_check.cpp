@@ -674,6 +674,11 @@ ProgramCheck CheckProgram(const ProgramText& text, bool lints) {
   for (int line = 1; line <= kProgramLines && !c.tooLong; ++line) c.Line(text[line - 1], line);
   c.ResolveLabels();
   ProgramCheck& out = c.out;
+  for (const LabelDefinition& d : c.definitions) {
+    const auto seen = std::find_if(out.labels.begin(), out.labels.end(),
+                                   [&](const ProgramCheck::Label& l) { return l.name == d.label; });
+    if (seen == out.labels.end()) out.labels.push_back({d.label, d.line, c.labels.at(d.label)});
+  }
   if (out.errors == 0 && lints) Lint(c, out);
   std::stable_sort(out.diagnostics.begin(), out.diagnostics.end(),
                    [](const SourceDiagnostic& a, const SourceDiagnostic& b) {

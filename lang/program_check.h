@@ -23,6 +23,12 @@ struct ProgramCheck {
   std::vector<SourceDiagnostic> diagnostics;  // errors and lints in line order
   std::vector<CodeRecord> records;            // what the compiler writes, when there is no error
   std::vector<int> recordLine;                // source line of each record
+  // Each label by its first definition (the compiler's 9 characters): its line and record.
+  struct Label {
+    std::string name;
+    int line = 0, record = 0;  // record 1-based
+  };
+  std::vector<Label> labels;
   int errors = 0;
 };
 

@@ -172,6 +172,69 @@ TEST(DebuggerBreakpoints, HandlerStopsOnTheTurnTheTraceEntersIt) {
   EXPECT_EQ(counted.hits().size(), entries.size() - 1);
 }
 
+// Both tanks entering a handler at one moment: a stop for each, forward and back.
+TEST(DebuggerBreakpoints, TwoHandlerEntriesAtOneMomentStopTwice) {
+  const std::vector<std::string> sweeper = {"IFRAD H", "L RADAR", "JMP L", "H FIRE 1", "IRET"};
+  Debugger d(MakeDuel({sweeper, sweeper, {2, 2, 1}, {4, 2, 3}, {}, 30}));
+  ASSERT_TRUE(d.AddBreakpoint("radar"));
+  const std::vector<BreakHit>& hits = d.hits();
+  size_t pair = 0;
+  while (pair + 1 < hits.size() && hits[pair].at != hits[pair + 1].at) ++pair;
+  ASSERT_LT(pair + 1, hits.size()) << "no moment with two handler entries";
+  d.Seek(hits[pair].at);
+  d.StepInstruction(-1);
+  d.Run(1);
+  EXPECT_EQ(d.stoppedAt(), static_cast<int>(pair));
+  d.Run(1);
+  EXPECT_EQ(d.stoppedAt(), static_cast<int>(pair + 1));
+  EXPECT_EQ(d.moment(), hits[pair].at);
+  EXPECT_NE(hits[pair].tank, hits[pair + 1].tank);
+  d.Run(-1);
+  EXPECT_EQ(d.stoppedAt(), static_cast<int>(pair));
+}
+
+// Breakpoints by source line and by label stop where the tank comes onto the line: once for
+// a counted line (three instructions), again each time the program comes back to it.
+TEST(DebuggerBreakpoints, SourceLinesAndLabels) {
+  DebugDuel duel = MakeDuel({{"; walks and turns", "L FORWD 3", "  RIGHT 1", "  JMP L"},
+                             {"W WAIT", "JMP W"}, {2, 2, 1}, {7, 7, 0}, {}, 40});
+  // The source as `korvanta debug` finds it: records 1..3 are line 2, 4 line 3, 5 line 4.
+  duel.source1.text = {"L FORWD 3", "L FORWD 3", "L FORWD 3", "  RIGHT 1", "  JMP L"};
+  duel.source1.lines = {2, 2, 2, 3, 4};
+  duel.source1.labels = {{"L", 2}};
+  Debugger d(duel);
+  ASSERT_TRUE(d.AddBreakpoint("1:line 2"));
+  ASSERT_TRUE(d.AddBreakpoint("1:l"));
+  ASSERT_TRUE(d.AddBreakpoint("1:line 3"));
+  // Each pass of the loop takes four turns (three steps, a turn) and comes onto each line
+  // once; the label's line is line 2.
+  std::vector<int> turns[3];
+  for (const BreakHit& h : d.hits()) {
+    turns[h.breakpoint].push_back(MomentTurn(h.at));
+    EXPECT_EQ(h.tank, 1);
+  }
+  ASSERT_GE(turns[2].size(), 5u);
+  EXPECT_EQ(turns[0], turns[1]);
+  EXPECT_LE(turns[0].size() - turns[2].size(), 1u);
+  for (const std::vector<int>& t : turns) {
+    for (size_t i = 1; i < t.size(); ++i) EXPECT_EQ(t[i] - t[i - 1], 4) << i;
+  }
+  // Running stops at the line's first instruction, the MOV of its count.
+  d.SeekTurn(0);
+  d.Run(1);
+  EXPECT_EQ(d.state().tank1.ip, 1);
+  struct Bad {
+    const char* text;
+    const char* error;
+  };
+  for (const Bad& b : {Bad{"1:line 1", "line 1 of tank 1 holds no instruction"},
+                       Bad{"1:NOWHERE", "no label NOWHERE in tank 1's program"},
+                       Bad{"2:line 1", "tank 2 has no source"}, Bad{"line 300", "no line 300"}}) {
+    EXPECT_FALSE(d.AddBreakpoint(b.text)) << b.text;
+    EXPECT_NE(d.message().find(b.error), std::string::npos) << b.text << ": " << d.message();
+  }
+}
+
 TEST(DebuggerBreakpoints, ConditionLineAndSensingStopWhereTheyBecomeTrue) {
   const DebugDuel duel = MakeDuel(kHunt);
   Debugger d(duel);
