@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "app/arena_inputs.h"
 #include "app/replay_command.h"
@@ -21,7 +22,9 @@ DebugWindowRunner debugWindowRunner = nullptr;
 
 namespace {
 
-constexpr int kDebugMaxTurns = 20000;
+// The longest duel the debugger plays through; its time line keeps a bounded number of
+// states at any length, but every turn is played once to build it and once a breakpoint.
+constexpr int kDebugMaxTurns = 1000000;
 
 struct DebugRequest {
   std::vector<std::string> programs;
@@ -110,6 +113,19 @@ bool Snap(const Debugger& d, const DebugArt& art, const std::string& path) {
   return host::WritePng(path, kDebugWidth, kDebugHeight, rgb.data());
 }
 
+// The state as the arena's trace writes a turn, with the turn's effects. Inside a turn's
+// program runs it is numbered as the panel numbers it, the turn being played, with the
+// point in it ("point": the instructions run so far).
+std::string StateRecord(const Debugger& d) {
+  std::string record;
+  AppendTurnRecord(record, d.state(), 1, d.record().effects, d.record().explosions);
+  if (d.moment().point < 0) return record;
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(record);
+  j["turn"] = MomentTurn(d.moment());
+  j["point"] = d.moment().point;
+  return j.dump();
+}
+
 // A file name of the script, kept inside the snapshot folder.
 bool ScriptFile(const std::string& dir, const std::string& name, std::string& out) {
   if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return false;
@@ -141,11 +157,8 @@ int RunScript(Debugger& d, const DebugArt& art, const DebugRunOptions& o) {
       if (word == "snap") {
         ok = Snap(d, art, path);
       } else {
-        // The state as the arena's trace writes a turn, with the turn's effects.
-        std::string record;
-        AppendTurnRecord(record, d.state(), 1, d.record().effects, d.record().explosions);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << record << '\n';
+        out << StateRecord(d) << '\n';
         ok = static_cast<bool>(out);
       }
       if (!ok) {
@@ -287,7 +300,11 @@ DebugDuel MakeDebugDuel(const ArenaProgram& a, const ArenaProgram& b, const Aren
   duel.b = b;
   duel.field = field;
   duel.options = options;
-  duel.options.maxTurns = std::min(duel.options.maxTurns, kDebugMaxTurns);
+  if (duel.options.maxTurns > kDebugMaxTurns) {
+    std::cerr << "korvanta debug: the duel is followed for its first " << kDebugMaxTurns
+              << " turns only\n";
+    duel.options.maxTurns = kDebugMaxTurns;
+  }
   duel.source1 = SourceLines(SourceFor("", a.name), a);
   duel.source2 = SourceLines(SourceFor("", b.name), b);
   return duel;

@@ -156,9 +156,15 @@ DebugTimeline::DebugTimeline(const DebugDuel& duel) : duel_(duel) {
   StartArenaDuel(*state, duel_.field, duel_.a, duel_.b);
   marks_.push_back(0);
   for (;;) {
-    if (state->turnCount % kSnapshotEvery == 0) {
+    if (state->turnCount % every_ == 0) {
       snapshots_.push_back(std::make_unique<BattleState>());
       CopyBattleState(*state, *snapshots_.back());
+      if (snapshots_.size() > kMaxSnapshots) {
+        // Every other copy goes: the rest are twice as far apart.
+        for (size_t i = 0; 2 * i < snapshots_.size(); ++i) snapshots_[i] = std::move(snapshots_[2 * i]);
+        snapshots_.resize((snapshots_.size() + 1) / 2);
+        every_ *= 2;
+      }
     }
     if (DuelOver(*state, duel_.options.maxTurns)) break;
     DebugTurnRecord record;
@@ -198,7 +204,7 @@ void DebugTimeline::RecordTurn(const BattleState& before, DebugTurnRecord& recor
 
 void DebugTimeline::StateAfter(int turn, BattleState& out) const {
   turn = std::clamp(turn, 0, turns_);
-  const size_t index = std::min(static_cast<size_t>(turn / kSnapshotEvery), snapshots_.size() - 1);
+  const size_t index = std::min(static_cast<size_t>(turn / every_), snapshots_.size() - 1);
   CopyBattleState(*snapshots_[index], out);
   // The view shows the last turn's frames, which the rules fill only when asked.
   static const BattleHooks kWithFrames = [] {
@@ -237,12 +243,32 @@ int DebugTimeline::PointsIn(int turn) const {
   return record.instructions + 1;
 }
 
+bool DebugTimeline::FirstPointDiffers(int turn) const {
+  if (turn >= turns_) return false;
+  auto before = std::make_unique<BattleState>();
+  StateAfter(turn, *before);
+  DebugTurnRecord record;
+  RecordTurn(*before, record, nullptr);
+  // Before the first instruction nothing has run, unless a handler has just started.
+  for (const DebugHandlerStart& h : record.handlers) {
+    if (h.point == 0) return true;
+  }
+  return false;
+}
+
 DebugMoment DebugTimeline::StepPoint(const DebugMoment& m, int direction) const {
+  // Point 0 is the turn's end again (nothing has run yet) unless a handler started there,
+  // so a step skips it and shows the first instruction done.
   if (direction > 0) {
-    if (m.point < 0) return m.turn >= turns_ ? m : DebugMoment{m.turn, 0};
+    if (m.point < 0) {
+      if (m.turn >= turns_) return m;
+      if (FirstPointDiffers(m.turn)) return {m.turn, 0};
+      return PointsIn(m.turn) > 1 ? DebugMoment{m.turn, 1} : DebugMoment{m.turn + 1, -1};
+    }
     if (m.point + 1 < PointsIn(m.turn)) return {m.turn, m.point + 1};
     return {m.turn + 1, -1};
   }
+  if (m.point == 1 && !FirstPointDiffers(m.turn)) return {m.turn, -1};
   if (m.point > 0) return {m.turn, m.point - 1};
   if (m.point == 0) return {m.turn, -1};
   if (m.turn == 0) return m;

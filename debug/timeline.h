@@ -88,7 +88,10 @@ enum DebugMarkKind : uint8_t { kMarkShot = 1, kMarkHit = 2, kMarkHandler = 4, kM
 
 class DebugTimeline {
  public:
+  // A copy every 8 turns; a long duel keeps at most kMaxSnapshots of them, further apart,
+  // so its memory stays bounded (about 45 MB) at any length.
   static constexpr int kSnapshotEvery = 8;
+  static constexpr size_t kMaxSnapshots = 2048;
 
   explicit DebugTimeline(const DebugDuel& duel);
 
@@ -115,12 +118,16 @@ class DebugTimeline {
   int PointsIn(int turn) const;
 
   // One step forward or back, by instruction point or by whole turn; clamped to the duel.
+  // Every instruction step changes the state: a turn's point 0, the same state as the turn's
+  // end, is stepped over unless a handler starts there.
   DebugMoment StepPoint(const DebugMoment& m, int direction) const;
+  bool FirstPointDiffers(int turn) const;
   DebugMoment StepTurn(const DebugMoment& m, int direction) const;
 
  private:
   DebugDuel duel_;
-  std::vector<std::unique_ptr<BattleState>> snapshots_;  // after turns 0, 8, 16, ...
+  std::vector<std::unique_ptr<BattleState>> snapshots_;  // after turns 0, every_, 2 every_...
+  int every_ = kSnapshotEvery;
   std::vector<uint8_t> marks_;
   int turns_ = 0;
   DuelEnd end_ = DuelEnd::kBrokenOff;

@@ -110,17 +110,36 @@ TEST(DebuggerTimeline, FortyForwardAndFortyBackIsTheSameState) {
   EXPECT_EQ(Bytes(d.state()), start);
 }
 
+// A duel far longer than the time line keeps copies of (they thin out as it grows) still
+// lands every turn where the arena's trace has it.
+TEST(DebuggerTimeline, LongDuelsKeepEveryTurn) {
+  DuelSetup spin = {{"L RADAR", "INC A", "RIGHT 1", "JMP L"}, {"L RADAR", "INC A", "RIGHT 1", "JMP L"},
+                    {2, 2, 1}, {6, 6, 0}, {}, 20000};
+  const DebugDuel duel = MakeDuel(spin);
+  Debugger d(duel);
+  ASSERT_EQ(d.timeline().turns(), 20000);
+  for (const int turn : {17001, 16384, 19999, 3}) {
+    DebugDuel part = duel;
+    part.options.maxTurns = turn;
+    std::string last;
+    const TraceSink sink = [&](std::string_view line) {
+      if (line.find("\"end\"") == std::string_view::npos) last = line;
+    };
+    RunArenaSeries(part.field, part.a, part.b, part.options, &sink);
+    d.SeekTurn(turn);
+    EXPECT_EQ(Record(d), last) << turn;
+  }
+}
+
 TEST(DebuggerTimeline, InstructionStepsWalkTheProgram) {
   // Tank 1 counts in instant instructions; every point shows the instruction about to run.
   const DuelSetup count = {
       {"L INC A", "INC A", "FORWD 1", "JMP L"}, {"W WAIT", "JMP W"}, {2, 2, 1}, {6, 6, 0}};
   Debugger d(MakeDuel(count));
   d.SeekTurn(0);
+  // The first step of a turn already runs its first instruction.
   d.StepInstruction(1);
-  EXPECT_EQ(d.moment(), (DebugMoment{0, 0}));
-  EXPECT_EQ(d.state().tank1.ip, 1);
-  EXPECT_EQ(d.state().tank1.A, 0);
-  d.StepInstruction(1);
+  EXPECT_EQ(d.moment(), (DebugMoment{0, 1}));
   EXPECT_EQ(d.state().tank1.ip, 2);
   EXPECT_EQ(d.state().tank1.A, 1);
   d.StepInstruction(1);  // both programs ran: the actions come next
@@ -132,6 +151,18 @@ TEST(DebuggerTimeline, InstructionStepsWalkTheProgram) {
   d.StepInstruction(-1);
   EXPECT_EQ(d.moment(), (DebugMoment{0, 2}));
   EXPECT_EQ(d.state().tank1.x, 2);
+  d.StepInstruction(-1);
+  d.StepInstruction(-1);
+  EXPECT_EQ(d.moment(), (DebugMoment{0, -1}));  // back over point 0, the same state
+  // Every step of a turn's instructions changes the state, a handler's start included.
+  Debugger h(MakeDuel(kHunt));
+  h.SeekTurn(0);
+  for (int i = 0; i < 200 && h.moment().turn < h.timeline().turns(); ++i) {
+    const std::vector<uint8_t> before = Bytes(h.state());
+    const DebugMoment was = h.moment();
+    h.StepInstruction(1);
+    EXPECT_NE(Bytes(h.state()), before) << "step from turn " << was.turn << " point " << was.point;
+  }
 }
 
 // The first turn of the trace at which a tank is in its handler, having not been before.
