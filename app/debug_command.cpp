@@ -46,6 +46,7 @@ int ParseDebug(const std::vector<std::string>& args, DebugRequest& r) {
   app.remove_option(app.get_option("--duels"));
   app.remove_option(app.get_option("--json"));
   app.get_option("--max-turns")->check(CLI::Range(1, kDebugMaxTurns));
+  app.get_option("--csv")->description("with --script: the log of the runs' stops as CSV");
   app.add_option("--start1", r.start1, "start of tank 1: X,Y[,D] (D: 0 N, 1 E, 2 S, 3 W)");
   app.add_option("--start2", r.start2, "start of tank 2: X,Y[,D]");
   app.add_option("--source", r.source1, "the source of tank 1 (default: A.prg beside A.cod)");
@@ -133,7 +134,34 @@ bool ScriptFile(const std::string& dir, const std::string& name, std::string& ou
   return true;
 }
 
+// A line of the script's log for the stop a run came to, with the watched values; as CSV
+// with a header line before the first.
+void LogStop(const Debugger& d, bool csv, bool& header) {
+  const Debugger::Stop stop = d.LastStop();
+  const auto values = d.WatchValues();
+  if (csv) {
+    if (!header) {
+      std::cout << "turn,step,tank,reason";
+      for (const auto& [name, value] : values) std::cout << ',' << name;
+      std::cout << '\n';
+      header = true;
+    }
+    std::cout << stop.turn << ',' << (stop.point < 0 ? "" : std::to_string(stop.point + 1)) << ','
+              << (stop.tank ? std::to_string(stop.tank) : "") << ",\"" << stop.reason << '"';
+    for (const auto& [name, value] : values) std::cout << ',' << value;
+    std::cout << '\n';
+    return;
+  }
+  std::cout << "stop turn " << stop.turn;
+  if (stop.point >= 0) std::cout << " step " << stop.point + 1;
+  if (stop.tank) std::cout << " tank " << stop.tank;
+  std::cout << ": " << stop.reason;
+  for (const auto& [name, value] : values) std::cout << "  " << name << "=" << value;
+  std::cout << '\n';
+}
+
 int RunScript(Debugger& d, const DebugArt& art, const DebugRunOptions& o) {
+  bool header = false;
   std::ifstream in(o.script);
   if (!in) {
     std::cerr << "korvanta debug: cannot read " << o.script << '\n';
@@ -171,6 +199,7 @@ int RunScript(Debugger& d, const DebugArt& art, const DebugRunOptions& o) {
       std::cerr << o.script << ":" << number << ": " << d.message() << '\n';
       return kArenaExitUsage;
     }
+    if (word == "run" || word == "runback") LogStop(d, o.csv, header);
   }
   return kArenaExitOk;
 }
@@ -313,6 +342,11 @@ DebugDuel MakeDebugDuel(const ArenaProgram& a, const ArenaProgram& b, const Aren
 int DebugCommand(const std::vector<std::string>& args) {
   DebugRequest r;
   if (const int status = ParseDebug(args, r)) return status < 0 ? kArenaExitOk : status;
+  r.run.csv = r.series.csv;
+  if (r.run.csv && r.run.script.empty()) {
+    std::cerr << "korvanta debug: --csv logs a script's stops; it needs --script\n";
+    return kArenaExitUsage;
+  }
   if (r.last) return DebugLastDuel(r.run);
   if (r.programs.size() != 2) {
     std::cerr << "korvanta debug: two programs A B, or --last\n";

@@ -15,6 +15,7 @@ struct DebugRunOptions {
   int scale = 2;
   bool fullscreen = false;
   int startTurn = 0;  // the turn the debugger opens at
+  bool csv = false;   // the script's log of stops as CSV
 };
 
 // The window the game's program lends the debugger (the command-line library has no SDL):

@@ -1,8 +1,11 @@
 #include "debug/debugger.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <sstream>
+
+#include "lang/operand_names.h"
 
 namespace {
 
@@ -14,6 +17,15 @@ bool Count(std::istringstream& in, int& n) {
   return ec == std::errc() && p == word.data() + word.size() && n >= 0;
 }
 
+// The rest of a command line, without the blanks around it.
+std::string Rest(std::istringstream& in) {
+  std::string rest;
+  std::getline(in, rest);
+  const size_t first = rest.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return rest.substr(first, rest.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace
 
 const char* DebugCommandHelp() {
@@ -21,13 +33,16 @@ const char* DebugCommandHelp() {
          "  step [N]        N turns forward (back [N]: backward)\n"
          "  stepi [N]       N instructions forward (backi [N]: backward)\n"
          "  frame [N]       N animation frames forward (backframe [N]: backward)\n"
-         "  run             to the next breakpoint hit or the end (runback: backward)\n"
+         "  run             to the next breakpoint hit or the end (runback: backward);\n"
+         "                  each stop is logged on stdout (turn, tank, reason, watches)\n"
          "  break SPEC      a breakpoint: [T:]line N a source line, [T:]LABEL its line,\n"
          "                  [T:]N an instruction, [T:]shot|radar|seen|handler,\n"
          "                  [T:]R OP V a condition (R: X Y A..E Z depth calls; OP < <= > >= = "
          "!=),\n"
          "                  [T:]sense the enemy on the tank's SEEK F line; \"hits N\" after any\n"
          "  clear           remove every breakpoint\n"
+         "  watch EXPR      print a value at every stop: [T:]X..E, Z, depth, calls, atoms,\n"
+         "                  ip, line, cell, hull, turret (both tanks without T)\n"
          "  overlay on|off  the sensing overlay (default on)\n"
          "  keys on|off     the key list\n"
          "  snap FILE.png   save the debugger's picture\n"
@@ -137,6 +152,81 @@ void Debugger::ClearBreakpoints() {
   stoppedAt_ = -1;
 }
 
+namespace {
+
+constexpr std::string_view kWatchNames[] = {"X", "Y", "A", "B", "C", "D", "E", "Z", "DEPTH",
+                                            "CALLS", "ATOMS", "IP", "LINE", "CELL", "HULL",
+                                            "TURRET"};
+
+}  // namespace
+
+bool Debugger::AddWatch(const std::string& text) {
+  std::string body;
+  for (char c : text) {
+    if (c != ' ') body += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  std::vector<int> tanks = {1, 2};
+  if (body.size() >= 2 && (body[0] == '1' || body[0] == '2') && body[1] == ':') {
+    tanks = {body[0] - '0'};
+    body.erase(0, 2);
+  }
+  if (std::find(std::begin(kWatchNames), std::end(kWatchNames), body) == std::end(kWatchNames)) {
+    message_ = "cannot watch " + text + " (a register, depth, calls, atoms, ip, line, cell, hull "
+               "or turret)";
+    return false;
+  }
+  for (int t : tanks) watches_.push_back(std::to_string(t) + ":" + body);
+  return true;
+}
+
+std::vector<std::pair<std::string, std::string>> Debugger::WatchValues() const {
+  std::vector<std::pair<std::string, std::string>> values;
+  static const char kDirs[] = "NESW";
+  for (const std::string& w : watches_) {
+    const int n = w[0] - '0';
+    const std::string name = w.substr(2);
+    const TankState& t = n == 1 ? state_->tank1 : state_->tank2;
+    std::string v;
+    const size_t reg = kRegisterLetters.find(name[0]);
+    if (name.size() == 1 && reg != std::string_view::npos) {
+      v = std::to_string(t.*kRegisterFields[reg]);
+    } else if (name == "DEPTH") {
+      v = std::to_string(t.dataTop);
+    } else if (name == "CALLS") {
+      v = std::to_string(t.callTop);
+    } else if (name == "ATOMS") {
+      v = std::to_string(t.atoms);
+    } else if (name == "IP") {
+      v = std::to_string(t.ip);
+    } else if (name == "LINE") {
+      const DebugSource& source = timeline_.duel().Source(n);
+      v = t.ip >= 1 && t.ip <= source.lines.size() ? std::to_string(source.lines[t.ip - 1]) : "-";
+    } else if (name == "CELL") {
+      v = std::to_string(t.x) + ":" + std::to_string(t.y);
+    } else if (name == "HULL") {
+      v = std::string(1, kDirs[t.hullDir & 3]);
+    } else {
+      v = std::string(1, kDirs[t.turretDir & 3]);
+    }
+    values.emplace_back(w, v);
+  }
+  return values;
+}
+
+Debugger::Stop Debugger::LastStop() const {
+  Stop stop;
+  stop.turn = MomentTurn(moment_);
+  stop.point = moment_.point;
+  if (stoppedAt_ >= 0) {
+    const BreakHit& h = hits_[stoppedAt_];
+    stop.tank = h.tank;
+    stop.reason = "break " + std::to_string(h.breakpoint + 1) + " " + breakpoints_[h.breakpoint].text;
+  } else {
+    stop.reason = moment_.turn == 0 && moment_.point < 0 ? "the start of the duel" : "the end of the duel";
+  }
+  return stop;
+}
+
 bool Debugger::Command(const std::string& line) {
   std::istringstream in(line);
   std::string word;
@@ -170,9 +260,9 @@ bool Debugger::Command(const std::string& line) {
   } else if (word == "run" || word == "runback") {
     Run(word == "run" ? 1 : -1);
   } else if (word == "break") {
-    std::string rest;
-    std::getline(in, rest);
-    return AddBreakpoint(rest);
+    return AddBreakpoint(Rest(in));
+  } else if (word == "watch") {
+    return AddWatch(Rest(in));
   } else if (word == "clear") {
     ClearBreakpoints();
   } else if (word == "overlay" || word == "keys") {

@@ -43,6 +43,22 @@ class Debugger {
   void ToggleOverlay() { overlay_ = !overlay_; }
   void ToggleHelp() { help_ = !help_; }
 
+  // A value to show at every stop: [T:]NAME, NAME a register (X Y A B C D E Z), DEPTH,
+  // CALLS, ATOMS, IP, LINE (the source line), CELL (column:row), HULL, TURRET; without T
+  // for both tanks. False with the reason in message().
+  bool AddWatch(const std::string& text);
+  const std::vector<std::string>& watches() const { return watches_; }
+  // Each watched value at the moment: "1:A" and its value, in the order they were added.
+  std::vector<std::pair<std::string, std::string>> WatchValues() const;
+
+  // Where the last run stopped, for a log: the moment's turn, the tank (0: none) and why
+  // ("break 2 1:line 59", "the end of the duel", "the start of the duel").
+  struct Stop {
+    int turn = 0, point = -1, tank = 0;
+    std::string reason;
+  };
+  Stop LastStop() const;
+
   // A command line of the script (see DebugCommandHelp); false with message() on a bad one.
   bool Command(const std::string& line);
 
@@ -60,6 +76,7 @@ class Debugger {
   bool overlay_ = true;
   bool help_ = false;
   std::string message_;
+  std::vector<std::string> watches_;  // as parsed: "T:NAME", T 1 or 2
 };
 
 // The commands Debugger::Command understands, one a line.

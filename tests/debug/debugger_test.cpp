@@ -266,6 +266,29 @@ TEST(DebuggerBreakpoints, SourceLinesAndLabels) {
   }
 }
 
+// What a script's log says at each stop: the moment, the tank, the reason and the watches.
+TEST(DebuggerBreakpoints, StopsAndWatches) {
+  Debugger d(MakeDuel(kHunt));
+  ASSERT_TRUE(d.AddBreakpoint("2:shot"));
+  ASSERT_TRUE(d.Command("watch 2:A"));
+  ASSERT_TRUE(d.Command("watch cell"));
+  for (const char* bad : {"watch Q", "watch 3:A", "watch"}) EXPECT_FALSE(d.Command(bad)) << bad;
+  EXPECT_EQ(d.watches(), (std::vector<std::string>{"2:A", "1:CELL", "2:CELL"}));
+  d.Run(1);
+  const Debugger::Stop stop = d.LastStop();
+  EXPECT_EQ(stop.turn, MomentTurn(d.moment()));
+  EXPECT_EQ(stop.tank, 2);
+  EXPECT_EQ(stop.reason, "break 1 2:shot");
+  const auto values = d.WatchValues();
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[0].second, std::to_string(d.state().tank2.A));
+  EXPECT_EQ(values[2].second, std::to_string(d.state().tank2.x) + ":" + std::to_string(d.state().tank2.y));
+  d.ClearBreakpoints();
+  d.Run(1);
+  EXPECT_EQ(d.LastStop().reason, "the end of the duel");
+  EXPECT_EQ(d.LastStop().tank, 0);
+}
+
 TEST(DebuggerBreakpoints, ConditionLineAndSensingStopWhereTheyBecomeTrue) {
   const DebugDuel duel = MakeDuel(kHunt);
   Debugger d(duel);
