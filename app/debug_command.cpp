@@ -195,6 +195,19 @@ int RunScript(Debugger& d, const DebugArt& art, const DebugRunOptions& o) {
       }
       continue;
     }
+    if (word == "key") {
+      // A key of the window, as its keyboard gives it (SDL's names; "shift" after it).
+      std::string modifier;
+      words >> name >> modifier;
+      if (name.empty() || (!modifier.empty() && modifier != "shift")) {
+        std::cerr << o.script << ":" << number << ": key NAME [shift]\n";
+        return kArenaExitUsage;
+      }
+      const bool running = name == "F5" && !d.entering();
+      DebugKey(d, name, modifier == "shift");
+      if (running) LogStop(d, o.csv, header);
+      continue;
+    }
     if (!d.Command(line)) {
       std::cerr << o.script << ":" << number << ": " << d.message() << '\n';
       return kArenaExitUsage;
@@ -258,7 +271,33 @@ void DebugFrameRgb(const Debugger& d, const DebugArt& art, std::vector<uint8_t>&
   }
 }
 
+// The character a key types on a US keyboard (SDL names keys by their unshifted sign), or 0.
+char TypedCharacter(const std::string& key, bool shift) {
+  if (key == "Space") return ' ';
+  std::string name = key.starts_with("Keypad ") ? key.substr(7) : key;
+  if (name.size() != 1) return 0;
+  const char c = name[0];
+  if (c >= 'A' && c <= 'Z') return c;
+  if (!shift) return c;
+  static constexpr std::string_view kPlain = "1234567890-=;',./`[]\\";
+  static constexpr std::string_view kShifted = "!@#$%^&*()_+:\"<>?~{}|";
+  const size_t at = kPlain.find(c);
+  return at == std::string_view::npos ? c : kShifted[at];
+}
+
 bool DebugKey(Debugger& d, const std::string& key, bool shift) {
+  if (d.entering()) {
+    if (key == "Escape") {
+      d.CancelEntry();
+    } else if (key == "Return" || key == "Keypad Enter") {
+      d.FinishEntry();
+    } else if (key == "Backspace") {
+      d.EntryErase();
+    } else if (const char c = TypedCharacter(key, shift)) {
+      d.EntryType(c);
+    }
+    return true;
+  }
   const int direction = shift ? -1 : 1;
   const int t1ip = d.state().tank1.ip, t2ip = d.state().tank2.ip;
   if (key == "Escape") return false;
@@ -292,6 +331,8 @@ bool DebugKey(Debugger& d, const std::string& key, bool shift) {
     d.AddBreakpoint("seen");
   else if (key == "C")
     d.ClearBreakpoints();
+  else if (key == "Return" || key == "Keypad Enter")
+    d.BeginEntry();
   return true;
 }
 

@@ -410,10 +410,12 @@ const char* DebugKeyHelp() {
          "HOME END  THE START / THE END OF THE DUEL\n"
          "PGUP PGDN TEN TURNS BACK / ON\n"
          "O         SENSING OVERLAY ON / OFF\n"
-         "B         A BREAKPOINT AT TANK 1'S INSTRUCTION\n"
-         "SHIFT B   A BREAKPOINT AT TANK 2'S INSTRUCTION\n"
+         "B         A BREAKPOINT AT TANK 1'S LINE\n"
+         "SHIFT B   A BREAKPOINT AT TANK 2'S LINE\n"
          "S R V     BREAK ON SHOT / RADAR / SEEN HANDLERS\n"
          "C         CLEAR THE BREAKPOINTS\n"
+         "ENTER     TYPE ANY BREAKPOINT: 1:LINE 59, 2:AIM,\n"
+         "          1:A<5, 2:SENSE, SHOT HITS 3 ...\n"
          "MOUSE     CLICK THE TIME LINE TO GO THERE\n"
          "F1        THIS LIST     ESC  LEAVE\n"
          "\n"
@@ -516,6 +518,17 @@ void RenderDebugView(const Debugger& d, const DebugArt& art, std::vector<uint8_t
         ("B" + Num(static_cast<int>(i) + 1) + " " + b.text).substr(0, 28) + " " + Num(hits) + "X",
         cv.colours.stop);
     by += kLineHeight;
+  }
+  if (d.entering()) {
+    // The entry line over the breakpoints, the reason of a refused one above it.
+    const int ey = by - kLineHeight * static_cast<int>(std::min<size_t>(d.breakpoints().size(), 3)) -
+                   2 * kLineHeight - 4;
+    cv.Fill(kPanelX - 2, ey - 2, kDebugWidth - kPanelX + 2, 2 * kLineHeight + 3, cv.colours.back);
+    cv.Text(kPanelX, ey, d.message().substr(0, 38), cv.colours.stop);
+    const std::string typed = ("BREAK: " + d.entry()).substr(0, 37);
+    cv.Text(kPanelX, ey + kLineHeight, typed, cv.colours.ink);
+    cv.Fill(kPanelX + kGlyphWidth * static_cast<int>(typed.size()), ey + kLineHeight, kGlyphWidth - 1,
+            9, cv.colours.ink);  // the cursor
   }
   DrawTimeline(cv, d);
   if (d.help()) DrawHelp(cv);

@@ -45,6 +45,7 @@ const char* DebugCommandHelp() {
          "                  ip, line, cell, hull, turret (both tanks without T)\n"
          "  overlay on|off  the sensing overlay (default on)\n"
          "  keys on|off     the key list\n"
+         "  key NAME [shift] a key of the window (F5, Return, A, ...), as if pressed\n"
          "  snap FILE.png   save the debugger's picture\n"
          "  state FILE      save the state at the moment as a line of the duel's --trace\n";
 }
@@ -225,6 +226,32 @@ Debugger::Stop Debugger::LastStop() const {
     stop.reason = moment_.turn == 0 && moment_.point < 0 ? "the start of the duel" : "the end of the duel";
   }
   return stop;
+}
+
+void Debugger::BeginEntry() {
+  entering_ = true;
+  entry_.clear();
+  message_ = "TYPE A BREAKPOINT: ENTER ADDS IT";
+}
+
+void Debugger::EntryType(char c) {
+  if (entering_ && entry_.size() < 30 && c >= ' ' && c < 127) entry_ += c;
+}
+
+void Debugger::EntryErase() {
+  if (!entry_.empty()) entry_.pop_back();
+}
+
+bool Debugger::FinishEntry() {
+  if (!AddBreakpoint(entry_)) return false;
+  entering_ = false;
+  return true;
+}
+
+void Debugger::CancelEntry() {
+  entering_ = false;
+  entry_.clear();
+  message_.clear();
 }
 
 bool Debugger::Command(const std::string& line) {

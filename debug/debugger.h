@@ -59,6 +59,17 @@ class Debugger {
   };
   Stop LastStop() const;
 
+  // The window's entry line, where any breakpoint the script takes is typed (a condition,
+  // sense, a line, a label, "hits N"): opened, typed into, and added on Enter.
+  bool entering() const { return entering_; }
+  const std::string& entry() const { return entry_; }
+  void BeginEntry();
+  void EntryType(char c);
+  void EntryErase();
+  // Adds the typed breakpoint (false, the line kept open, with the reason in message()).
+  bool FinishEntry();
+  void CancelEntry();
+
   // A command line of the script (see DebugCommandHelp); false with message() on a bad one.
   bool Command(const std::string& line);
 
@@ -77,6 +88,8 @@ class Debugger {
   bool help_ = false;
   std::string message_;
   std::vector<std::string> watches_;  // as parsed: "T:NAME", T 1 or 2
+  bool entering_ = false;
+  std::string entry_;
 };
 
 // The commands Debugger::Command understands, one a line.
