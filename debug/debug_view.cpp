@@ -415,7 +415,7 @@ const char* DebugKeyHelp() {
          "S R V     BREAK ON SHOT / RADAR / SEEN HANDLERS\n"
          "C         CLEAR THE BREAKPOINTS\n"
          "ENTER     TYPE ANY BREAKPOINT: 1:LINE 59, 2:AIM,\n"
-         "          1:A<5, 2:SENSE, SHOT HITS 3 ...\n"
+         "          A CONDITION, 2:SENSE, SHOT HITS 3 ...\n"
          "MOUSE     CLICK THE TIME LINE TO GO THERE\n"
          "F1        THIS LIST     ESC  LEAVE\n"
          "\n"
