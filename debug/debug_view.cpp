@@ -497,8 +497,11 @@ void RenderDebugView(const Debugger& d, const DebugArt& art, std::vector<uint8_t
   y += 3;
   for (const DebugLook* l : ShownLooks(d)) {
     if (y > kDebugTimelineTop - 2 * kLineHeight) break;
-    std::string line =
-        Num(l->tank) + " " + Padded(LookName(l->kind), 6) + Padded(Num(l->ip) + ":", 5);
+    const DebugSource& source = d.timeline().duel().Source(l->tank);
+    const std::string at = l->ip >= 1 && l->ip <= source.lines.size()
+                               ? "L" + Num(source.lines[l->ip - 1])
+                               : Num(l->ip);
+    std::string line = Num(l->tank) + " " + Padded(LookName(l->kind), 6) + Padded(at + ":", 6);
     if (l->kind != kLookRadar && !l->cells.empty()) {
       line += Num(l->cells.size()) + (l->cells.size() == 1 ? " CELL " : " CELLS ") + l->last + "  ";
     }

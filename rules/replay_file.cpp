@@ -254,21 +254,17 @@ std::string DescribeStateDifference(std::string_view recorded, std::string_view 
 uint64_t ReplayInputsHash(const Replay& replay) { return StateHash(InputLines(replay)); }
 
 void RecordReplay(Replay& replay) {
-  replay.format = kReplayFormat;
-  replay.turns.clear();
-  replay.states.clear();
-  replay.ends.clear();
   auto state = std::make_unique<BattleState>();
   BattleState& s = *state;
   BeginArenaSeries(s, replay.options);
   ReplayRecorder recorder;
-  for (int duel = 1; s.duelsLeft > 0; ++duel) {
+  recorder.replay.field = replay.field;
+  while (s.duelsLeft > 0) {
     StartArenaDuel(s, replay.field, replay.program1, replay.program2);
-    recorder.replay.field = replay.field;
     recorder.Turn(s);
+    // The arena's own loop (RunDuelTurns), a turn at a time so each can be kept.
     s.explosionSounded = false;
     int turns = 0;
-    // The arena's own loop (RunDuelTurns), a turn at a time so each can be kept.
     for (;;) {
       PlayDuelTurn(s);
       ++turns;
@@ -280,18 +276,11 @@ void RecordReplay(Replay& replay) {
     --s.duelsLeft;
     CountDuel(s);
     recorder.End(DuelOutcome(s), turns);
-    for (ReplayTurn& t : recorder.replay.turns) t.duel = duel;
-    for (ReplayState& t : recorder.replay.states) t.duel = duel;
-    for (ReplayEnd& e : recorder.replay.ends) e.duel = duel;
-    replay.turns.insert(replay.turns.end(), recorder.replay.turns.begin(),
-                        recorder.replay.turns.end());
-    replay.states.insert(replay.states.end(), recorder.replay.states.begin(),
-                         recorder.replay.states.end());
-    replay.ends.insert(replay.ends.end(), recorder.replay.ends.begin(), recorder.replay.ends.end());
-    recorder.replay.turns.clear();
-    recorder.replay.states.clear();
-    recorder.replay.ends.clear();
   }
+  replay.format = kReplayFormat;
+  replay.turns = std::move(recorder.replay.turns);
+  replay.states = std::move(recorder.replay.states);
+  replay.ends = std::move(recorder.replay.ends);
   replay.inputsHash = ReplayInputsHash(replay);
 }
 
@@ -327,7 +316,8 @@ void ReplayRecorder::End(DuelEnd end, int turns) {
   // cell a turn would see, so the state of its turn is kept, not the state after them).
   const int duel = replay.ends.empty() ? 1 : replay.ends.back().duel + 1;
   if (!replay.turns.empty() &&
-      (replay.states.empty() || replay.states.back().turn != replay.turns.back().turn)) {
+      (replay.states.empty() || replay.states.back().duel != duel ||
+       replay.states.back().turn != replay.turns.back().turn)) {
     replay.states.push_back({duel, replay.turns.back().turn, lastText});
   }
   replay.ends.push_back({duel, std::string(DuelEndName(end)), turns});
