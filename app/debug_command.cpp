@@ -8,7 +8,6 @@
 
 #include "app/arena_inputs.h"
 #include "app/replay_command.h"
-#include "app/user_files.h"
 #include "debug/debug_view.h"
 #include "host/common/png.h"
 #include "lang/compiler.h"
@@ -220,24 +219,10 @@ int RunScript(Debugger& d, const DebugArt& art, const DebugRunOptions& o) {
 // The game's last duel, checked against its record first so that what the debugger shows is
 // what was fought; a duel that parts from it opens where it does.
 int DebugLastDuel(DebugRunOptions run) {
-  const std::string path = LastDuelPath();
-  if (path.empty()) {
-    std::cerr << "korvanta debug: no last duel here (" << kLastDuelFile
-              << "): the game keeps one in its play folder after a duel\n";
-    return kArenaExitUsage;
-  }
-  const std::optional<std::vector<uint8_t>> bytes = ReadHostPrefix(path, 64u << 20);
-  std::string error;
-  const std::optional<Replay> replay =
-      bytes ? ParseReplay(std::string_view(reinterpret_cast<const char*>(bytes->data()),
-                                           bytes->size()),
-                          error)
-            : std::nullopt;
-  if (!replay) {
-    std::cerr << "korvanta debug: " << path << ": " << (bytes ? error : "cannot read") << '\n';
-    return kArenaExitUsage;
-  }
-  const ReplayDifference found = VerifyReplay(*replay);
+  std::string path;
+  const std::optional<Replay> replay = LoadReplayFile("korvanta debug", path, true);
+  if (!replay) return kArenaExitUsage;
+  const ReplayDifference found = CheckReplay("korvanta debug", path, *replay);
   if (!found.message.empty()) {
     std::cerr << "korvanta debug: " << path << ": " << found.message << '\n';
     if (found.duel == 0) return 1;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/play_folder.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/window_module.h"
 
@@ -23,16 +24,11 @@ void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 bool EnterPlayFolder(std::string& error) {
   namespace fs = std::filesystem;
-  fs::path base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-    base = fs::path(home) / ".local" / "share";
-  } else {
+  const fs::path folder = PlayFolderPath();
+  if (folder.empty()) {
     error = "neither XDG_DATA_HOME nor HOME is set";
     return false;
   }
-  const fs::path folder = base / "korvanta";
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!ec) fs::current_path(folder, ec);

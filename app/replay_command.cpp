@@ -10,6 +10,7 @@
 #include "app/arena_inputs.h"
 #include "app/debug_command.h"
 #include "app/html_page.h"
+#include "app/play_folder.h"
 #include "app/user_files.h"
 #include "pc/dos_files.h"
 
@@ -17,8 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A replay holds two programs of 750 bytes, a field, a hash a turn and a state every few.
-constexpr size_t kMaxReplayBytes = 64u << 20;
+// A replay holds two programs of 750 bytes, a field, a hash a turn and a state every ten:
+// about 100 bytes a turn, so a duel as long as the debugger follows (a million turns) fits.
+constexpr size_t kMaxReplayBytes = 256u << 20;
 
 // A format-1 record hashed each turn's trace record; run its inputs the same way.
 ReplayDifference VerifyOldReplay(const Replay& recorded) {
@@ -41,9 +43,51 @@ ReplayDifference VerifyOldReplay(const Replay& recorded) {
 }  // namespace
 
 std::string LastDuelPath() {
-  std::string found;
-  if (pc::FindCaseless(".", kLastDuelFile, found) && !found.empty()) return found;
+  // The current folder, as the game plays there, then the desktop menu's play folder.
+  for (const std::string& folder : {std::string("."), PlayFolderPath().string()}) {
+    std::string found;
+    if (folder.empty() || !pc::FindCaseless(folder, kLastDuelFile, found) || found.empty()) continue;
+    return folder == "." ? found : (fs::path(folder) / found).string();
+  }
   return {};
+}
+
+std::optional<Replay> LoadReplayFile(const std::string& who, std::string& path, bool last) {
+  if (last) {
+    path = LastDuelPath();
+    if (path.empty()) {
+      std::cerr << who << ": no last duel (" << kLastDuelFile
+                << ") in this folder or the play folder: the game keeps one after a duel\n";
+      return std::nullopt;
+    }
+  } else if (path.empty()) {
+    std::cerr << who << ": a replay file or --last\n";
+    return std::nullopt;
+  }
+  const std::optional<std::vector<uint8_t>> bytes = ReadHostPrefix(path, kMaxReplayBytes + 1);
+  if (!bytes) {
+    std::cerr << who << ": cannot read " << path << '\n';
+    return std::nullopt;
+  }
+  if (bytes->size() > kMaxReplayBytes) {
+    std::cerr << who << ": " << path << " is too large for a replay\n";
+    return std::nullopt;
+  }
+  std::string error;
+  std::optional<Replay> replay = ParseReplay(
+      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), error);
+  if (!replay) std::cerr << who << ": " << path << ": " << error << '\n';
+  return replay;
+}
+
+ReplayDifference CheckReplay(const std::string& who, const std::string& path,
+                             const Replay& replay) {
+  if (replay.format >= 2) return VerifyReplay(replay);
+  std::cerr << who << ": " << path
+            << ": an older record (format 1): it keeps no hash of its programs and field, so a "
+               "change of them is found only where it changes the battle; record it again to "
+               "have them checked\n";
+  return VerifyOldReplay(replay);
 }
 
 DebugDuel ReplayDuel(const Replay& replay, int duel) {
@@ -91,41 +135,9 @@ int ReplayCommand(const std::vector<std::string>& args) {
   if (const int r = ParseArenaCommand(app, "korvanta replay", args)) {
     return r < 0 ? kArenaExitOk : r;
   }
-  if (last) {
-    path = LastDuelPath();
-    if (path.empty()) {
-      std::cerr << "korvanta replay: no last duel here (" << kLastDuelFile
-                << "): the game keeps one in its play folder after a duel\n";
-      return kArenaExitUsage;
-    }
-  } else if (path.empty()) {
-    std::cerr << "korvanta replay: a replay file or --last\n";
-    return kArenaExitUsage;
-  }
-  const std::optional<std::vector<uint8_t>> bytes = ReadHostPrefix(path, kMaxReplayBytes + 1);
-  if (!bytes) {
-    std::cerr << "korvanta replay: cannot read " << path << '\n';
-    return kArenaExitUsage;
-  }
-  if (bytes->size() > kMaxReplayBytes) {
-    std::cerr << "korvanta replay: " << path << " is too large for a replay\n";
-    return kArenaExitUsage;
-  }
-  std::string error;
-  const std::optional<Replay> replay = ParseReplay(
-      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), error);
-  if (!replay) {
-    std::cerr << "korvanta replay: " << path << ": " << error << '\n';
-    return kArenaExitUsage;
-  }
-  if (replay->format < 2) {
-    std::cerr << "korvanta replay: " << path
-              << ": an older record (format 1): it keeps no hash of its programs and field, so a "
-                 "change of them is found only where it changes the battle; record it again to "
-                 "have them checked\n";
-  }
-  const ReplayDifference found =
-      replay->format < 2 ? VerifyOldReplay(*replay) : VerifyReplay(*replay);
+  const std::optional<Replay> replay = LoadReplayFile("korvanta replay", path, last);
+  if (!replay) return kArenaExitUsage;
+  const ReplayDifference found = CheckReplay("korvanta replay", path, *replay);
   const std::string& difference = found.message;
   if (json) {
     nlohmann::ordered_json out = {

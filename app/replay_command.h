@@ -2,6 +2,7 @@
 // recording, and `duel --record`'s writing of such a file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,16 @@
 // duel and turn), 2 for a bad command line or a file that is not a replay.
 int ReplayCommand(const std::vector<std::string>& args);
 
-// The game's last duel in the current folder (lastduel.rpl, any case); empty when none.
+// The game's last duel (lastduel.rpl, any case) in the current folder, else in the play
+// folder; empty when there is none.
 std::string LastDuelPath();
+// The replay at `path`, or with `last` the last duel (its path put in `path`), read and
+// parsed; nothing, with the reason on stderr after `who`, when it cannot be.
+std::optional<Replay> LoadReplayFile(const std::string& who, std::string& path, bool last);
+// The record run again and compared, whatever its format (an old one with a word on stderr
+// that its inputs are not guarded).
+ReplayDifference CheckReplay(const std::string& who, const std::string& path,
+                             const Replay& replay);
 // Duel `duel` (1-based) of a recorded series, for the debugger.
 DebugDuel ReplayDuel(const Replay& replay, int duel);
 

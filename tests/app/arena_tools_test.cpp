@@ -216,6 +216,32 @@ TEST_F(ArenaTools, OldReplaysStillVerify) {
   EXPECT_NE(r.err.find("truncated"), std::string::npos) << r.err;
 }
 
+// `replay --last` takes the game's last duel from this folder, else from the play folder.
+TEST_F(ArenaTools, LastDuelFromHereOrThePlayFolder) {
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  fs::create_directories("xdg/korvanta");
+  setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
+  EXPECT_EQ(Run(ReplayCommand, {"--last"}).status, 2);
+  ASSERT_EQ(Run(DuelCommand, {"SNIPER", "IDLE", "--max-turns", "3", "--record",
+                              "xdg/korvanta/LASTDUEL.RPL"})
+                .status,
+            0);
+  Output r = Run(ReplayCommand, {"--last"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("xdg/korvanta/LASTDUEL.RPL: 4 turns"), std::string::npos) << r.out;
+  ASSERT_EQ(Run(DuelCommand, {"SNIPER", "IDLE", "--max-turns", "5", "--record", "lastduel.rpl"})
+                .status,
+            0);
+  r = Run(ReplayCommand, {"--last"});
+  EXPECT_NE(r.out.find("lastduel.rpl: 6 turns"), std::string::npos) << r.out;
+  if (old) {
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+}
+
 TEST_F(ArenaTools, CorruptReplaysAreRefused) {
   ASSERT_EQ(Run(DuelCommand, {"IDLE", "SITTER", "--max-turns", "5", "--record", "a.rep"}).status, 0);
   const std::string text = Slurp("a.rep");
