@@ -24,6 +24,7 @@
 #include "app/tournament_command.h"
 #include "app/tournament_jobs.h"
 #include "app/versus_command.h"
+#include "debug/debugger.h"
 #include "field/field_rules.h"
 #include "field/field_file.h"
 #include "lang/code_file.h"
@@ -214,6 +215,30 @@ TEST_F(ArenaTools, OldReplaysStillVerify) {
   r = Run(ReplayCommand, {"old.rep"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("truncated"), std::string::npos) << r.err;
+}
+
+// The debugger opened on duel N of a record plays that duel, turn for turn as recorded (what
+// `replay --debug` opens at a difference).
+TEST_F(ArenaTools, ReplayDuelIsTheRecordedDuel) {
+  ASSERT_EQ(Run(DuelCommand, {"SNIPER", "HUNTER", "--duels", "3", "--seed", "9", "--max-turns",
+                              "40", "--record", "a.rep"})
+                .status,
+            0);
+  std::string path = "a.rep";
+  testing::internal::CaptureStderr();
+  const std::optional<Replay> replay = LoadReplayFile("test", path, false);
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(replay);
+  for (int duel = 1; duel <= 3; ++duel) {
+    Debugger d(ReplayDuel(*replay, duel));
+    EXPECT_EQ(d.timeline().turns(), replay->ends[duel - 1].turns) << duel;
+    for (const ReplayTurn& t : replay->turns) {
+      if (t.duel != duel) continue;
+      d.SeekTurn(t.turn);
+      ASSERT_EQ(StateHash(ReplayStateText(d.state(), replay->field)), t.hash)
+          << "duel " << duel << " turn " << t.turn;
+    }
+  }
 }
 
 // `replay --last` takes the game's last duel from this folder, else from the play folder.
