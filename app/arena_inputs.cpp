@@ -8,8 +8,8 @@
 #include <iostream>
 #include <optional>
 
-#include "app/replay_file.h"
 #include "app/user_files.h"
+#include "rules/replay_file.h"
 #include "rules/setup.h"
 #include "field/field_file.h"
 #include "lang/code_file.h"
