@@ -105,7 +105,11 @@ BattleHooks MakeScreenHooks() {
   h.showTrace = TraceHook;
   h.stepWait = HandleBattleInput;
   h.pollInput = PollInputHook;
-  h.keyHit = BiosKeyBufferHit;
+  h.keyHit = [](BattleState& s, int16_t value) {
+    const bool hit = BiosKeyBufferHit(s, value);
+    if (hit) NoteLastDuelKey();
+    return hit;
+  };
   h.seedRandom = SeedHook;
   h.chooseStartCell = ChooseStartCellHook;
   h.beginFrame = BeginFrameHook;

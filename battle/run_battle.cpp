@@ -82,6 +82,10 @@ void NoteLastDuelTurn(const BattleState& s) {
   if (recordingDuel) lastDuel.Turn(s);
 }
 
+void NoteLastDuelKey() {
+  if (recordingDuel) ++lastDuel.replay.keysRead;
+}
+
 BattleSettings ConfiguredSettings() {
   BattleSettings settings;
   settings.askStartPositions = config.askStartPositions != 0;

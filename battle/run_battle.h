@@ -17,6 +17,8 @@ void RunBattle(int16_t atoms, int16_t x1, int16_t y1, int16_t dir1, int16_t x2, 
 extern bool keepLastDuel;
 // The duel on screen has played a turn (its state is kept for the last-duel record).
 void NoteLastDuelTurn(const BattleState& s);
+// ISKEY found a key the player pressed: a replay of the duel cannot press it.
+void NoteLastDuelKey();
 
 // The battle settings the configuration gives.
 BattleSettings ConfiguredSettings();

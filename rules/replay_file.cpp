@@ -328,6 +328,7 @@ std::string FormatReplay(const Replay& r) {
   out << kMagic << r.format << '\n';
   out << InputLines(r);
   if (r.format >= 2) out << "inputs " << Hash16(ReplayInputsHash(r)) << '\n';
+  if (r.format >= 2 && r.keysRead > 0) out << "keys-read " << r.keysRead << '\n';
   size_t e = 0, st = 0;
   auto endsBefore = [&](int duel) {
     while (e < r.ends.size() && r.ends[e].duel < duel) {
@@ -421,6 +422,8 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string& error) {
     } else if (key == "inputs" && w.size() == 2 && r.format >= 2) {
       ok = ParseHash(w[1], r.inputsHash);
       hashed = true;
+    } else if (key == "keys-read" && w.size() == 2 && r.format >= 2) {
+      ok = Number(w[1], r.keysRead, 0, 1 << 30);
     } else if (key == "turn" && w.size() == 4) {
       ReplayTurn t;
       ok = Number(w[1], t.duel, 1, 255) && Number(w[2], t.turn, 0, 1 << 30) &&
@@ -478,7 +481,9 @@ ReplayDifference VerifyReplay(const Replay& recorded) {
   return CompareReplay(recorded, now);
 }
 
-ReplayDifference CompareReplay(const Replay& recorded, const Replay& now) {
+namespace {
+
+ReplayDifference CompareTurns(const Replay& recorded, const Replay& now) {
   auto at = [](int duel, int turn) {
     return "duel " + std::to_string(duel) + " turn " + std::to_string(turn) + ": ";
   };
@@ -535,4 +540,16 @@ ReplayDifference CompareReplay(const Replay& recorded, const Replay& now) {
     }
   }
   return {};
+}
+
+}  // namespace
+
+ReplayDifference CompareReplay(const Replay& recorded, const Replay& now) {
+  ReplayDifference d = CompareTurns(recorded, now);
+  if (!d.message.empty() && recorded.keysRead > 0) {
+    d.message += " (the program found " + std::to_string(recorded.keysRead) +
+                 (recorded.keysRead == 1 ? " key" : " keys") +
+                 " pressed during the battle with ISKEY, which a run cannot press)";
+  }
+  return d;
 }

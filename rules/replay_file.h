@@ -48,6 +48,9 @@ struct Replay {
   ArenaField field;
   ArenaOptions options;
   uint64_t inputsHash = 0;  // as read; format 2 only
+  // How often ISKEY found a key the player pressed during a battle on screen: a run of the
+  // inputs presses none, so such a record may part from its run.
+  int keysRead = 0;
   std::vector<ReplayTurn> turns;
   std::vector<ReplayState> states;
   std::vector<ReplayEnd> ends;

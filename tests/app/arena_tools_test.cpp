@@ -143,6 +143,26 @@ TEST_F(ArenaTools, RecordedReplayVerifiesAndAnEditFailsAtItsTurn) {
   }
 }
 
+// A duel on screen whose program found keys with ISKEY says so when its run parts from it.
+TEST_F(ArenaTools, AReplayPartingWhereKeysWereReadSaysSo) {
+  ASSERT_EQ(Run(DuelCommand, {"SNIPER", "HUNTER", "--max-turns", "20", "--record", "a.rep"}).status,
+            0);
+  std::string text = Slurp("a.rep");
+  const size_t inputs = text.find('\n', text.find("inputs ")) + 1;
+  text.insert(inputs, "keys-read 2\n");
+  Put("b.rep", text);
+  Output r = Run(ReplayCommand, {"b.rep"});
+  EXPECT_EQ(r.status, 0) << r.err;  // the keys changed nothing here
+  const size_t hash = text.find("turn 1 7 ") + 9;
+  text[hash] = text[hash] == '0' ? '1' : '0';
+  Put("b.rep", text);
+  r = Run(ReplayCommand, {"b.rep"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("duel 1 turn 7: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("found 2 keys pressed during the battle with ISKEY"), std::string::npos)
+      << r.err;
+}
+
 // Every byte of either program and every cell of the field is guarded by the record's hash
 // of its inputs, whether or not the change would alter the battle.
 TEST_F(ArenaTools, ReplayRefusesAnyChangeOfItsInputs) {
