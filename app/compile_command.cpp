@@ -2,6 +2,8 @@
 // files, exactly as the game's editor compiles and writes them.
 #include "app/compile_command.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -10,6 +12,7 @@
 #include "app/source_listing.h"
 #include "app/source_warnings.h"
 #include "app/user_files.h"
+#include "host/common/safe_write.h"
 #include "lang/code_file.h"
 #include "lang/compiler.h"
 #include "lang/program_check.h"
@@ -52,20 +55,17 @@ int CompileOne(const std::string& arg, bool allErrors) {
   std::string error;
   std::optional<NamedFile> file = ResolveNamedFile(arg, ".prg", error);
   if (!file) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", host::EscapeForTerminal(error).c_str());
     return 2;
   }
-  // The whole file for the warnings, up to a size no source of 250 lines comes near.
-  const std::optional<std::vector<uint8_t>> raw = ReadHostPrefix(file->path, 1u << 20);
   ProgramText text;
-  SourceTextDecoder decoder(text);
-  if (!raw ||
-      !ReadHostFile(file->path, [&](std::span<const uint8_t> b) { return decoder.Take(b); })) {
-    std::fprintf(stderr, "%s.prg: cannot read %s\n", file->name.c_str(), file->path.c_str());
+  std::vector<std::string> warnings;
+  if (!LoadSourceForTools(file->path, text, warnings)) {
+    std::fprintf(stderr, "%s.prg: cannot read %s\n", file->name.c_str(),
+                 host::EscapeForTerminal(file->path.string()).c_str());
     return 2;
   }
-  decoder.Finish();
-  for (const std::string& w : SourceFileWarnings(*raw)) {
+  for (const std::string& w : warnings) {
     std::fprintf(stderr, "%s.prg: warning: %s\n", file->name.c_str(), w.c_str());
   }
 
@@ -90,8 +90,15 @@ int CompileOne(const std::string& arg, bool allErrors) {
   });
   if (!written) {
     const fs::path folder = file->path.parent_path();
-    std::fprintf(stderr, "%s.cod: cannot write in %s\n", file->name.c_str(),
-                 folder.empty() ? "the current folder" : folder.c_str());
+    // A folder that takes new files and no folder in the code file's place: the bytes
+    // themselves did not fit.
+    std::error_code ec;
+    const bool roomless = ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0 &&
+                          !fs::is_directory(folder / (file->name + ".cod"), ec);
+    std::fprintf(stderr, "%s.cod: cannot write in %s%s\n", file->name.c_str(),
+                 folder.empty() ? "the current folder"
+                                : host::EscapeForTerminal(folder.string()).c_str(),
+                 roomless ? ": the disk is full or the file too large; the old file is kept" : "");
     return 2;
   }
   std::printf("%s.cod: %d records\n", file->name.c_str(), program.count);
@@ -109,13 +116,15 @@ void WarnShortenedNames(const std::vector<std::string>& sources) {
     const std::string base = file->path.stem().string();
     if (base.size() > 8) {
       std::fprintf(stderr, "%s: warning: the name is cut to 8 characters: writes %s.cod\n",
-                   file->path.filename().c_str(), file->name.c_str());
+                   host::EscapeForTerminal(file->path.filename().string()).c_str(),
+                   file->name.c_str());
     }
     const fs::path target = file->path.parent_path() / file->name;
     for (const auto& [other, source] : targets) {
       if (other == target && source != file->path.filename().string()) {
         std::fprintf(stderr, "%s: warning: writes %s.cod as %s does; the later one is kept\n",
-                     file->path.filename().c_str(), file->name.c_str(), source.c_str());
+                     host::EscapeForTerminal(file->path.filename().string()).c_str(),
+                     file->name.c_str(), host::EscapeForTerminal(source).c_str());
       }
     }
     targets.emplace_back(target, file->path.filename().string());

@@ -14,6 +14,7 @@
 #include "lang/program_check.h"
 #include "lang/source_file.h"
 #include "pc/dos_files.h"
+#include "host/common/safe_write.h"
 
 namespace fs = std::filesystem;
 
@@ -163,7 +164,7 @@ int RunScript(Debugger& d, const DebugArt& art, const DebugRunOptions& o) {
   bool header = false;
   std::ifstream in(o.script);
   if (!in) {
-    std::cerr << "korvanta debug: cannot read " << o.script << '\n';
+    std::cerr << "korvanta debug: cannot read " << host::EscapeForTerminal(o.script) << '\n';
     return kArenaExitUsage;
   }
   std::string line;
@@ -177,7 +178,7 @@ int RunScript(Debugger& d, const DebugArt& art, const DebugRunOptions& o) {
       words >> name;
       std::string path;
       if (!ScriptFile(o.snapDir, name, path)) {
-        std::cerr << o.script << ":" << number << ": a file name inside the snapshot folder\n";
+        std::cerr << host::EscapeForTerminal(o.script) << ":" << number << ": a file name inside the snapshot folder\n";
         return kArenaExitUsage;
       }
       bool ok = true;
@@ -189,7 +190,7 @@ int RunScript(Debugger& d, const DebugArt& art, const DebugRunOptions& o) {
         ok = static_cast<bool>(out);
       }
       if (!ok) {
-        std::cerr << "korvanta debug: cannot write " << path << '\n';
+        std::cerr << "korvanta debug: cannot write " << host::EscapeForTerminal(path) << '\n';
         return kArenaExitUsage;
       }
       continue;
@@ -208,7 +209,7 @@ int RunScript(Debugger& d, const DebugArt& art, const DebugRunOptions& o) {
       continue;
     }
     if (!d.Command(line)) {
-      std::cerr << o.script << ":" << number << ": " << d.message() << '\n';
+      std::cerr << host::EscapeForTerminal(o.script) << ":" << number << ": " << host::EscapeForTerminal(d.message()) << '\n';
       return kArenaExitUsage;
     }
     if (word == "run" || word == "runback") LogStop(d, o.csv, header);
@@ -385,7 +386,7 @@ int DebugCommand(const std::vector<std::string>& args) {
   std::string error;
   if ((!r.start1.empty() && !ParseStart(r.start1, duel.options.start1, error)) ||
       (!r.start2.empty() && !ParseStart(r.start2, duel.options.start2, error))) {
-    std::cerr << "korvanta debug: " << error << '\n';
+    std::cerr << "korvanta debug: " << host::EscapeForTerminal(error) << '\n';
     return kArenaExitUsage;
   }
   try {
@@ -393,7 +394,7 @@ int DebugCommand(const std::vector<std::string>& args) {
     duel.b = LoadArenaProgram(r.programs[1]);
     duel.field = LoadArenaField(r.series.field);
   } catch (const LoadError& e) {
-    std::cerr << "korvanta debug: " << e.message << '\n';
+    std::cerr << "korvanta debug: " << host::EscapeForTerminal(e.message) << '\n';
     return kArenaExitUsage;
   }
   WarnRefusedStarts(duel.field, duel.options);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/user_files.h"
+#include "host/common/safe_write.h"
 #include "lang/code_file.h"
 #include "lang/disasm.h"
 
@@ -24,14 +25,15 @@ int DisasmCommand(const std::vector<std::string>& args) {
   std::string error;
   std::optional<NamedFile> file = ResolveNamedFile(args[0], ".cod", error);
   if (!file) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", host::EscapeForTerminal(error).c_str());
     return 2;
   }
   // One byte more than the game takes tells whether anything lies beyond its 250 records.
   const std::optional<std::vector<uint8_t>> bytes =
       ReadHostPrefix(file->path, kMaxCodeRecords * 3 + 1);
   if (!bytes) {
-    std::fprintf(stderr, "%s.cod: cannot read %s\n", file->name.c_str(), file->path.c_str());
+    std::fprintf(stderr, "%s.cod: cannot read %s\n", file->name.c_str(),
+                 host::EscapeForTerminal(file->path.string()).c_str());
     return 2;
   }
   CodeRecord area[kMaxCodeRecords];

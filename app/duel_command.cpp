@@ -2,7 +2,7 @@
 // turn-by-turn trace of JSON lines.
 #include "app/duel_command.h"
 
-#include <fstream>
+#include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -12,6 +12,7 @@
 #include "app/profile.h"
 #include "app/replay_command.h"
 #include "app/scenario_duel.h"
+#include "host/common/safe_write.h"
 #include "pc/dos_files.h"
 
 namespace {
@@ -140,29 +141,36 @@ void PrintTextSummary(std::ostream& out, const ArenaProgram& a, const ArenaProgr
   }
 }
 
-// Runs the series, writing its trace to `path` ("-" for stdout) when one is asked for.
+// Runs the series, writing its trace to `path` ("-" for stdout) when one is asked for. A
+// trace file replaces the old one only when it was written whole.
 int RunTracedSeries(const DuelRequest& r, const ArenaField& field, const ArenaProgram& a,
                     const ArenaProgram& b, const ArenaOptions& options, ArenaSeries& series) {
-  std::ofstream traceFile;
-  std::ostream* traceOut = nullptr;
-  if (r.tracePath == "-") {
-    traceOut = &std::cout;
-  } else if (!r.tracePath.empty()) {
-    traceFile.open(r.tracePath, std::ios::binary | std::ios::trunc);
-    if (!traceFile) {
-      std::cerr << "korvanta duel: cannot write " << r.tracePath << '\n';
-      return kArenaExitUsage;
-    }
-    traceOut = &traceFile;
+  if (r.tracePath.empty()) {
+    series = RunArenaSeries(field, a, b, options, nullptr);
+    return kArenaExitOk;
   }
-  const TraceSink sink = [traceOut](std::string_view line) {
-    traceOut->write(line.data(), static_cast<std::streamsize>(line.size()));
-    traceOut->put('\n');
+  if (r.tracePath == "-") {
+    const TraceSink sink = [](std::string_view line) {
+      std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+      std::cout.put('\n');
+    };
+    series = RunArenaSeries(field, a, b, options, &sink);
+    std::cout.flush();
+    return kArenaExitOk;
+  }
+  host::SafeFile trace;
+  if (!trace.Open(r.tracePath)) {
+    std::cerr << "korvanta duel: cannot write " << host::EscapeForTerminal(r.tracePath) << '\n';
+    return kArenaExitUsage;
+  }
+  FILE* f = trace.File();
+  const TraceSink sink = [f](std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fputc('\n', f);
   };
-  series = RunArenaSeries(field, a, b, options, traceOut ? &sink : nullptr);
-  if (traceOut) traceOut->flush();
-  if (traceFile.is_open() && !traceFile) {
-    std::cerr << "korvanta duel: writing " << r.tracePath << " failed\n";
+  series = RunArenaSeries(field, a, b, options, &sink);
+  if (!trace.Commit()) {
+    std::cerr << "korvanta duel: writing " << host::EscapeForTerminal(r.tracePath) << " failed\n";
     return kArenaExitUsage;
   }
   return kArenaExitOk;
@@ -182,7 +190,7 @@ int DuelCommand(const std::vector<std::string>& args) {
   std::string error;
   if ((!r.start1.empty() && !ParseStart(r.start1, options.start1, error)) ||
       (!r.start2.empty() && !ParseStart(r.start2, options.start2, error))) {
-    std::cerr << "korvanta duel: " << error << '\n';
+    std::cerr << "korvanta duel: " << host::EscapeForTerminal(error) << '\n';
     return kArenaExitUsage;
   }
 
@@ -215,7 +223,7 @@ int DuelCommand(const std::vector<std::string>& args) {
       ApplyScenarioStarts(duel.scenario, options);
     }
   } catch (const LoadError& e) {
-    std::cerr << "korvanta duel: " << e.message << '\n';
+    std::cerr << "korvanta duel: " << host::EscapeForTerminal(e.message) << '\n';
     return kArenaExitUsage;
   }
   WarnRefusedStarts(field, options);

@@ -13,6 +13,7 @@
 #include "base/data_file.h"
 #include "field/field_file.h"
 #include "host/common/png.h"
+#include "host/common/safe_write.h"
 
 namespace fs = std::filesystem;
 
@@ -32,21 +33,9 @@ char CellCharacter(CellCode c) {
 }
 
 bool WriteFileWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  const fs::path temporary = path.string() + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) fs::remove(temporary, ec);
-  return !ec;
+  return host::ReplaceFile(path.string(), [&](FILE* f) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  });
 }
 
 int New(const std::vector<std::string>& args) {
@@ -73,19 +62,19 @@ int New(const std::vector<std::string>& args) {
   if (path.extension().empty()) path += ".fld";
   const auto base = UserFileBase(path.filename().string(), ".fld");
   if (!base) {
-    std::cerr << "korvanta field new: '" << path.filename().string()
+    std::cerr << "korvanta field new: '" << host::EscapeForTerminal(path.filename().string())
               << "' is not a field name (1..8 letters and digits)\n";
     return kArenaExitUsage;
   }
   path = path.parent_path() / (*base + ".fld");
   std::error_code ec;
   if (!force && (fs::exists(path, ec) || FindUserFile(path.parent_path(), path.filename().string()))) {
-    std::cerr << "korvanta field new: " << path.string() << " exists (--force replaces it)\n";
+    std::cerr << "korvanta field new: " << host::EscapeForTerminal(path.string()) << " exists (--force replaces it)\n";
     return kArenaExitUsage;
   }
   const ArenaField field = MakeField(r);
   if (!WriteFileWhole(path, EncodeFieldFile(field.grid, field.side))) {
-    std::cerr << "korvanta field new: cannot write " << path.string() << '\n';
+    std::cerr << "korvanta field new: cannot write " << host::EscapeForTerminal(path.string()) << '\n';
     return kArenaExitUsage;
   }
   std::cout << path.string() << ": " << field.side << " x " << field.side << ", "
@@ -106,7 +95,7 @@ int Show(const std::vector<std::string>& args) {
   try {
     field = LoadArenaField(name);
   } catch (const LoadError& e) {
-    std::cerr << "korvanta field show: " << e.message << '\n';
+    std::cerr << "korvanta field show: " << host::EscapeForTerminal(e.message) << '\n';
     return kArenaExitUsage;
   }
   if (!png.empty()) {
@@ -131,7 +120,7 @@ int Show(const std::vector<std::string>& args) {
       }
     }
     if (!host::WritePng(png, w, w, rgb.data())) {
-      std::cerr << "korvanta field show: cannot write " << png << '\n';
+      std::cerr << "korvanta field show: cannot write " << host::EscapeForTerminal(png) << '\n';
       return kArenaExitUsage;
     }
     return 0;
@@ -170,6 +159,6 @@ int FieldCommand(const std::vector<std::string>& args) {
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "new") return New(rest);
   if (args[0] == "show") return Show(rest);
-  std::cerr << "korvanta field: unknown action " << args[0] << '\n' << usage;
+  std::cerr << "korvanta field: unknown action " << host::EscapeForTerminal(args[0]) << '\n' << usage;
   return kArenaExitUsage;
 }

@@ -7,6 +7,7 @@
 #include "app/launch.h"
 #include "pc/machine.h"
 #include "setup/setup.h"
+#include "host/common/safe_write.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "korvanta-setup: " << e.what() << "\nSee korvanta-setup --help.\n";
+    std::cerr << "korvanta-setup: " << host::EscapeForTerminal(e.what()) << "\nSee korvanta-setup --help.\n";
     return kUsageStatus;
   }
   if (options.help) {

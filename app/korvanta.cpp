@@ -25,6 +25,7 @@
 #include "app/versus_command.h"
 #include "host/sdl/window_module.h"
 #include "shell/game.h"
+#include "host/common/safe_write.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ int HelpCommand(const std::vector<std::string>& args) {
     std::cout << entry;
     return 0;
   }
-  std::cerr << "korvanta help: no command " << args[0]
+  std::cerr << "korvanta help: no command " << host::EscapeForTerminal(args[0])
             << ", nor an instruction or topic of the language\nSee korvanta --help, or korvanta "
                "help language.\n";
   return kUsageStatus;
@@ -157,7 +158,7 @@ int RunGameMode(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "korvanta: " << e.what() << "\nSee korvanta --help.\n";
+    std::cerr << "korvanta: " << host::EscapeForTerminal(e.what()) << "\nSee korvanta --help.\n";
     return kUsageStatus;
   }
   if (options.help) {
@@ -176,7 +177,7 @@ int RunGameMode(int argc, char** argv) {
     if (!positionalOnly && arg == "--") {
       positionalOnly = true;
     } else if (!positionalOnly && arg.size() > 1 && arg[0] == '-' && !LooksLikeNumber(arg)) {
-      std::cerr << "korvanta: unknown option " << arg << "\nSee korvanta --help.\n";
+      std::cerr << "korvanta: unknown option " << host::EscapeForTerminal(arg) << "\nSee korvanta --help.\n";
       return kUsageStatus;
     } else {
       numbers.push_back(arg);

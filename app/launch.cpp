@@ -13,6 +13,7 @@
 #include "app/play_folder.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/window_module.h"
+#include "host/common/safe_write.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "app/user_files.h"
 #include "lang/program_check.h"
 #include "lang/source_file.h"
+#include "host/common/safe_write.h"
 
 int LintCommand(const std::vector<std::string>& args) {
   CLI::App app{
@@ -39,16 +40,15 @@ int LintCommand(const std::vector<std::string>& args) {
     }
     std::string error;
     const std::optional<NamedFile> file = ResolveNamedFile(arg, ".prg", error);
-    const auto raw = file ? ReadHostPrefix(file->path, 1u << 20) : std::nullopt;
-    if (!file || !raw) {
-      std::cerr << (file ? file->name + ".prg: cannot read " + file->path.string() : error) << '\n';
+    ProgramText text;
+    std::vector<std::string> loader;
+    if (!file || !LoadSourceForTools(file->path, text, loader)) {
+      std::cerr << host::EscapeForTerminal(file ? file->name + ".prg: cannot read " + file->path.string() : error)
+                << '\n';
       status = 2;
       continue;
     }
-    ProgramText text;
-    DecodeSourceFile(*raw, text);
     const std::string name = file->name + ".prg";
-    const std::vector<std::string> loader = SourceFileWarnings(*raw);
     const ProgramCheck check = CheckProgram(text, true);
     if (!check.diagnostics.empty() || !loader.empty()) status = std::max(status, 1);
     if (json) {

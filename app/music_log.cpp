@@ -13,6 +13,7 @@
 #include "app/arena_inputs.h"
 #include "pc/machine.h"
 #include "sys/music.h"
+#include "host/common/safe_write.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ int MusicLogCommand(const std::vector<std::string>& args) {
     used = 0;
   }
   if (used == 0 || used != position.size() || offset > 0xFFFFFFFFul) {
-    std::cerr << "music-log: --position needs a byte offset, not " << position << '\n';
+    std::cerr << "music-log: --position needs a byte offset, not " << host::EscapeForTerminal(position) << '\n';
     return kExitUsage;
   }
   std::ifstream in(file, std::ios::binary);
@@ -74,7 +75,7 @@ int MusicLogCommand(const std::vector<std::string>& args) {
   if (in) in.seekg(std::streamoff(offset));
   if (in) in.read(reinterpret_cast<char*>(module.data()), kModuleBufferSize);
   if (!in && !in.eof()) {
-    std::cerr << "music-log: cannot read " << file << '\n';
+    std::cerr << "music-log: cannot read " << host::EscapeForTerminal(file) << '\n';
     return kExitUsage;
   }
   module.resize(size_t(in.gcount()));

@@ -13,6 +13,7 @@
 #include "app/play_folder.h"
 #include "app/user_files.h"
 #include "pc/dos_files.h"
+#include "host/common/safe_write.h"
 
 namespace fs = std::filesystem;
 
@@ -66,17 +67,20 @@ std::optional<Replay> LoadReplayFile(const std::string& who, std::string& path, 
   }
   const std::optional<std::vector<uint8_t>> bytes = ReadHostPrefix(path, kMaxReplayBytes + 1);
   if (!bytes) {
-    std::cerr << who << ": cannot read " << path << '\n';
+    std::cerr << who << ": cannot read " << host::EscapeForTerminal(path) << '\n';
     return std::nullopt;
   }
   if (bytes->size() > kMaxReplayBytes) {
-    std::cerr << who << ": " << path << " is too large for a replay\n";
+    std::cerr << who << ": " << host::EscapeForTerminal(path) << " is too large for a replay\n";
     return std::nullopt;
   }
   std::string error;
   std::optional<Replay> replay = ParseReplay(
       std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), error);
-  if (!replay) std::cerr << who << ": " << path << ": " << error << '\n';
+  if (!replay) {
+    std::cerr << who << ": " << host::EscapeForTerminal(path) << ": "
+              << host::EscapeForTerminal(error) << '\n';
+  }
   return replay;
 }
 
@@ -102,7 +106,7 @@ DebugDuel ReplayDuel(const Replay& replay, int duel) {
 
 bool WriteReplayFile(const std::string& path, const Replay& replay) {
   if (WriteHostFileSafely(path, FormatReplay(replay))) return true;
-  std::cerr << "korvanta: cannot write " << path << '\n';
+  std::cerr << "korvanta: cannot write " << host::EscapeForTerminal(path) << '\n';
   return false;
 }
 
@@ -149,7 +153,7 @@ int ReplayCommand(const std::vector<std::string>& args) {
               << " duels verified\n";
   }
   if (!difference.empty()) {
-    std::cerr << "korvanta replay: " << path << ": " << difference << '\n';
+    std::cerr << "korvanta replay: " << host::EscapeForTerminal(path) << ": " << difference << '\n';
     if (!debug) return 1;
   } else if (!htmlPath.empty() &&
              !WriteBattlePage(htmlPath, "korvanta replay", replay->field, replay->fieldName,

@@ -1,52 +1,80 @@
 // What the game's loader does to a source file without a word.
 #include "app/source_warnings.h"
 
-#include "lang/source_file.h"
+#include "app/user_files.h"
+
+void SourceWarningScanner::EndLine() {
+  if (line_ > kProgramLines) {
+    if (content_) {
+      if (!dropped_) firstDropped_ = line_;
+      ++dropped_;
+    }
+  } else {
+    if (length_ > size_t(kProgramLineLength)) {
+      warnings_.push_back("line " + std::to_string(line_) + ": cut after column 26 (" +
+                          std::to_string(length_) + " characters)");
+    }
+    if (tab_) {
+      warnings_.push_back("line " + std::to_string(line_) +
+                          ": holds a tab, which does not separate words; use blanks");
+    }
+  }
+  ++line_;
+  length_ = 0;
+  tab_ = content_ = false;
+}
+
+bool SourceWarningScanner::Take(std::span<const uint8_t> bytes) {
+  for (const uint8_t b : bytes) {
+    if (ended_) return false;
+    const bool afterCr = lastWasCr_;
+    lastWasCr_ = false;
+    if (b == kEndOfFileMark) {
+      ended_ = true;
+    } else if (b == '\r') {
+      EndLine();
+      lastWasCr_ = true;
+    } else if (b == '\n') {
+      // The LF of a CR LF: the CR has ended the line already.
+      if (!afterCr) EndLine();
+    } else {
+      ++length_;
+      tab_ |= b == '\t';
+      content_ |= b != ' ' && b != '\t';
+    }
+  }
+  return !ended_;
+}
+
+std::vector<std::string> SourceWarningScanner::Finish() {
+  if (length_ > 0) EndLine();
+  if (dropped_) {
+    warnings_.push_back("line " + std::to_string(firstDropped_) + ": " +
+                        std::to_string(dropped_) + (dropped_ == 1 ? " line" : " lines") +
+                        " past line 250 not read (a program holds 250 lines)");
+    dropped_ = 0;
+  }
+  return std::move(warnings_);
+}
 
 std::vector<std::string> SourceFileWarnings(std::span<const uint8_t> bytes) {
-  std::vector<std::string> warnings;
-  int line = 1, dropped = 0, firstDropped = 0;
-  size_t length = 0;
-  bool tab = false, content = false;
-  auto endLine = [&] {
-    if (line > kProgramLines) {
-      if (content) {
-        if (!dropped) firstDropped = line;
-        ++dropped;
-      }
-    } else {
-      if (length > size_t(kProgramLineLength)) {
-        warnings.push_back("line " + std::to_string(line) + ": cut after column 26 (" +
-                           std::to_string(length) + " characters)");
-      }
-      if (tab) {
-        warnings.push_back("line " + std::to_string(line) +
-                           ": holds a tab, which does not separate words; use blanks");
-      }
-    }
-    ++line;
-    length = 0;
-    tab = content = false;
-  };
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const uint8_t b = bytes[i];
-    if (b == kEndOfFileMark) break;
-    if (b == '\r') {
-      endLine();
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else if (b == '\n') {
-      endLine();
-    } else {
-      ++length;
-      tab |= b == '\t';
-      content |= b != ' ' && b != '\t';
-    }
+  SourceWarningScanner scanner;
+  scanner.Take(bytes);
+  return scanner.Finish();
+}
+
+bool LoadSourceForTools(const std::filesystem::path& path, ProgramText& text,
+                        std::vector<std::string>& warnings) {
+  SourceTextDecoder decoder(text);
+  SourceWarningScanner scanner;
+  // The decoder is done after 250 lines; the scanner reads on to count what is dropped.
+  if (!ReadHostFile(path, [&](std::span<const uint8_t> b) {
+        decoder.Take(b);
+        return scanner.Take(b);
+      })) {
+    return false;
   }
-  if (length > 0) endLine();
-  if (dropped) {
-    warnings.push_back("line " + std::to_string(firstDropped) + ": " + std::to_string(dropped) +
-                       (dropped == 1 ? " line" : " lines") +
-                       " past line 250 not read (a program holds 250 lines)");
-  }
-  return warnings;
+  decoder.Finish();
+  warnings = scanner.Finish();
+  return true;
 }

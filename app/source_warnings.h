@@ -4,9 +4,32 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "lang/source_file.h"
+
+// The same warnings, gathered from a file fed in pieces of any size; complete after Finish.
+class SourceWarningScanner {
+ public:
+  // False once the end-of-file mark is read: nothing after it counts.
+  bool Take(std::span<const uint8_t> bytes);
+  std::vector<std::string> Finish();
+
+ private:
+  void EndLine();
+  std::vector<std::string> warnings_;
+  int line_ = 1, dropped_ = 0, firstDropped_ = 0;
+  size_t length_ = 0;
+  bool tab_ = false, content_ = false, lastWasCr_ = false, ended_ = false;
+};
+
 // One message a line concerned ("line 12: ..."), split into lines as the loader splits them.
 std::vector<std::string> SourceFileWarnings(std::span<const uint8_t> bytes);
+
+// A source file loaded as the game's editor loads it, in one pass of any length, with the
+// loader's warnings. False when it cannot be read (or is no regular file).
+bool LoadSourceForTools(const std::filesystem::path& path, ProgramText& text,
+                        std::vector<std::string>& warnings);

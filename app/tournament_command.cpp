@@ -18,6 +18,7 @@
 #include "app/stats.h"
 #include "app/tournament_jobs.h"
 #include "app/tournament_schedule.h"
+#include "host/common/safe_write.h"
 
 namespace {
 
@@ -319,7 +320,7 @@ int RunOneJob(const std::string& line) {
   std::string error;
   const std::optional<TournamentJob> job = ParseJob(line, error);
   if (!job) {
-    std::cerr << "korvanta tournament: " << error << '\n';
+    std::cerr << "korvanta tournament: " << host::EscapeForTerminal(error) << '\n';
     return kArenaExitUsage;
   }
   ArenaProgram a, b;
@@ -329,7 +330,7 @@ int RunOneJob(const std::string& line) {
     b = LoadArenaProgram(job->program2);
     field = LoadArenaField(job->field);
   } catch (const LoadError& e) {
-    std::cerr << "korvanta tournament: " << e.message << '\n';
+    std::cerr << "korvanta tournament: " << host::EscapeForTerminal(e.message) << '\n';
     return kArenaExitUsage;
   }
   TournamentJob run = *job;
@@ -355,7 +356,7 @@ int Merge(const std::vector<std::string>& files, const SeriesOptions& o, const R
     if (file != "-") {
       in.open(file);
       if (!in) {
-        std::cerr << "korvanta tournament: cannot read " << file << '\n';
+        std::cerr << "korvanta tournament: cannot read " << host::EscapeForTerminal(file) << '\n';
         return kArenaExitUsage;
       }
     }
@@ -367,7 +368,7 @@ int Merge(const std::vector<std::string>& files, const SeriesOptions& o, const R
       std::string error;
       const std::optional<PairOutcome> outcome = ParseOutcome(line, error);
       if (!outcome) {
-        std::cerr << "korvanta tournament: " << file << ':' << lineNumber << ": " << error << '\n';
+        std::cerr << "korvanta tournament: " << host::EscapeForTerminal(file) << ':' << lineNumber << ": " << host::EscapeForTerminal(error) << '\n';
         return kArenaExitUsage;
       }
       outcomes.push_back(*outcome);
@@ -376,7 +377,7 @@ int Merge(const std::vector<std::string>& files, const SeriesOptions& o, const R
   std::string error;
   const auto ordered = CollectOutcomes(outcomes, error);
   if (!ordered) {
-    std::cerr << "korvanta tournament: " << error << '\n';
+    std::cerr << "korvanta tournament: " << host::EscapeForTerminal(error) << '\n';
     return kArenaExitUsage;
   }
   PrintResults(*ordered, o, r);
@@ -507,7 +508,7 @@ int TournamentCommand(const std::vector<std::string>& args) {
     for (const std::string& n : names) programs.push_back(LoadArenaProgram(n));
     field = LoadArenaField(o.field);
   } catch (const LoadError& e) {
-    std::cerr << "korvanta tournament: " << e.message << '\n';
+    std::cerr << "korvanta tournament: " << host::EscapeForTerminal(e.message) << '\n';
     return kArenaExitUsage;
   }
   std::vector<std::string> hashes;
@@ -517,7 +518,7 @@ int TournamentCommand(const std::vector<std::string>& args) {
     for (const std::string& n : names) {
       if (n.find_first_of(" \t\r\n") != std::string::npos ||
           o.field.find_first_of(" \t\r\n") != std::string::npos) {
-        std::cerr << "korvanta tournament: a plan cannot hold names with blanks: " << n << '\n';
+        std::cerr << "korvanta tournament: a plan cannot hold names with blanks: " << host::EscapeForTerminal(n) << '\n';
         return kArenaExitUsage;
       }
     }

@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <cstdio>
 
+#include "host/common/safe_write.h"
 #include "pc/dos_files.h"
 
 namespace fs = std::filesystem;
@@ -88,21 +89,7 @@ std::optional<std::vector<uint8_t>> ReadHostPrefix(const fs::path& path, size_t 
 }
 
 bool WriteHostFileSafely(const std::filesystem::path& path, std::string_view text) {
-  const std::filesystem::path temporary = path.string() + ".part";
-  std::error_code ec;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temporary, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  return host::ReplaceFile(path.string(), [&](FILE* f) {
+    return std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  });
 }

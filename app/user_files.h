@@ -38,6 +38,7 @@ bool ReadHostFile(const std::filesystem::path& path,
 // The first `limit` bytes of a host file, or nothing when it cannot be read.
 std::optional<std::vector<uint8_t>> ReadHostPrefix(const std::filesystem::path& path, size_t limit);
 
-// Writes `text` to a temporary file beside `path` and renames it into place, so a failed
-// write leaves the old file whole. False (the temporary removed) when either step fails.
+// Writes `text` through host::ReplaceFile: a fresh temporary beside `path`, renamed into
+// place when whole, so a failed write leaves the old file whole and no device, FIFO or link
+// is ever written through. False (the temporary removed) when it fails.
 bool WriteHostFileSafely(const std::filesystem::path& path, std::string_view text);

@@ -9,6 +9,7 @@
 
 #include "app/arena_inputs.h"
 #include "app/stats.h"
+#include "host/common/safe_write.h"
 #include "rules/setup.h"
 
 namespace {
@@ -161,7 +162,7 @@ int VersusCommand(const std::vector<std::string>& args) {
     if (r.fields.empty()) r.fields.push_back("");
     for (const std::string& f : r.fields) s.fields.push_back(LoadArenaField(f));
   } catch (const LoadError& e) {
-    std::cerr << "korvanta versus: " << e.message << '\n';
+    std::cerr << "korvanta versus: " << host::EscapeForTerminal(e.message) << '\n';
     return kArenaExitUsage;
   }
 

@@ -14,7 +14,6 @@ void SourceTextDecoder::EndLine() {
 bool SourceTextDecoder::Take(std::span<const uint8_t> bytes) {
   for (uint8_t b : bytes) {
     if (Done()) return false;
-    ++taken;
     const bool afterCr = lastWasCr;
     lastWasCr = false;
     if (b == '\n') {

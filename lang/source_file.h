@@ -30,17 +30,14 @@ std::string ProgramLineText(const ProgramText& text, int index);
 // the rest blank. A byte 1Ah ends the text. Other bytes are kept as they are.
 void DecodeSourceFile(std::span<const uint8_t> bytes, ProgramText& text);
 
-// No program needs more of a source file than this; reading stops there (a file without
-// line ends would otherwise be read to its end, however large).
-inline constexpr size_t kMaxSourceFileBytes = 65536;
-
-// The same, fed in pieces: Take returns false once 250 lines or kMaxSourceFileBytes are
-// read, and the text is complete after Finish.
+// The same, fed in pieces: Take returns false once 250 lines or the end-of-file mark are
+// read, and the text is complete after Finish. Lines of any length are read to their end
+// (only their first 26 characters are kept), so no size of file changes the program.
 struct SourceTextDecoder {
   explicit SourceTextDecoder(ProgramText& text);
   bool Take(std::span<const uint8_t> bytes);
   void Finish();
-  bool Done() const { return ended || line >= kProgramLines || taken >= kMaxSourceFileBytes; }
+  bool Done() const { return ended || line >= kProgramLines; }
 
  private:
   void EndLine();
@@ -49,7 +46,6 @@ struct SourceTextDecoder {
   size_t column = 0;  // characters seen on it so far
   bool lastWasCr = false;
   bool ended = false;  // the end-of-file mark was read
-  size_t taken = 0;    // bytes read so far
 };
 
 // DOS's end-of-file mark in a text file.

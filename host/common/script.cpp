@@ -1,6 +1,7 @@
 // Scripts of the headless runs: a timeline of input and snapshots, one command a line.
 #include "host/common/script.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -66,6 +67,15 @@ bool ParseButton(std::string_view s, uint16_t& buttons) {
 }
 
 // A file name without a folder: no '/', not "." or "..", no control characters.
+bool EndsWithCaseless(std::string_view s, std::string_view tail) {
+  if (s.size() < tail.size()) return false;
+  s = s.substr(s.size() - tail.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(s[i])) != tail[i]) return false;
+  }
+  return true;
+}
+
 bool IsBaseName(std::string_view s) {
   if (s.empty() || s == "." || s == "..") return false;
   for (char c : s) {
@@ -156,6 +166,14 @@ bool ParseScriptLine(std::string_view rawLine, int lineNumber,
     if (!IsBaseName(rest)) {
       error = "'" + std::string(rest) + "' is not a plain file name: " + std::string(name) +
               " writes only into the snap folder (--snap-dir)";
+      return false;
+    }
+    // The snap folder may hold other files (the data file, settings): a snapshot only ever
+    // writes a picture or a dump under its own kind of name.
+    const std::string_view wanted = name == "snap" ? ".png" : ".vga";
+    if (rest.size() <= wanted.size() || !EndsWithCaseless(rest, wanted)) {
+      error = "'" + std::string(rest) + "': a " + std::string(name) + " file's name ends in " +
+              std::string(wanted);
       return false;
     }
     c.op = name == "snap" ? ScriptOp::kSnap : ScriptOp::kDump;

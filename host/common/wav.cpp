@@ -41,36 +41,37 @@ WavWriter::~WavWriter() { Close(); }
 
 bool WavWriter::Open(const std::string& path, int rate) {
   Close();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return false;
+  if (!out_.Open(path)) return false;
   frames_ = 0;
   rate_ = rate;
   failed_ = false;
   uint8_t header[kHeaderSize];
   MakeHeader(header, rate_, 0);
-  if (std::fwrite(header, 1, kHeaderSize, file_) != kHeaderSize) failed_ = true;
+  if (std::fwrite(header, 1, kHeaderSize, out_.File()) != kHeaderSize) failed_ = true;
   return !failed_;
 }
 
 void WavWriter::Write(const int16_t* frames, size_t count) {
-  if (!file_ || failed_ || count == 0) return;
+  if (!out_.IsOpen() || failed_ || count == 0) return;
   if (frames_ + count > kMaxFrames) count = static_cast<size_t>(kMaxFrames - frames_);
   if (count == 0) return;
   std::vector<uint8_t> bytes(count * kBytesPerFrame);
   for (size_t i = 0; i < count * 2; ++i) Put16(&bytes[i * 2], static_cast<uint16_t>(frames[i]));
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_.File()) != bytes.size()) failed_ = true;
   frames_ += count;
 }
 
 bool WavWriter::Close() {
-  if (!file_) return true;
+  if (!out_.IsOpen()) return true;
   uint8_t header[kHeaderSize];
   MakeHeader(header, rate_, static_cast<uint32_t>(frames_ * kBytesPerFrame));
-  bool ok = !failed_ && std::fseek(file_, 0, SEEK_SET) == 0 &&
-            std::fwrite(header, 1, kHeaderSize, file_) == kHeaderSize;
-  if (std::fclose(file_) != 0) ok = false;
-  file_ = nullptr;
-  return ok;
+  FILE* f = out_.File();
+  if (failed_ || std::fseek(f, 0, SEEK_SET) != 0 ||
+      std::fwrite(header, 1, kHeaderSize, f) != kHeaderSize) {
+    out_.Abandon();
+    return false;
+  }
+  return out_.Commit();
 }
 
 }  // namespace host

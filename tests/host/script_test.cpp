@@ -111,6 +111,12 @@ TEST(ScriptLine, BadLinesSayWhatIsWrong) {
       {"snap a/b/c.png", "not a plain file name"},
       {"dump ..", "not a plain file name"},
       {"dump a\x1b[2Jb", "not a plain file name"},
+      // Nothing but pictures and dumps: the data file or settings beside them stay whole.
+      {"snap korvanta.dat", "ends in .png"},
+      {"snap .png", "ends in .png"},
+      {"snap menu.vga", "ends in .png"},
+      {"dump korvanta.cfg", "ends in .vga"},
+      {"dump menu.png", "ends in .vga"},
       {"keycode 256 0", "within 0..255"},
       {"keycode 0x 1", "within 0..255"},
       {"flags 0x1FF", "within 0..255"},

@@ -71,9 +71,9 @@ run_once() {
         else
           echo "snap $file missing"
         fi
-        state="$dir/run/$file.state"
+        state="$dir/run/$file.vga"
         if [ -f "$state" ]; then echo "state $file $(digest "$state")"; else echo "state $file missing"; fi
-        printf '%s\n%s\n' "$file" "$file.state" >>"$dir/taken.txt"
+        printf '%s\n%s\n' "$file" "$file.vga" >>"$dir/taken.txt"
       else
         if [ -f "$dir/run/$file" ]; then echo "dump $file $(digest "$dir/run/$file")"; else echo "dump $file missing"; fi
         printf '%s\n' "$file" >>"$dir/taken.txt"
@@ -146,7 +146,7 @@ awk -v run="$dir/run" -v dir="$dir" '
       where = ""
       if (got[k] == "missing") { print "  " k ": " want[k] " -> not written"; continue }
       if (k ~ /^snap /) where = "; new picture: " run "/" file
-      else if (k ~ /^state /) where = "; new VRAM+DAC: " run "/" file ".state (picture " run "/" file ")"
+      else if (k ~ /^state /) where = "; new VRAM+DAC: " run "/" file ".vga (picture " run "/" file ")"
       else if (k ~ /^(dump|file) /) where = "; new file: " run "/" file
       else if (k == "stdout" || k == "stderr") where = "; new output: " dir "/" k ".txt"
       print "  " k ": " want[k] " -> " got[k] where

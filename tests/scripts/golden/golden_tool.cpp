@@ -19,7 +19,7 @@
 namespace {
 
 // The name of the dump taken beside a snapshot.
-std::string StateName(const std::string& snap) { return snap + ".state"; }
+std::string StateName(const std::string& snap) { return snap + ".vga"; }
 
 // Script text for a file name: '#' and '\' would otherwise start a comment or an escape.
 std::string Escaped(const std::string& name) {
