@@ -60,9 +60,9 @@ int CompileOne(const std::string& arg, bool allErrors) {
   }
   ProgramText text;
   std::vector<std::string> warnings;
-  if (!LoadSourceForTools(file->path, text, warnings)) {
-    std::fprintf(stderr, "%s.prg: cannot read %s\n", file->name.c_str(),
-                 host::EscapeForTerminal(file->path.string()).c_str());
+  if (const auto problem = LoadSourceForTools(file->path, text, warnings)) {
+    std::fprintf(stderr, "%s.prg: %s\n", file->name.c_str(),
+                 host::EscapeForTerminal(*problem).c_str());
     return 2;
   }
   for (const std::string& w : warnings) {

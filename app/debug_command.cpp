@@ -8,6 +8,8 @@
 
 #include "app/arena_inputs.h"
 #include "app/replay_command.h"
+#include "app/source_warnings.h"
+#include "app/user_files.h"
 #include "debug/debug_view.h"
 #include "host/common/png.h"
 #include "lang/compiler.h"
@@ -64,12 +66,9 @@ int ParseDebug(const std::vector<std::string>& args, DebugRequest& r) {
 // The source of a program, when the .prg compiles to exactly the program's code; else
 // nothing (the debugger then shows the disassembly and numbers instructions).
 DebugSource SourceLines(const std::string& path, const ArenaProgram& program) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  if (bytes.size() > 64 * 1024) return {};
   ProgramText text;
-  DecodeSourceFile(bytes, text);
+  std::vector<std::string> warnings;
+  if (LoadSourceForTools(path, text, warnings)) return {};
   const ProgramCheck check = CheckProgram(text, false);
   if (check.errors || check.records != program.code) return {};
   DebugSource source;
@@ -160,61 +159,74 @@ void LogStop(const Debugger& d, bool csv, bool& header) {
   std::cout << '\n';
 }
 
+// No debugger command comes near this.
+constexpr size_t kMaxScriptLine = 4096;
+
 int RunScript(Debugger& d, const DebugArt& art, const DebugRunOptions& o) {
   bool header = false;
-  std::ifstream in(o.script);
-  if (!in) {
-    std::cerr << "korvanta debug: cannot read " << host::EscapeForTerminal(o.script) << '\n';
-    return kArenaExitUsage;
-  }
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
+  int status = kArenaExitOk;
+  const std::string script = host::EscapeForTerminal(o.script);
+  // Each line's work; false ends the script with `status`.
+  const auto take = [&](std::string_view text, int number) {
+    std::string line(text);
     if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
     std::istringstream words(line);
     std::string word, name;
     words >> word;
-    if (word.empty()) continue;
+    if (word.empty()) return true;
+    status = kArenaExitUsage;
     if (word == "snap" || word == "state") {
       words >> name;
       std::string path;
       if (!ScriptFile(o.snapDir, name, path)) {
-        std::cerr << host::EscapeForTerminal(o.script) << ":" << number << ": a file name inside the snapshot folder\n";
-        return kArenaExitUsage;
+        std::cerr << script << ":" << number << ": a file name inside the snapshot folder\n";
+        return false;
       }
       bool ok = true;
       if (word == "snap") {
         ok = Snap(d, art, path);
       } else {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << StateRecord(d) << '\n';
-        ok = static_cast<bool>(out);
+        const std::string record = StateRecord(d) + '\n';
+        ok = host::ReplaceFile(path, [&](FILE* f) {
+          return std::fwrite(record.data(), 1, record.size(), f) == record.size();
+        });
       }
       if (!ok) {
         std::cerr << "korvanta debug: cannot write " << host::EscapeForTerminal(path) << '\n';
-        return kArenaExitUsage;
+        return false;
       }
-      continue;
-    }
-    if (word == "key") {
+    } else if (word == "key") {
       // A key of the window, as its keyboard gives it (SDL's names; "shift" after it).
       std::string modifier;
       words >> name >> modifier;
       if (name.empty() || (!modifier.empty() && modifier != "shift")) {
-        std::cerr << o.script << ":" << number << ": key NAME [shift]\n";
-        return kArenaExitUsage;
+        std::cerr << script << ":" << number << ": key NAME [shift]\n";
+        return false;
       }
       const bool running = name == "F5" && !d.entering();
       DebugKey(d, name, modifier == "shift");
       if (running) LogStop(d, o.csv, header);
-      continue;
+    } else {
+      if (!d.Command(line)) {
+        std::cerr << script << ":" << number << ": " << host::EscapeForTerminal(d.message())
+                  << '\n';
+        return false;
+      }
+      if (word == "run" || word == "runback") LogStop(d, o.csv, header);
     }
-    if (!d.Command(line)) {
-      std::cerr << host::EscapeForTerminal(o.script) << ":" << number << ": " << host::EscapeForTerminal(d.message()) << '\n';
-      return kArenaExitUsage;
-    }
-    if (word == "run" || word == "runback") LogStop(d, o.csv, header);
+    status = kArenaExitOk;
+    return true;
+  };
+  const LineRead read = ReadHostLines(o.script, kMaxScriptLine, take);
+  if (read == LineRead::kUnreadable) {
+    std::cerr << "korvanta debug: cannot read " << script << '\n';
+    return kArenaExitUsage;
   }
-  return kArenaExitOk;
+  if (read == LineRead::kLineTooLong) {
+    std::cerr << "korvanta debug: " << script << ": a line too long for a debugger command\n";
+    return kArenaExitUsage;
+  }
+  return status;
 }
 
 // The game's last duel, checked against its record first so that what the debugger shows is
@@ -225,7 +237,8 @@ int DebugLastDuel(DebugRunOptions run) {
   if (!replay) return kArenaExitUsage;
   const ReplayDifference found = CheckReplay("korvanta debug", path, *replay);
   if (!found.message.empty()) {
-    std::cerr << "korvanta debug: " << path << ": " << found.message << '\n';
+    std::cerr << "korvanta debug: " << host::EscapeForTerminal(path) << ": " << found.message
+              << '\n';
     if (found.duel == 0) return 1;
     run.startTurn = found.turn;
   }

@@ -2,7 +2,6 @@
 #include "app/field_command.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 

@@ -42,8 +42,9 @@ int LintCommand(const std::vector<std::string>& args) {
     const std::optional<NamedFile> file = ResolveNamedFile(arg, ".prg", error);
     ProgramText text;
     std::vector<std::string> loader;
-    if (!file || !LoadSourceForTools(file->path, text, loader)) {
-      std::cerr << host::EscapeForTerminal(file ? file->name + ".prg: cannot read " + file->path.string() : error)
+    const auto problem = file ? LoadSourceForTools(file->path, text, loader) : error;
+    if (problem) {
+      std::cerr << host::EscapeForTerminal(file ? file->name + ".prg: " + *problem : error)
                 << '\n';
       status = 2;
       continue;

@@ -13,6 +13,7 @@
 #include "app/arena_inputs.h"
 #include "pc/machine.h"
 #include "sys/music.h"
+#include "app/user_files.h"
 #include "host/common/safe_write.h"
 
 namespace {
@@ -69,16 +70,15 @@ int MusicLogCommand(const std::vector<std::string>& args) {
     std::cerr << "music-log: --position needs a byte offset, not " << host::EscapeForTerminal(position) << '\n';
     return kExitUsage;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> module(static_cast<size_t>(kModuleBufferSize));
-  // As the player's loader does: a position past the end gives an empty module.
-  if (in) in.seekg(std::streamoff(offset));
-  if (in) in.read(reinterpret_cast<char*>(module.data()), kModuleBufferSize);
-  if (!in && !in.eof()) {
+  // As the player's loader does: a position past the end gives an empty module. Only a
+  // regular file: a FIFO or a device could block or never end.
+  std::optional<std::vector<uint8_t>> read =
+      ReadHostRange(file, offset, static_cast<size_t>(kModuleBufferSize));
+  if (!read) {
     std::cerr << "music-log: cannot read " << host::EscapeForTerminal(file) << '\n';
     return kExitUsage;
   }
-  module.resize(size_t(in.gcount()));
+  std::vector<uint8_t> module = std::move(*read);
 
   // The player talks to the chip through the machine's ports; no window, no data file.
   pc::Machine machine;

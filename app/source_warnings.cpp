@@ -63,18 +63,22 @@ std::vector<std::string> SourceFileWarnings(std::span<const uint8_t> bytes) {
   return scanner.Finish();
 }
 
-bool LoadSourceForTools(const std::filesystem::path& path, ProgramText& text,
-                        std::vector<std::string>& warnings) {
+std::optional<std::string> LoadSourceForTools(const std::filesystem::path& path,
+                                              ProgramText& text,
+                                              std::vector<std::string>& warnings) {
   SourceTextDecoder decoder(text);
   SourceWarningScanner scanner;
-  // The decoder is done after 250 lines; the scanner reads on to count what is dropped.
+  // The scanner reads on past line 250 to count what is dropped, as far as the decoder may.
+  size_t taken = 0;
   if (!ReadHostFile(path, [&](std::span<const uint8_t> b) {
         decoder.Take(b);
-        return scanner.Take(b);
+        taken += b.size();
+        return scanner.Take(b) && taken <= kMaxSourceFileBytes;
       })) {
-    return false;
+    return "cannot read " + path.string();
   }
+  if (decoder.TooLong()) return "more than 16 MiB before its 250th line: not a program source";
   decoder.Finish();
   warnings = scanner.Finish();
-  return true;
+  return std::nullopt;
 }

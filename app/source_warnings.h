@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,7 +30,9 @@ class SourceWarningScanner {
 // One message a line concerned ("line 12: ..."), split into lines as the loader splits them.
 std::vector<std::string> SourceFileWarnings(std::span<const uint8_t> bytes);
 
-// A source file loaded as the game's editor loads it, in one pass of any length, with the
-// loader's warnings. False when it cannot be read (or is no regular file).
-bool LoadSourceForTools(const std::filesystem::path& path, ProgramText& text,
-                        std::vector<std::string>& warnings);
+// A source file loaded as the game's editor loads it, in one pass, with the loader's
+// warnings. A message (and no text) when it cannot be read, is no regular file, or is too
+// long for the editor to load.
+std::optional<std::string> LoadSourceForTools(const std::filesystem::path& path,
+                                              ProgramText& text,
+                                              std::vector<std::string>& warnings);

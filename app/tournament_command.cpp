@@ -18,6 +18,7 @@
 #include "app/stats.h"
 #include "app/tournament_jobs.h"
 #include "app/tournament_schedule.h"
+#include "app/user_files.h"
 #include "host/common/safe_write.h"
 
 namespace {
@@ -348,30 +349,39 @@ int RunOneJob(const std::string& line) {
   return kArenaExitOk;
 }
 
+// A result line holds two names, a field and the counts of one pairing.
+constexpr size_t kMaxResultLine = 4096;
+
 int Merge(const std::vector<std::string>& files, const SeriesOptions& o, const ResultOptions& r,
           const std::string& html) {
   std::vector<PairOutcome> outcomes;
   for (const std::string& file : files) {
-    std::ifstream in;
-    if (file != "-") {
-      in.open(file);
-      if (!in) {
-        std::cerr << "korvanta tournament: cannot read " << host::EscapeForTerminal(file) << '\n';
-        return kArenaExitUsage;
-      }
-    }
-    std::istream& source = file == "-" ? std::cin : in;
-    int lineNumber = 0;
-    for (std::string line; std::getline(source, line);) {
-      ++lineNumber;
-      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-      std::string error;
-      const std::optional<PairOutcome> outcome = ParseOutcome(line, error);
+    std::string error;
+    int errorLine = 0;
+    const LineRead read = ReadHostLines(file, kMaxResultLine, [&](std::string_view line, int n) {
+      if (line.find_first_not_of(" \t\r") == std::string_view::npos) return true;
+      const std::optional<PairOutcome> outcome = ParseOutcome(std::string(line), error);
       if (!outcome) {
-        std::cerr << "korvanta tournament: " << host::EscapeForTerminal(file) << ':' << lineNumber << ": " << host::EscapeForTerminal(error) << '\n';
-        return kArenaExitUsage;
+        errorLine = n;
+        return false;
       }
       outcomes.push_back(*outcome);
+      return true;
+    });
+    const std::string shown = host::EscapeForTerminal(file);
+    if (read == LineRead::kUnreadable) {
+      std::cerr << "korvanta tournament: cannot read " << shown
+                << " (a file of results, or - for standard input)\n";
+      return kArenaExitUsage;
+    }
+    if (read == LineRead::kLineTooLong) {
+      std::cerr << "korvanta tournament: " << shown << ": a line too long for a result line\n";
+      return kArenaExitUsage;
+    }
+    if (read == LineRead::kStopped) {
+      std::cerr << "korvanta tournament: " << shown << ':' << errorLine << ": "
+                << host::EscapeForTerminal(error) << '\n';
+      return kArenaExitUsage;
     }
   }
   std::string error;

@@ -93,3 +93,66 @@ bool WriteHostFileSafely(const std::filesystem::path& path, std::string_view tex
     return std::fwrite(text.data(), 1, text.size(), f) == text.size();
   });
 }
+
+std::optional<std::vector<uint8_t>> ReadHostRange(const fs::path& path, uint64_t offset,
+                                                  size_t count) {
+  const int fd = pc::OpenRegularFile(path.string());
+  if (fd < 0) return std::nullopt;
+  std::vector<uint8_t> bytes(count);
+  size_t got = 0;
+  bool ok = true;
+  while (got < count) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, count - got, off_t(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  bytes.resize(got);
+  return bytes;
+}
+
+LineRead ReadHostLines(const std::string& path, size_t maxLine,
+                       const std::function<bool(std::string_view, int)>& take) {
+  const bool standardInput = path == "-";
+  const int fd = standardInput ? 0 : pc::OpenRegularFile(path);
+  if (fd < 0) return LineRead::kUnreadable;
+  std::string line;
+  int number = 0;
+  LineRead result = LineRead::kDone;
+  auto endLine = [&] {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return take(line, ++number);
+  };
+  uint8_t buffer[65536];
+  for (bool reading = true; reading;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) result = LineRead::kUnreadable;
+    if (got <= 0) {
+      if (got == 0 && !line.empty() && !endLine()) result = LineRead::kStopped;
+      break;
+    }
+    for (ssize_t i = 0; i < got && reading; ++i) {
+      if (buffer[i] != '\n') {
+        // One byte over the bound for the CR of a CR LF.
+        if (line.size() > maxLine) {
+          result = LineRead::kLineTooLong;
+          reading = false;
+        } else {
+          line += char(buffer[i]);
+        }
+        continue;
+      }
+      if (!endLine()) {
+        result = LineRead::kStopped;
+        reading = false;
+      }
+      line.clear();
+    }
+  }
+  if (!standardInput) ::close(fd);
+  return result;
+}

@@ -42,3 +42,15 @@ std::optional<std::vector<uint8_t>> ReadHostPrefix(const std::filesystem::path& 
 // place when whole, so a failed write leaves the old file whole and no device, FIFO or link
 // is ever written through. False (the temporary removed) when it fails.
 bool WriteHostFileSafely(const std::filesystem::path& path, std::string_view text);
+
+// `count` bytes of a regular host file from byte `offset` on (fewer where it ends), or
+// nothing when it cannot be read.
+std::optional<std::vector<uint8_t>> ReadHostRange(const std::filesystem::path& path,
+                                                  uint64_t offset, size_t count);
+
+// Text read a line at a time (LF or CR LF ends one), from a regular host file or, for "-",
+// standard input: `take` gets each line without its end and its number, and stops the
+// reading by returning false. A line longer than `maxLine` is refused, never collected.
+enum class LineRead { kDone, kUnreadable, kLineTooLong, kStopped };
+LineRead ReadHostLines(const std::string& path, size_t maxLine,
+                       const std::function<bool(std::string_view, int)>& take);

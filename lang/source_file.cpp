@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/fatal_exit.h"
 #include "lang/user_file.h"
 
 SourceTextDecoder::SourceTextDecoder(ProgramText& t) : text(t) { ClearProgramText(text); }
@@ -14,6 +15,8 @@ void SourceTextDecoder::EndLine() {
 bool SourceTextDecoder::Take(std::span<const uint8_t> bytes) {
   for (uint8_t b : bytes) {
     if (Done()) return false;
+    ++taken;
+    if (TooLong()) return false;
     const bool afterCr = lastWasCr;
     lastWasCr = false;
     if (b == '\n') {
@@ -88,6 +91,9 @@ bool LoadSourceFile(std::string_view programName, ProgramText& text) {
   if (!ReadUserFileChunks(SourceFileName(programName),
                           [&](std::span<const uint8_t> chunk) { return decoder.Take(chunk); })) {
     return false;
+  }
+  if (decoder.TooLong()) {
+    FatalExit(6, SourceFileName(programName) + ": more than 16 MiB before its 250th line");
   }
   decoder.Finish();
   return true;

@@ -30,14 +30,20 @@ std::string ProgramLineText(const ProgramText& text, int index);
 // the rest blank. A byte 1Ah ends the text. Other bytes are kept as they are.
 void DecodeSourceFile(std::span<const uint8_t> bytes, ProgramText& text);
 
+// A source longer than this before its 250th line ends is refused, never loaded in part:
+// no program comes near it, and a file without line ends could otherwise be read for ever.
+inline constexpr size_t kMaxSourceFileBytes = size_t(16) << 20;
+
 // The same, fed in pieces: Take returns false once 250 lines or the end-of-file mark are
 // read, and the text is complete after Finish. Lines of any length are read to their end
-// (only their first 26 characters are kept), so no size of file changes the program.
+// (only their first 26 characters are kept), so no size of file changes the program; past
+// kMaxSourceFileBytes the decoder stops and says TooLong, its text unusable.
 struct SourceTextDecoder {
   explicit SourceTextDecoder(ProgramText& text);
   bool Take(std::span<const uint8_t> bytes);
   void Finish();
-  bool Done() const { return ended || line >= kProgramLines; }
+  bool Done() const { return ended || line >= kProgramLines || TooLong(); }
+  bool TooLong() const { return taken > kMaxSourceFileBytes; }
 
  private:
   void EndLine();
@@ -46,6 +52,7 @@ struct SourceTextDecoder {
   size_t column = 0;  // characters seen on it so far
   bool lastWasCr = false;
   bool ended = false;  // the end-of-file mark was read
+  size_t taken = 0;    // bytes read so far
 };
 
 // DOS's end-of-file mark in a text file.
@@ -61,7 +68,8 @@ std::vector<uint8_t> EncodeSourceFile(const ProgramText& text);
 std::string SourceFileName(std::string_view programName);
 
 // Clears `text` and loads programName + ".prg" into it. Returns false, leaving the text
-// blank, when the file cannot be opened; a read or close failure ends with FatalExit(6).
+// blank, when the file cannot be opened; a read or close failure, or a file too long for
+// any program, ends with FatalExit(6).
 bool LoadSourceFile(std::string_view programName, ProgramText& text);
 
 // Creates programName + ".prg" anew with the text; a failure ends with FatalExit(6).

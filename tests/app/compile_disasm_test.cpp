@@ -84,14 +84,16 @@ TEST_F(Commands, CompileRefusesNamesThatAreNoProgramName) {
 }
 
 // A source that never ends a line (here a sparse terabyte) or never ends at all (a FIFO) is
-// not read for ever: reading stops where no program can reach, and only regular files count.
+// not read for ever: past any program's length it is refused, never compiled in part, and
+// only regular files count.
 TEST_F(Commands, CompileStopsOnEndlessSources) {
   { std::ofstream(scratch.Dir() / "huge.prg") << "RET"; }
   std::filesystem::resize_file(scratch.Dir() / "huge.prg", uintmax_t(1) << 40);
   ASSERT_EQ(::mkfifo((scratch.Dir() / "pipe.prg").c_str(), 0600), 0);
   CommandRun r = Capture([&] { return CompileCommand({Path("huge.prg"), Path("pipe.prg")}); });
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("HUGE.prg:1: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("HUGE.prg: more than 16 MiB"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(scratch.Dir() / "HUGE.cod"));
   EXPECT_NE(r.err.find("PIPE.prg: cannot open"), std::string::npos) << r.err;
 }
 

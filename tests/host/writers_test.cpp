@@ -1,11 +1,13 @@
 // PNG and WAV files, the screen renderings behind them, and the text screen for a terminal.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "host/common/font8x16.h"
 #include "host/common/png.h"
@@ -81,6 +83,19 @@ TEST(Png, FailedWriteLeavesTheOldFileAndNoTemporary) {
 TEST(TerminalText, UnprintableBytesAreEscaped) {
   EXPECT_EQ(EscapeForTerminal("key F1"), "key F1");
   EXPECT_EQ(EscapeForTerminal("a\x1b]0;x\x07\xe9\x7f"), "a\\x1b]0;x\\x07\\xe9\\x7f");
+  // Names in UTF-8 stay readable; the C1 controls, broken and overlong sequences do not pass.
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87.prg", "za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87.prg"},
+      {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},        // CSI as a C1 control
+      {"\xc0\x9b", "\\xc0\\x9b"},              // overlong
+      {"\xe2\x82", "\\xe2\\x82"},              // cut short
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},    // a surrogate
+      {"\xf0\x9f\x9a\x80", "\xf0\x9f\x9a\x80"},  // beyond the first plane
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeForTerminal(c.text), c.shown) << c.text;
 }
 
 TEST(VgaRendering, PixelsGoThroughTheDacWidenedToEightBits) {
@@ -190,6 +205,40 @@ TEST(Wav, HeaderAndSamplesReadBack) {
   EXPECT_EQ(Le32(&b[40]), 12u);
   const int16_t want[] = {1, -1, 32767, -32768, 256, 0};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(int16_t(Le16(&b[44 + 2 * i])), want[i]) << i;
+}
+
+// A recording that cannot be written whole (a file-size limit) leaves the old file, and one
+// onto a FIFO is refused before anything is written.
+TEST(Wav, FailedRecordingKeepsTheOldFile) {
+  auto dir = testing::ScratchDir("wav_keep");
+  const std::filesystem::path old = dir / "old.wav";
+  { std::ofstream(old) << "old"; }
+  std::vector<int16_t> frames(20000, 1234);
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tight = saved;
+  tight.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+  bool closed = true;
+  {
+    WavWriter w;
+    const bool opened = w.Open(old.string());
+    w.Write(frames.data(), frames.size() / 2);
+    closed = opened && w.Close();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(testing::ReadBytes(old), std::vector<uint8_t>({'o', 'l', 'd'}));
+  const std::filesystem::path fifo = dir / "pipe.wav";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  WavWriter w;
+  EXPECT_FALSE(w.Open(fifo.string()));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 2);
 }
 
 TEST(Wav, EmptyRecordingIsAValidFileAndDestructorCloses) {

@@ -157,6 +157,21 @@ TEST(SourceFile, FedInPiecesReadsTheSame) {
   EXPECT_EQ(whole, pieces);
 }
 
+// However long a line, the lines after it are read as lines: no size of file changes the
+// program.
+TEST(SourceFile, LongLinesNeverShiftTheLinesAfterThem) {
+  for (const size_t length : {size_t(26), size_t(65533), size_t(1) << 20}) {
+    SCOPED_TRACE(length);
+    const std::string bytes = "; " + std::string(length, 'X') + "\r\nFORWD 12\r\n" +
+                              std::string(200, 'Y') + "\nRET";
+    ProgramText text;
+    DecodeSourceFile(Bytes(bytes), text);
+    EXPECT_EQ(ProgramLineText(text, 1), "FORWD 12");
+    EXPECT_EQ(ProgramLineText(text, 2), std::string(26, 'Y'));
+    EXPECT_EQ(ProgramLineText(text, 3), "RET");
+  }
+}
+
 TEST(SourceFile, LoadAndSaveThroughTheMachine) {
   ScratchMachine m("source-files");
   ProgramText text = MakeText({"START FORWD 5", "JMP START"});

@@ -15,6 +15,13 @@ korvanta_case(compile_unwritable_here 2 STDERR "B\\.cod: cannot write in [^ ]"
 # Under a file-size limit the failed save is reported, and no temporary is left.
 korvanta_case(compile_under_file_size_limit 0 STDERR "A\\.cod: cannot write in"
               COMMAND sh ${HARD}.sh file_size_limit ${K})
+# The tools' own files: a FIFO or a planted link is never written through, a failed write
+# keeps the old file.
+korvanta_case(tool_targets 0 COMMAND sh ${HARD}.sh tool_targets ${K} ${DEMO_DIR})
+korvanta_case(tool_write_failures 0 COMMAND sh ${HARD}.sh tool_write_failures ${K} ${DEMO_DIR})
+korvanta_case(tool_readers 0 COMMAND sh ${HARD}.sh tool_readers ${K} ${DEMO_DIR})
+set_tests_properties(script.tool_readers PROPERTIES TIMEOUT 150)
+korvanta_case(long_source_lines 0 COMMAND sh ${HARD}.sh long_source_lines ${K})
 # Snapshots stay in the snap folder.
 korvanta_case(snap_outside_refused 2 STDERR "not a plain file name"
               COMMAND sh ${HARD}.sh snap_outside ${K})

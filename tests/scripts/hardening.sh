@@ -3,7 +3,66 @@
 # Each runs in the current (fresh) folder and exits with the program's status, or 99 when
 # something around it is wrong.
 k=$2
+fail() { echo "$*" >&2; exit 99; }
 case $1 in
+  tool_targets)
+    # What the tools write never replaces a FIFO and never follows a planted name.
+    cp "$3"/DEMO.cod . || exit 99
+    mkfifo pipe P.fld || exit 99
+    "$k" duel DEMO DEMO --record pipe 2>>err.txt
+    "$k" duel DEMO DEMO --trace pipe 2>>err.txt
+    "$k" field new P --size 6 --force 2>>err.txt
+    [ -p pipe ] && [ -p P.fld ] || fail "a FIFO was replaced"
+    echo keep >victim
+    ln -s victim rec.part && ln -s victim G.fld.part || exit 99
+    "$k" duel DEMO DEMO --record rec >/dev/null || fail "--record failed"
+    "$k" field new G --size 6 >/dev/null || fail "field new failed"
+    [ "$(cat victim)" = keep ] || fail "a planted link was followed"
+    [ -f rec ] && [ -f G.fld ] || fail "nothing written"
+    grep -q "cannot write pipe" err.txt || fail "no message: $(cat err.txt)"
+    exit 0 ;;
+  tool_readers)
+    # Readers never wait on a FIFO nor read a device for ever; a folder is no file of results.
+    cp "$3"/DEMO.cod . || exit 99
+    mkfifo pipe && mkdir folder || exit 99
+    for c in "music-log pipe --ticks 5" "tournament --merge pipe" "tournament --merge /dev/zero" \
+             "tournament --merge folder" "debug DEMO DEMO --script /dev/zero" \
+             "debug DEMO DEMO --script pipe"; do
+      # shellcheck disable=SC2086
+      timeout 20 "$k" $c >/dev/null 2>err.txt
+      s=$?
+      [ $s = 2 ] || fail "$c: status $s"
+      grep -q "cannot read" err.txt || fail "$c: $(cat err.txt)"
+    done
+    # A results file of one endless line is refused, not collected.
+    head -c 3000000 /dev/zero | tr '\0' x >long.txt
+    "$k" tournament --merge long.txt 2>err.txt
+    [ $? = 2 ] && grep -q "too long" err.txt || fail "long line: $(cat err.txt)"
+    exit 0 ;;
+  long_source_lines)
+    # A long first line neither cuts the program nor moves its warnings.
+    { printf '; '; head -c 65525 /dev/zero | tr '\0' x; printf '\r\nFORWD 12\r\n'; } >L.prg
+    "$k" compile L.prg 2>err.txt >/dev/null || fail "compile: $(cat err.txt)"
+    "$k" disasm L.cod | grep -q "FORWD 12" || fail "another program: $("$k" disasm L.cod)"
+    grep -q "line 1: cut after column 26 (65527 characters)" err.txt || fail "$(cat err.txt)"
+    [ "$(grep -c warning err.txt)" = 1 ] || fail "$(cat err.txt)"
+    exit 0 ;;
+  tool_write_failures)
+    # A write that fails half-way leaves the old file as it was, and no temporary.
+    cp "$3"/DEMO.cod . || exit 99
+    echo old >t.json
+    echo old >s.wav
+    printf 'wait 2\n' >s.txt
+    (ulimit -f 1; "$k" duel DEMO DEMO --duels 5 --trace t.json >/dev/null 2>err.txt)
+    s=$?; [ $s = 2 ] || fail "trace: status $s"
+    # Stopped by the time limit (its own status), the recording still reported.
+    (ulimit -f 1; "$k" --headless --script s.txt --wav s.wav --max-seconds 1 2>>err.txt)
+    s=$?; [ $s != 0 ] || fail "wav: status $s"
+    [ "$(cat t.json)" = old ] && [ "$(cat s.wav)" = old ] || fail "an old file was broken"
+    [ -z "$(ls -A | grep '^\.')" ] || fail "left: $(ls -A)"
+    grep -q "writing t.json failed" err.txt && grep -q "writing s.wav failed" err.txt ||
+      fail "no message: $(cat err.txt)"
+    exit 0 ;;
   file_size_limit)
     # ulimit -f 0: the save fails with its message, no temporary is left.
     printf 'RET\r\n' >A.prg
