@@ -265,35 +265,43 @@ bool FieldFileExists(std::string_view name) {
   return true;
 }
 
-void SaveField() {
+// True when the field was written.
+bool SaveField() {
   FieldEditorState& e = E();
   if (!FieldHasRoom(e.grid, LastIndex())) {
     Ask(kNoRoomMessage);
-    return;
+    return false;
   }
   const std::string entered = EnterName(e.name);
   DrawView();
-  if (entered.empty()) return;
+  if (entered.empty()) return false;
   e.name = entered;
   if (FieldFileExists(e.name)) {
     const char answer = Ask(kOverwriteQuestion);
-    if (answer != char_code::kEnter && answer != 'T' && answer != 't') return;
+    if (answer != char_code::kEnter && answer != 'T' && answer != 't') return false;
   }
   WriteFieldFile(e.name, e.grid, LastIndex() + 1);
   e.modified = false;
   DrawView();
+  return true;
 }
 
-void AskToSave() {
+// Asks before changes would be lost. True when the action that asked may go on: nothing was
+// changed, the answer was no (the changes are given up), or the field was saved. A save
+// that did not happen (no room, the name entry cancelled, no overwrite) keeps the changes
+// and the changed mark, and the action does not happen.
+bool AskToSave() {
   FieldEditorState& e = E();
-  if (!e.modified) return;
-  e.modified = false;
+  if (!e.modified) return true;
   std::string question(kSaveQuestionStart);
   question += e.name;
   question += kSaveQuestionEnd;
   const char answer = Ask(question);
-  if (answer == char_code::kEsc || answer == 'N' || answer == 'n') return;
-  SaveField();
+  if (answer == char_code::kEsc || answer == 'N' || answer == 'n') {
+    e.modified = false;
+    return true;
+  }
+  return SaveField();
 }
 
 // The field of `name`, or a new one of the current size when its file cannot be opened.
@@ -305,13 +313,13 @@ void ReadField() {
 }
 
 void NewField() {
-  AskToSave();
+  if (!AskToSave()) return;
   FillNewField();
   DrawView();
 }
 
 void OpenField() {
-  AskToSave();
+  if (!AskToSave()) return;
   const std::string chosen =
       ChooseFile("fld", ChooserScreen{nullptr, nullptr, &editorScreen->palette, true});
   DrawPanel();
@@ -505,18 +513,21 @@ void EditField() {
   FadeIn(editorScreen->palette, UniformPalette(0), true, false);
   ShowCursor();
 
-  while (!e.quit) {
-    ShowCoordinates();
-    DrawEditCursor();
-    const EditorInput in = NextInput();
-    RemoveEditCursor();
-    if (in.button) {
-      ActOnClick(in);
-    } else {
-      ActOnKey(in.key, in.scan);
+  for (;;) {
+    while (!e.quit) {
+      ShowCoordinates();
+      DrawEditCursor();
+      const EditorInput in = NextInput();
+      RemoveEditCursor();
+      if (in.button) {
+        ActOnClick(in);
+      } else {
+        ActOnKey(in.key, in.scan);
+      }
     }
+    if (AskToSave()) break;
+    e.quit = false;
   }
-  AskToSave();
   SetName(config.fieldName, e.name);
 }
 

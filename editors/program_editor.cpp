@@ -218,41 +218,44 @@ bool SourceFileExists(const std::string& name) {
   return pc::TheMachine().DosFindFirst(SourceFileName(name), found) == pc::kDosOk;
 }
 
-void Save() {
+// True when the text was written.
+bool Save() {
   const std::string oldName = S().name;
   DrawStatusLine();
   const std::string name = EnterName(S().name, screen->picture.data(), S().insertMode);
   if (name.empty()) {
     S().name = oldName;
     DrawStatusLine();
-    return;
+    return false;
   }
   S().name = name;
   if (SourceFileExists(name)) {
     const char answer = AnswerOnStatusLine("Zniszczy" + Repeat(138, 1) + " stary (T/N)?");
     if (!IsYes(answer)) {
       DrawStatusLine();
-      return;
+      return false;
     }
   }
   SaveSourceFile(name, S().text);
   S().modified = false;
   DrawStatusLine();
+  return true;
 }
 
-void AskToSave() {
-  if (!S().modified) return;
-  S().modified = false;
+// Asks before changes would be lost. True when the action that asked may go on: nothing was
+// changed, the answer was no (the changes are given up), or the text was saved. A save that
+// did not happen keeps the changes and the changed mark, and the action does not happen.
+bool AskToSave() {
+  if (!S().modified) return true;
   const char answer = AnswerOnStatusLine("Zapisa" + Repeat(138, 1) + " " + S().name + " (T/N)?");
-  if (IsYes(answer)) {
-    Save();
-  } else {
-    DrawStatusLine();
-  }
+  if (IsYes(answer)) return Save();
+  S().modified = false;
+  DrawStatusLine();
+  return true;
 }
 
 void Load(const std::string& chosen, bool fromChooser) {
-  AskToSave();
+  if (!AskToSave()) return;
   ClearProgramText(S().text);
   if (fromChooser) S().name = chosen;
   LoadSourceFile(S().name, S().text);
@@ -277,7 +280,7 @@ void Open() {
 }
 
 void NewProgram() {
-  AskToSave();
+  if (!AskToSave()) return;
   ResetView();
   S().name = std::string(kNewName);
   ClearProgramText(S().text);
@@ -587,8 +590,8 @@ std::string RunProgramEditor(bool editing, bool fadeMusic) {
   std::string result;
   if (editing) {
     StartEditing();
-    EditingLoop();
-    AskToSave();
+    // Leaving waits until nothing unsaved would be lost.
+    for (EditingLoop(); !AskToSave(); EditingLoop()) S().quit = false;
     SetName(config.editorProgram, S().name);
   } else {
     std::fill_n(pc::TheMachine().Vram(), 64000, 0);

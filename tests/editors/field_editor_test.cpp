@@ -519,8 +519,11 @@ TEST_F(FieldEditorTest, RoomRuleRefusesToSaveWithAMessage) {
     EXPECT_TRUE(fieldEditor.modified);
     ExpectScreen(EditingScreen(fieldEditor, 9, *box), "message gone");
   }));
-  // Leaving asks to save; yes meets the room rule again, so nothing is written.
+  // Leaving asks to save; yes meets the room rule again, so nothing is written and the
+  // editor stays; no then leaves.
   Add({Key(kEsc), Key(kEnter), Key(kEnter)});
+  Add(Check([] { EXPECT_TRUE(fieldEditor.modified); }));
+  Add({Key(kEsc), Key('n')});
   ASSERT_TRUE(Edit());
   EXPECT_EQ(Get("FULL.fld"), Cells(g, 10));
 }
@@ -634,6 +637,49 @@ TEST_F(FieldEditorTest, AnEmptyNameSavesNothing) {
   ASSERT_TRUE(Edit());
   EXPECT_FALSE(Has("NONAME.fld"));
   EXPECT_FALSE(Has(".fld"));
+}
+
+// When the save the question led to does not happen (the room rule refuses it, the name
+// entry is cancelled), the changes stay: the editor neither leaves, opens nor starts a new
+// field, and asks again; "no" still gives them up.
+TEST_F(FieldEditorTest, ASaveThatDidNotHappenKeepsTheChanges) {
+  FieldGrid full{};
+  for (int i = 0; i < 91; ++i) full.cell[i % 10][i / 10] = 11;
+  const struct {
+    const char* what;
+    Step action;
+    bool noRoom;  // else the name entry is cancelled
+  } cases[] = {
+      {"leave, no room", Key(kEsc), true},     {"open, no room", Ext(F3), true},
+      {"new, no room", Ext(F7), true},         {"leave, no name", Key(kEsc), false},
+      {"open, no name", Ext(F3), false},       {"new, no name", Ext(F7), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Put("FULL.fld", Cells(full, 10));
+    SetName(config.fieldName, c.noRoom ? "FULL" : "");
+    // A change the save question asks about: water placed in the corner cell (9, 9).
+    auto before = std::make_shared<FieldGrid>();
+    Add({Ext(PgDn), Ext(End), Key('6'), Key(kEnter)});
+    Add(Check([before] { *before = fieldEditor.grid; }));
+    Add({c.action, Key(kEnter)});  // yes, save
+    if (c.noRoom) {
+      Add(Key('t'));  // closes the room rule's message
+    } else {
+      Add(TypeName(""));
+    }
+    Add(Check([before, &c] {
+      EXPECT_TRUE(fieldEditor.modified);
+      EXPECT_EQ(fieldEditor.name, c.noRoom ? "FULL" : "NONAME");
+      EXPECT_EQ(std::memcmp(&fieldEditor.grid, before.get(), sizeof(FieldGrid)), 0);
+    }));
+    Add({Key(kEsc), Key('n')});
+    ASSERT_TRUE(Edit());
+    EXPECT_EQ(Get("FULL.fld"), Cells(full, 10));
+    EXPECT_FALSE(Has("NONAME.fld"));
+  }
 }
 
 TEST_F(FieldEditorTest, OverwritingAnExistingFieldIsAskedFirst) {

@@ -376,6 +376,51 @@ TEST_F(ProgramEditor, LeavingAsksToSave) {
   EXPECT_EQ(NameText(config.editorProgram), "NONAME");
 }
 
+// When the save the question led to does not happen (the name entry cancelled, no
+// overwrite), the changes stay: the editor neither leaves, starts anew nor loads, and asks
+// again next time; "no" still gives them up.
+TEST_F(ProgramEditor, ASaveThatDidNotHappenKeepsTheChanges) {
+  const struct {
+    const char* what;
+    std::vector<Keystroke> action;
+    bool overwrite;  // the save is stopped at the overwrite question instead
+  } cases[] = {
+      {"leave", {kEsc}, false},
+      {"new program", {X(kF7)}, false},
+      {"open another", {X(kF3), kEnter}, false},
+      {"leave, no overwrite", {kEsc}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Put("AAA.prg", "OTHER\r\n");
+    Type("ret");
+    for (const Keystroke& k : c.action) Keys({k});
+    Type("t");
+    ClearName();
+    if (c.overwrite) {
+      Type("aaa");
+      Keys({kEnter});
+      Type("n");
+    } else {
+      Keys({kEnter});  // an empty name: the entry is cancelled
+    }
+    Capture();
+    Then([this](pc::Machine&) {
+      EXPECT_TRUE(seen.modified);
+      EXPECT_EQ(ProgramLineText(seen.text, 0), "RET");
+    });
+    // Asked again on leaving; no gives the changes up.
+    Keys({kEsc});
+    Then([this](pc::Machine&) { EXPECT_EQ(CellText(1, 19, 6), "Zapisa"); });
+    Type("n");
+    Run();
+    EXPECT_EQ(Get("AAA.prg"), "OTHER\r\n");
+    EXPECT_FALSE(Has("NONAME.prg"));
+  }
+}
+
 TEST_F(ProgramEditor, StartsWithTheLastProgramAndLoadsItsFirst250Lines) {
   std::string big;
   for (int i = 1; i <= 300; ++i) big += "L" + std::to_string(i) + "\r\n";
