@@ -4,17 +4,22 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 
+#include "app/tool_folders.h"
 #include "app/user_files.h"
+#include "host/common/safe_write.h"
 #include "rules/replay_file.h"
 #include "rules/setup.h"
 #include "field/field_file.h"
 #include "lang/code_file.h"
 
 namespace fs = std::filesystem;
+
+bool arenaVerbose = false;
 
 namespace {
 
@@ -23,11 +28,33 @@ constexpr uintmax_t kMaxFieldBytes = 2550;
 // Records after the 250th are never taken.
 constexpr uintmax_t kMaxCodeBytes = 3 * kMaxCodeRecords;
 
-// `fileName` is the name the game itself opens, so that both resolve it alike.
+// `fileName` is the name the game itself opens, so that both resolve it alike: the current
+// directory first, then the folders of the installed demos and campaign.
 fs::path FindOrFail(const std::string& fileName) {
-  const auto path = FindUserFile(".", fileName);
-  if (!path) throw LoadError{fileName + " not found in the current directory"};
+  bool unusable = false;
+  auto path = FindUserFile(".", fileName, &unusable);
+  if (unusable) {
+    throw LoadError{fileName + " in the current directory is no regular file (a device, a FIFO "
+                    "or a folder)"};
+  }
+  for (const std::string& folder : ToolDataFolders()) {
+    if (path) break;
+    path = FindUserFile(folder, fileName);
+  }
+  if (!path) {
+    throw LoadError{fileName + " not found in the current directory nor among the installed " +
+                    "demos and campaign"};
+  }
   return *path;
+}
+
+// With --verbose, where a program or field was found.
+void SayWhere(const std::string& what, const fs::path& path) {
+  if (!arenaVerbose) return;
+  std::error_code ec;
+  const fs::path shown = fs::absolute(path, ec);
+  std::cerr << "korvanta: " << what << " from "
+            << host::EscapeForTerminal((ec ? path : shown).lexically_normal().string()) << '\n';
 }
 
 std::vector<uint8_t> ReadOrFail(const fs::path& path, uintmax_t limit) {
@@ -47,6 +74,18 @@ void WarnRefusedStart(const ArenaField& field, const int16_t (&start)[3], int nu
 
 }  // namespace
 
+const CLI::Validator FiniteNumber(
+    [](std::string& text) {
+      double v = 0;
+      try {
+        v = std::stod(text);
+      } catch (const std::exception&) {
+        return std::string("not a number: ") + text;
+      }
+      return std::isfinite(v) ? std::string() : "not a finite number: " + text;
+    },
+    "FINITE");
+
 void AddSeriesOptions(CLI::App& app, SeriesOptions& o) {
   app.add_option("--field", o.field,
                  "field NAME.fld of the current directory (default: all grass, 10 x 10)");
@@ -61,6 +100,9 @@ void AddSeriesOptions(CLI::App& app, SeriesOptions& o) {
   app.add_option("--max-turns", o.maxTurns, "turns after which a duel is broken off")
       ->check(CLI::Range(1, 100000000))
       ->capture_default_str();
+  app.add_flag("--verbose", arenaVerbose,
+               "say on stderr where each program and field was found (the current directory "
+               "first, then the installed demos and campaign)");
   auto* json = app.add_flag("--json", o.json, "print the summary as one JSON object");
   app.add_flag("--csv", o.csv, "print the summary as CSV with a header line")->excludes(json);
 }
@@ -104,6 +146,7 @@ ArenaProgram LoadArenaProgram(const std::string& given) {
     CodeRecord area[kMaxCodeRecords];
     const int count = DecodeCodeFile(bytes, std::span<CodeRecord, kMaxCodeRecords>(area));
     if (count < 0) throw LoadError{path.string() + " ends inside a record"};
+    SayWhere(name + ".cod", path);
     return {name, std::vector<CodeRecord>(area, area + count)};
   }
   const auto name = UserFileBase(given, ".cod");
@@ -113,6 +156,7 @@ ArenaProgram LoadArenaProgram(const std::string& given) {
   CodeRecord area[kMaxCodeRecords];
   const int count = DecodeCodeFile(bytes, std::span<CodeRecord, kMaxCodeRecords>(area));
   if (count < 0) throw LoadError{path.string() + " ends inside a record"};
+  SayWhere(CodeFileName(*name), path);
   return {*name, std::vector<CodeRecord>(area, area + count)};
 }
 
@@ -135,6 +179,7 @@ ArenaField LoadArenaField(const std::string& given) {
   const std::vector<uint8_t> bytes = ReadOrFail(path, kMaxFieldBytes);
   const int side = DecodeFieldFile(bytes, field.grid);
   if (side < 0) throw LoadError{path.string() + " is not a square field"};
+  SayWhere(path.filename().string(), path);
   field.side = side;
   return field;
 }

@@ -24,22 +24,28 @@ struct SeriesOptions {
 };
 
 void AddSeriesOptions(CLI::App& app, SeriesOptions& o);
+// A check for a number option: "nan" and "inf" pass a range check, so they are refused here.
+extern const CLI::Validator FiniteNumber;
 // Parses `args` after the command word. Returns 0 to go on, -1 when help was printed, or the
 // usage exit status.
 int ParseArenaCommand(CLI::App& app, const std::string& command,
                       const std::vector<std::string>& args);
 
+// --verbose of the arena's commands: the loaders say where each program and field was found.
+extern bool arenaVerbose;
+
 // A program or a field that cannot be loaded, with the message that says why.
 struct LoadError {
   std::string message;
 };
-// NAME or NAME.cod of the current directory, or PATH/NAME[.cod]; throws LoadError.
+// NAME or NAME.cod of the current directory (else of the installed demos and campaign, as
+// the game finds them), or PATH/NAME[.cod]; throws LoadError.
 ArenaProgram LoadArenaProgram(const std::string& given);
 // The hash of a program's code (its code file's bytes), 16 hexadecimal digits: two hosts with
 // the same .cod agree on it.
 std::string ProgramHash(const ArenaProgram& program);
-// NAME or NAME.fld of the current directory, or PATH/NAME[.fld], all grass for an empty
-// name; throws LoadError.
+// NAME or NAME.fld found as a program is, or PATH/NAME[.fld], all grass for an empty name;
+// throws LoadError.
 ArenaField LoadArenaField(const std::string& given);
 
 // "X,Y[,D]": a part left empty or out is chosen as the game chooses it. False with a message

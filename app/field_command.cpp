@@ -51,6 +51,7 @@ int New(const std::vector<std::string>& args) {
       ->check(CLI::IsMember({"none", "mirror", "rotate"}));
   app.add_option("--density", r.density, "share of cells with an obstacle, 0..0.9")
       ->check(CLI::Range(0.0, 0.9))
+      ->check(FiniteNumber)
       ->capture_default_str();
   app.add_flag("--force", force, "replace an existing file");
   if (const int s = ParseArenaCommand(app, "korvanta field new", args)) return s < 0 ? 0 : s;
@@ -88,6 +89,8 @@ int Show(const std::vector<std::string>& args) {
   bool json = false;
   app.add_option("name", name, "NAME or PATH/NAME of the field")->required();
   app.add_option("--png", png, "draw it with the game's tiles into FILE (20 x 20 a cell)");
+  app.add_flag("--verbose", arenaVerbose,
+               "say on stderr where each program and field was found");
   app.add_flag("--json", json, "print its size, start cells and rows as JSON");
   if (const int s = ParseArenaCommand(app, "korvanta field show", args)) return s < 0 ? 0 : s;
   ArenaField field;

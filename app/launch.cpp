@@ -148,13 +148,24 @@ bool CheckHostOptions(const std::string& program, HostOptions& o) {
   return true;
 }
 
-int RunOnHost(const std::string& program, const std::string& withoutWindow, const HostOptions& o,
-              pc::MachineSettings settings, const std::function<void()>& run) {
+int RunOnHost(const std::string& program, const std::string& withoutWindow,
+              const HostOptions& given, pc::MachineSettings settings,
+              const std::function<void()>& run) {
+  HostOptions o = given;
   settings.programName = program;
   if (o.playFolder) {
+    // The files named on the command line are where the command was given.
+    for (std::string* path : {&o.script, &o.wav, &o.snapDir}) {
+      std::error_code ec;
+      if (!path->empty()) *path = std::filesystem::absolute(*path, ec).string();
+    }
+    if (o.screenshot.size() == 2) {
+      std::error_code ec;
+      o.screenshot[1] = std::filesystem::absolute(o.screenshot[1], ec).string();
+    }
     std::string error;
     if (!EnterPlayFolder(error)) {
-      std::cerr << program << ": cannot enter the play folder: " << error << '\n';
+      std::cerr << program << ": cannot enter the play folder: " << host::EscapeForTerminal(error) << '\n';
       return kUsageStatus;
     }
   }

@@ -91,21 +91,19 @@ ArenaOptions JobOptions(const TournamentJob& job) {
   return options;
 }
 
-PairOutcome OutcomeOf(const TournamentJob& job, const ArenaSeries& series) {
-  PairOutcome o{job.number, job.of, job.name1, job.name2, series.wins1, series.wins2, 0, 0};
-  o.duels = static_cast<int>(series.duels.size());
+PairOutcome OutcomeOf(const TournamentJob& job, const SeriesTally& t) {
+  PairOutcome o{job.number, job.of, job.name1, job.name2, t.wins1, t.wins2, t.draws, t.brokenOff};
+  o.duels = t.duels;
   o.hash1 = job.hash1;
   o.hash2 = job.hash2;
-  for (const ArenaDuel& d : series.duels) {
-    o.draws += d.end == DuelEnd::kDraw;
-    o.aborted += d.end == DuelEnd::kBrokenOff;
-  }
   return o;
 }
 
 PairOutcome RunJob(const TournamentJob& job, const ArenaProgram& a, const ArenaProgram& b,
                    const ArenaField& field) {
-  return OutcomeOf(job, RunArenaSeries(field, a, b, JobOptions(job)));
+  SeriesTally tally;
+  tally.Add(RunArenaSeries(field, a, b, JobOptions(job)));
+  return OutcomeOf(job, tally);
 }
 
 // The entrants in the order given, as the plan's pairings first name them.
@@ -410,7 +408,7 @@ struct MarginRun {
 MarginRun RunUntilMargin(
     const std::vector<TournamentJob>& plan, std::vector<PairOutcome>& outcomes, double margin,
     int maxRounds,
-    const std::function<std::vector<ArenaSeries>(const std::vector<TournamentJob>&)>& run) {
+    const std::function<std::vector<SeriesTally>(const std::vector<TournamentJob>&)>& run) {
   MarginRun m;
   for (;;) {
     const std::vector<Standing> table = Standings(outcomes, true);
@@ -432,7 +430,7 @@ MarginRun RunUntilMargin(
       more.push_back(job);
       which.push_back(k);
     }
-    const std::vector<ArenaSeries> results = run(more);
+    const std::vector<SeriesTally> results = run(more);
     for (size_t i = 0; i < which.size(); ++i) {
       const PairOutcome add = OutcomeOf(more[i], results[i]);
       PairOutcome& o = outcomes[which[i]];
@@ -542,7 +540,7 @@ int TournamentCommand(const std::vector<std::string>& args) {
   };
   std::vector<SeriesJob> series;
   for (const TournamentJob& job : plan_) series.push_back(seriesOf(job));
-  const std::vector<ArenaSeries> results = RunSeriesSideBySide(field, series, jobs);
+  const std::vector<SeriesTally> results = RunSeriesSideBySide(field, series, jobs);
   std::vector<PairOutcome> outcomes;
   for (size_t k = 0; k < plan_.size(); ++k) outcomes.push_back(OutcomeOf(plan_[k], results[k]));
   if (untilMargin <= 0) {

@@ -24,7 +24,11 @@ struct SeriesCost {
 class Scheduler {
  public:
   Scheduler(const ArenaField& field, const std::vector<SeriesJob>& jobs, unsigned workers)
-      : field_(field), jobs_(jobs), parts_(jobs.size()), seeds_(jobs.size()), costs_(jobs.size()) {
+      : field_(field),
+        jobs_(jobs),
+        tallies_(jobs.size()),
+        seeds_(jobs.size()),
+        costs_(jobs.size()) {
     size_t duels = 0;
     for (const SeriesJob& j : jobs) duels += ArenaDuelCount(j.options);
     // Small runs: some sixty-four for every worker over the whole tournament, so that the
@@ -44,24 +48,11 @@ class Scheduler {
                                        Seeds(u.job)[u.first - 1]);
       const double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      Done(u, std::move(part), seconds);
+      Done(u, part, seconds);
     }
   }
 
-  std::vector<ArenaSeries> Results() {
-    std::vector<ArenaSeries> out(jobs_.size());
-    for (size_t k = 0; k < jobs_.size(); ++k) {
-      std::vector<std::pair<int, ArenaSeries>>& parts = parts_[k];
-      std::sort(parts.begin(), parts.end(),
-                [](const auto& l, const auto& r) { return l.first < r.first; });
-      for (auto& [first, part] : parts) {
-        out[k].duels.insert(out[k].duels.end(), part.duels.begin(), part.duels.end());
-        out[k].wins1 += part.wins1;
-        out[k].wins2 += part.wins2;
-      }
-    }
-    return out;
-  }
+  std::vector<SeriesTally> Results() { return std::move(tallies_); }
 
  private:
   // The generator state at each duel's start, worked out once per series.
@@ -93,9 +84,14 @@ class Scheduler {
     }
   }
 
-  void Done(const Unit& u, ArenaSeries part, double seconds) {
+  void Done(const Unit& u, const ArenaSeries& part, double seconds) {
     std::lock_guard lock(mutex_);
-    parts_[u.job].emplace_back(u.first, std::move(part));
+    SeriesTally& tally = tallies_[u.job];
+    tally.Add(part);
+    // A finished series needs its duels' seeds no more.
+    if (tally.duels == ArenaDuelCount(jobs_[u.job].options)) {
+      std::vector<uint32_t>().swap(seeds_[u.job].seeds);
+    }
     costs_[u.job].seconds += seconds;
     costs_[u.job].duels += u.count;
     if (u.first != 1) return;
@@ -115,7 +111,7 @@ class Scheduler {
 
   const ArenaField& field_;
   const std::vector<SeriesJob>& jobs_;
-  std::vector<std::vector<std::pair<int, ArenaSeries>>> parts_;
+  std::vector<SeriesTally> tallies_;
   std::vector<SeedList> seeds_;
   std::vector<SeriesCost> costs_;
   int unitDuels_ = 1;
@@ -129,7 +125,18 @@ class Scheduler {
 
 }  // namespace
 
-std::vector<ArenaSeries> RunSeriesSideBySide(const ArenaField& field,
+void SeriesTally::Add(const ArenaSeries& part) {
+  duels += static_cast<int>(part.duels.size());
+  wins1 += part.wins1;
+  wins2 += part.wins2;
+  for (const ArenaDuel& d : part.duels) {
+    draws += d.end == DuelEnd::kDraw;
+    brokenOff += d.end == DuelEnd::kBrokenOff;
+    turns += d.turns;
+  }
+}
+
+std::vector<SeriesTally> RunSeriesSideBySide(const ArenaField& field,
                                              const std::vector<SeriesJob>& jobs, unsigned workers) {
   Scheduler scheduler(field, jobs, std::max(1u, workers));
   std::vector<std::thread> threads;

@@ -34,13 +34,17 @@ std::optional<std::string> UserFileBase(std::string_view given, std::string_view
   return name;
 }
 
-std::optional<fs::path> FindUserFile(const fs::path& folder, std::string_view name) {
+std::optional<fs::path> FindUserFile(const fs::path& folder, std::string_view name,
+                                     bool* unusable) {
   const std::string where = folder.empty() ? std::string(".") : folder.string();
   std::string found;
   if (!pc::FindCaseless(where, name, found) || found.empty()) return std::nullopt;
   fs::path path = folder / found;
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  if (!fs::is_regular_file(path, ec)) {
+    if (unusable) *unusable = true;
+    return std::nullopt;
+  }
   return path;
 }
 
@@ -54,9 +58,12 @@ std::optional<NamedFile> ResolveNamedFile(const std::string& arg, const std::str
     error = path.filename().string() + ": not a program name (letters and digits only)";
     return std::nullopt;
   }
-  const std::optional<fs::path> found = FindUserFile(path.parent_path(), path.filename().string());
+  bool unusable = false;
+  const std::optional<fs::path> found =
+      FindUserFile(path.parent_path(), path.filename().string(), &unusable);
   if (!found) {
-    error = name + extension + ": cannot open " + path.string();
+    error = name + extension + ": cannot open " + path.string() +
+            (unusable ? " (no regular file)" : "");
     return std::nullopt;
   }
   return NamedFile{*found, name};

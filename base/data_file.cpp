@@ -33,7 +33,24 @@ DataFileResult TryReadDataFile(std::initializer_list<DataPiece> pieces) {
 
 void ReadDataFile(std::initializer_list<DataPiece> pieces) {
   DataFileResult result = TryReadDataFile(pieces);
-  if (result != kDataOk) FatalExit(result);
+  if (result == kDataOpenFailed) {
+    FatalExit(result, DataFileProblem("cannot be opened", 0, 0));
+  } else if (result != kDataOk) {
+    const DataPiece& first = *pieces.begin();
+    FatalExit(result, DataFileProblem("cannot be read", first.position, first.size));
+  }
+}
+
+std::string DataFileProblem(std::string_view what, uint32_t position, uint32_t size) {
+  std::string line = "korvanta.dat: " + std::string(what);
+  if (size) {
+    line += " (" + std::to_string(size) + " bytes at " + std::to_string(position) +
+            "; is it whole?)";
+  } else {
+    line += " (looked for in the current folder, beside the program and in the installed "
+            "data folder)";
+  }
+  return line;
 }
 
 void ReadDataFile(uint32_t position, void* destination, uint32_t size) {

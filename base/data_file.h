@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <initializer_list>
 
 // A 320 x 200 picture, one palette index per pixel, rows from the top (mode 13h layout).
@@ -62,4 +64,7 @@ enum DataFileResult : uint8_t { kDataOk = 0, kDataOpenFailed = 1, kDataReadFaile
 DataFileResult TryReadDataFile(std::initializer_list<DataPiece> pieces);
 // The same, ending the program with FatalExit 1 (open) or 2 (read, close) on failure.
 void ReadDataFile(std::initializer_list<DataPiece> pieces);
+// The line on the terminal that names the data file's failure beside the fixed message:
+// one that cannot be opened, or a region of `size` bytes at `position` that cannot be read.
+std::string DataFileProblem(std::string_view what, uint32_t position, uint32_t size);
 void ReadDataFile(uint32_t position, void* destination, uint32_t size);

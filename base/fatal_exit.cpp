@@ -57,17 +57,20 @@ void FatalExit(uint8_t code) {
   m.Terminate(known ? code : kUnknownFatalStatus);
 }
 
+void SayReason(const std::string& reason) {
+  if (!pc::TheMachine().HasHost()) return;
+  std::fprintf(stderr, "%s: %s\n", pc::TheMachine().Settings().programName.c_str(),
+               reason.c_str());
+  std::fflush(stderr);
+}
+
 void FatalExit(uint8_t code, const std::string& reason) {
-  // The command-line tools say what failed in their own words.
-  if (pc::TheMachine().HasHost()) {
-    std::fprintf(stderr, "%s: %s\n", pc::TheMachine().Settings().programName.c_str(),
-                 reason.c_str());
-    std::fflush(stderr);
-  }
+  SayReason(reason);
   FatalExit(code);
 }
 
-void SoundFileExit(bool restoreTimer) {
+void SoundFileExit(bool restoreTimer, const std::string& reason) {
+  SayReason(reason);
   SwitchToTextMode();
   WriteConsoleLine("Nieudana operacja odczytu pliku.");
   if (restoreTimer) Restore();

@@ -15,5 +15,8 @@ void SetExitRestore(void (*restore)());
 // saying which file and what was wrong with it ("korvanta.cfg: 10 bytes, ..."): the fixed message
 // alone names nothing.
 [[noreturn]] void FatalExit(uint8_t code, const std::string& reason);
-// The sound unit's own exit when it cannot read the data file.
-[[noreturn]] void SoundFileExit(bool restoreTimer);
+// That line alone, for a program that ends with a fixed message of its own (setup).
+void SayReason(const std::string& reason);
+// The sound unit's own exit when it cannot read the data file, after the line that says
+// which part (as FatalExit's reason).
+[[noreturn]] void SoundFileExit(bool restoreTimer, const std::string& reason);

@@ -40,6 +40,8 @@ namespace {
 std::string configProblem;
 }  // namespace
 
+std::string ConfigProblem() { return std::string(kConfigFile) + ": " + configProblem; }
+
 bool TryLoadConfig() {
   pc::Machine& m = pc::TheMachine();
   uint16_t handle = 0;

@@ -1,6 +1,8 @@
 // The settings record kept in korvanta.cfg, held as one global by the game.
 #pragma once
 
+#include <string>
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -64,3 +66,5 @@ void SaveConfig();
 // leaves the previous file in place.
 bool TryLoadConfig();
 bool TrySaveConfig();
+// What the last failed TryLoadConfig or TrySaveConfig met, naming the file.
+std::string ConfigProblem();

@@ -5,6 +5,7 @@
 
 #include "base/console.h"
 #include "base/data_file.h"
+#include "base/fatal_exit.h"
 #include "pc/machine.h"
 #include "screen/fonts.h"
 #include "settings/config.h"
@@ -167,15 +168,21 @@ int RunSetup() {
     return kSetupNoVga;
   }
   if (!TryLoadConfig()) {
+    SayReason(ConfigProblem());
     WriteConsoleLine(kFileErrorMessage);
     return kSetupFileError;
   }
   const SetupOptions options = MakeSetupOptions(ScanSoundBlaster());
 
   Palette palette;
-  if (TryReadDataFile({{SlotPosition(kInterfaceSlot), SheetBuffer, kInterfaceSheetSize},
-                       {SlotPalettePosition(kInterfaceSlot), palette.data(), palette.size()}}) !=
-      kDataOk) {
+  if (const DataFileResult r = TryReadDataFile(
+          {{SlotPosition(kInterfaceSlot), SheetBuffer, kInterfaceSheetSize},
+           {SlotPalettePosition(kInterfaceSlot), palette.data(), palette.size()}});
+      r != kDataOk) {
+    SayReason(r == kDataOpenFailed
+                  ? DataFileProblem("cannot be opened", 0, 0)
+                  : DataFileProblem("cannot be read", SlotPosition(kInterfaceSlot),
+                                    kInterfaceSheetSize));
     WriteConsoleLine(kFileErrorMessage);
     return kSetupFileError;
   }
@@ -188,6 +195,7 @@ int RunSetup() {
   SetVideoMode(0x0003);
 
   if (!TrySaveConfig()) {
+    SayReason(ConfigProblem());
     WriteConsoleLine(kFileErrorMessage);
     return kSetupFileError;
   }

@@ -67,7 +67,8 @@ void InitMouse() {
 
   uint8_t image[kCursorHeight][kImageRowBytes];
   if (TryReadDataFile({{kCursorImagePosition, image, sizeof image}}) != kDataOk) {
-    SoundFileExit(false);
+    SoundFileExit(false, DataFileProblem("cannot be read for the mouse cursor",
+                                         kCursorImagePosition, sizeof image));
   }
   for (int r = 0; r < kCursorHeight; ++r) std::copy_n(image[r], kCursorWidth, cursorImage[r]);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/data_file.h"
 #include "base/fatal_exit.h"
 #include "pc/machine.h"
 #include "sys/timer.h"
@@ -461,7 +462,7 @@ void LoadModule(std::string_view fileName, uint32_t position) {
   pc::Machine& m = pc::TheMachine();
   uint16_t handle = 0;
   if (m.DosOpen(fileName.substr(0, 12), pc::OpenMode::kRead, handle) != pc::kDosOk) {
-    SoundFileExit(true);
+    SoundFileExit(true, DataFileProblem("cannot be opened for the music", 0, 0));
   }
   std::memset(moduleBuffer, 0, sizeof moduleBuffer);
   uint32_t reached = 0, done = 0;
@@ -469,7 +470,10 @@ void LoadModule(std::string_view fileName, uint32_t position) {
   bool ok = m.DosSeek(handle, int32_t(position), pc::SeekOrigin::kStart, reached) == pc::kDosOk &&
             m.DosRead(handle, moduleBuffer, kModuleBufferSize, done) == pc::kDosOk;
   if (m.DosClose(handle) != pc::kDosOk) ok = false;
-  if (!ok) SoundFileExit(true);
+  if (!ok) {
+    SoundFileExit(true, DataFileProblem("cannot be read for the music", position,
+                                        kModuleBufferSize));
+  }
   ParseModule();
 }
 

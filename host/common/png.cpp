@@ -12,9 +12,15 @@
 namespace host {
 namespace {
 
+// The library's own lines stay off the terminal: the caller reports the failure once, in
+// its own words, naming the file.
+void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietWarning(png_structp, png_const_charp) {}
+
 // libpng reports errors by longjmp; the writer keeps no C++ objects alive across it.
 bool WritePngFile(FILE* f, int width, int height, const uint8_t* rgb24) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {

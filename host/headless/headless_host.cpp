@@ -222,19 +222,20 @@ int RunHeadless(const HeadlessRun& run, const std::function<void()>& game, std::
   if (!run.scriptPath.empty()) {
     std::string text;
     if (!ReadScriptFile(run.scriptPath, text)) {
-      err << run.settings.programName << ": cannot read script " << run.scriptPath << '\n';
+      err << run.settings.programName << ": cannot read script " << EscapeForTerminal(run.scriptPath) << '\n';
       return kScriptErrorStatus;
     }
     ScriptError error;
     if (!ParseScript(text, script, error)) {
-      err << run.scriptPath << ':' << error.line << ": " << EscapeForTerminal(error.message)
+      err << EscapeForTerminal(run.scriptPath) << ':' << error.line << ": "
+          << EscapeForTerminal(error.message)
           << '\n';
       return kScriptErrorStatus;
     }
   }
   WavWriter wav;
   if (!run.wavPath.empty() && !wav.Open(run.wavPath)) {
-    err << run.settings.programName << ": cannot write " << run.wavPath << '\n';
+    err << run.settings.programName << ": cannot write " << EscapeForTerminal(run.wavPath) << '\n';
     return kScriptErrorStatus;
   }
   pc::Machine machine(run.settings);
@@ -247,7 +248,7 @@ int RunHeadless(const HeadlessRun& run, const std::function<void()>& game, std::
   int status = RunSession(machine, host, game, out);
   machine.SetAudioSink(nullptr);
   if (wav.IsOpen() && !wav.Close()) {
-    err << run.settings.programName << ": writing " << run.wavPath << " failed\n";
+    err << run.settings.programName << ": writing " << EscapeForTerminal(run.wavPath) << " failed\n";
     if (status == 0) status = kScriptErrorStatus;
   }
   return status;

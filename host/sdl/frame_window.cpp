@@ -3,16 +3,34 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace host {
+
+bool StartVideo(std::string& error) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if ((!asked || !*asked) && driver &&
+      (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
+       SDL_strcasecmp(driver, "evdev") == 0)) {
+    error = std::string("SDL found only its ") + driver + " driver";
+    SDL_Quit();
+    return false;
+  }
+  return true;
+}
 
 int RunFrameWindow(const std::string& title, int width, int height, int scale, bool fullscreen,
                    const std::function<bool(const FrameWindowInput&)>& handle,
                    const std::function<void(std::vector<uint8_t>& rgb)>& draw) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
-    return 1;
+  if (std::string error; !StartVideo(error)) {
+    std::fprintf(stderr, "korvanta: no display to open a window on (%s)\n", error.c_str());
+    return 2;
   }
   SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, width * scale, height * scale,

@@ -16,8 +16,13 @@ struct FrameWindowInput {
   int x = 0, y = 0;
 };
 
+// Starts SDL's video. False, with the reason, when no display can be reached: SDL could not
+// start, or fell back to a driver that shows nothing without being asked for one.
+bool StartVideo(std::string& error);
+
 // Runs until `handle` returns false or the window is closed; `draw` fills width x height RGB
-// after every input. Returns 0, or 1 when no window could be opened.
+// after every input. Returns 0, 1 when no window could be opened, or 2 when no display could
+// be reached.
 int RunFrameWindow(const std::string& title, int width, int height, int scale, bool fullscreen,
                    const std::function<bool(const FrameWindowInput&)>& handle,
                    const std::function<void(std::vector<uint8_t>& rgb)>& draw);

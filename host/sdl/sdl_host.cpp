@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "host/common/png.h"
+#include "host/common/safe_write.h"
 #include "host/common/session.h"
+#include "host/sdl/frame_window.h"
 #include "host/sdl/keymap.h"
 #include "pc/vga.h"
 
@@ -136,8 +138,8 @@ bool SdlHost::Open(std::string& error) {
       driver && SDL_strcasecmp(driver, "software") == 0) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
+  if (!StartVideo(error)) {
+    noDisplay_ = true;
     return false;
   }
   sdlStarted_ = true;
@@ -195,7 +197,7 @@ bool SdlHost::Open(std::string& error) {
     }
   }
   if (!options_.wavPath.empty() && !wav_.Open(options_.wavPath)) {
-    error = "cannot write " + options_.wavPath;
+    error = "cannot write " + EscapeForTerminal(options_.wavPath);
     return false;
   }
   gInterrupted = 0;
@@ -592,7 +594,7 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, pixels.data(), ow * 3) !=
             0 ||
         !WritePng(options_.screenshotPath, ow, oh, pixels.data())) {
-      err_ << options_.program << ": cannot save the screenshot " << options_.screenshotPath
+      err_ << options_.program << ": cannot save the screenshot " << EscapeForTerminal(options_.screenshotPath)
            << '\n';
     }
     screenshotDone_ = true;
@@ -615,6 +617,11 @@ int RunSdl(const SdlRun& run, const std::function<void()>& game, std::ostream& o
   SdlHost host(options, err);
   std::string error;
   if (!host.Open(error)) {
+    if (host.NoDisplay()) {
+      err << program << ": no display to open a window on (" << error << ")\n(" << program
+          << " --headless runs without a window)\n";
+      return 2;
+    }
     err << program << ": cannot open the window: " << error << "\n(" << program
         << " --headless runs without a window)\n";
     return 1;
@@ -624,7 +631,7 @@ int RunSdl(const SdlRun& run, const std::function<void()>& game, std::ostream& o
   int status = RunSession(machine, host, game, out);
   host.Detach(machine);
   if (!host.CloseRecording()) {
-    err << program << ": writing " << run.options.wavPath << " failed\n";
+    err << program << ": writing " << EscapeForTerminal(run.options.wavPath) << " failed\n";
     if (status == 0) status = 1;
   }
   return status;

@@ -34,6 +34,8 @@ class SdlHost : public pc::Host {
   // Window, renderer and (unless muted) the audio device; the audio may fail and the game
   // then runs silent. False, with the reason, when there is no window.
   bool Open(std::string& error);
+  // After a failed Open: no display could be reached at all (not a window that failed).
+  bool NoDisplay() const { return noDisplay_; }
   // Connects the machine's audio to the device and the recording.
   void Attach(pc::Machine& m);
   void Detach(pc::Machine& m);
@@ -64,6 +66,7 @@ class SdlHost : public pc::Host {
   SdlOptions options_;
   std::ostream& err_;
   bool sdlStarted_ = false;
+  bool noDisplay_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* source_ = nullptr;  // the screen at its own size

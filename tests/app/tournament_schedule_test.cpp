@@ -6,14 +6,6 @@
 
 namespace {
 
-bool SameSeries(const ArenaSeries& l, const ArenaSeries& r) {
-  if (l.wins1 != r.wins1 || l.wins2 != r.wins2 || l.duels.size() != r.duels.size()) return false;
-  for (size_t i = 0; i < l.duels.size(); ++i) {
-    if (l.duels[i].end != r.duels[i].end || l.duels[i].turns != r.duels[i].turns) return false;
-  }
-  return true;
-}
-
 // Series of very different lengths, cut into runs and spread over any number of workers,
 // give exactly the duels of each series played in one go.
 TEST(TournamentSchedule, ResultsDoNotDependOnTheWorkers) {
@@ -37,16 +29,16 @@ TEST(TournamentSchedule, ResultsDoNotDependOnTheWorkers) {
   field.grid =
       FieldFromRows({"..T...O...", ".....R....", "..~~......", "....T.....", "O.........",
                      "...R....T.", ".T........", "......O...", "..s....R..", "........~."});
-  std::vector<ArenaSeries> alone;
-  for (const SeriesJob& j : jobs)
-    alone.push_back(RunArenaSeries(field, *j.first, *j.second, j.options));
+  std::vector<SeriesTally> alone(jobs.size());
+  for (size_t k = 0; k < jobs.size(); ++k) {
+    alone[k].Add(RunArenaSeries(field, *jobs[k].first, *jobs[k].second, jobs[k].options));
+  }
   for (unsigned workers : {1u, 3u, 16u}) {
-    const std::vector<ArenaSeries> together = RunSeriesSideBySide(field, jobs, workers);
+    const std::vector<SeriesTally> together = RunSeriesSideBySide(field, jobs, workers);
     ASSERT_EQ(together.size(), jobs.size());
     for (size_t k = 0; k < jobs.size(); ++k) {
-      EXPECT_TRUE(SameSeries(alone[k], together[k]))
-          << "series " << k << ", " << workers << " workers";
-      EXPECT_EQ(together[k].duels.size(), size_t(jobs[k].options.duels));
+      EXPECT_TRUE(alone[k] == together[k]) << "series " << k << ", " << workers << " workers";
+      EXPECT_EQ(together[k].duels, jobs[k].options.duels);
     }
   }
 }

@@ -22,6 +22,13 @@ korvanta_case(tool_write_failures 0 COMMAND sh ${HARD}.sh tool_write_failures ${
 korvanta_case(tool_readers 0 COMMAND sh ${HARD}.sh tool_readers ${K} ${DEMO_DIR})
 set_tests_properties(script.tool_readers PROPERTIES TIMEOUT 150)
 korvanta_case(long_source_lines 0 COMMAND sh ${HARD}.sh long_source_lines ${K})
+korvanta_case(escaped_names 0 COMMAND sh ${HARD}.sh escaped_names ${K} ${DEMO_DIR})
+korvanta_case(tool_messages 0 COMMAND sh ${HARD}.sh tool_messages ${K} ${DEMO_DIR})
+korvanta_case(installed_demos 0 COMMAND sh ${HARD}.sh installed_demos ${K} ${DEMO_DIR})
+if(TARGET korvanta_data)
+  korvanta_case(data_file_named 0 COMMAND sh ${HARD}.sh data_file_named ${K}
+                ${CMAKE_BINARY_DIR}/korvanta.dat $<TARGET_FILE:korvanta-setup>)
+endif()
 # Snapshots stay in the snap folder.
 korvanta_case(snap_outside_refused 2 STDERR "not a plain file name"
               COMMAND sh ${HARD}.sh snap_outside ${K})
@@ -40,6 +47,13 @@ endif()
 korvanta_case(no_display 2 STDERR "--headless"
               COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ${K} --mute)
 set_tests_properties(script.no_display PROPERTIES TIMEOUT 30)
+# Nor on a display that cannot be reached.
+korvanta_case(unreachable_display 2 STDERR "no display to open a window on"
+              COMMAND env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:999 ${K} --mute)
+set_tests_properties(script.unreachable_display PROPERTIES TIMEOUT 30)
+korvanta_case(unreachable_wayland 2 STDERR "no display to open a window on"
+              COMMAND env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=nowhere ${K} --mute)
+set_tests_properties(script.unreachable_wayland PROPERTIES TIMEOUT 30)
 # A display variable set empty names no display either.
 korvanta_case(empty_display 2 STDERR "--headless"
               COMMAND env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY= WAYLAND_DISPLAY= ${K} --mute)

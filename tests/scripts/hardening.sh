@@ -47,6 +47,66 @@ case $1 in
     grep -q "line 1: cut after column 26 (65527 characters)" err.txt || fail "$(cat err.txt)"
     [ "$(grep -c warning err.txt)" = 1 ] || fail "$(cat err.txt)"
     exit 0 ;;
+  escaped_names)
+    # A name's control bytes never reach the terminal raw, whichever tool echoes it.
+    cp "$3"/DEMO.cod "$3"/DEMO.fld . || exit 99
+    e=$(printf 'A\033[2J')
+    printf 'wait 1\n' >"$e.txt"
+    for c in "compile" "disasm" "lint" "duel DEMO" "duel DEMO DEMO --field" "tournament DEMO" \
+             "replay" "field show" "--headless --script" "debug DEMO DEMO --script"; do
+      # shellcheck disable=SC2086
+      "$k" $c "$e" >/dev/null 2>err.txt
+      grep -q "$(printf '\033')" err.txt && fail "$c: raw escape"
+      grep -q 'A\\x1b\[2J' err.txt || fail "$c: $(cat err.txt)"
+    done
+    "$k" tournament --run-job "job 1/1 tank1=$e tank2=DEMO name1=A name2=DEMO field=- seed=1 duels=1 atoms=5 max-turns=1000" 2>err.txt
+    grep -q 'A\\x1b\[2J' err.txt || fail "--run-job: $(cat err.txt)"
+    exit 0 ;;
+  tool_messages)
+    # What the tools say names the file and the fault.
+    cp "$3"/DEMO.cod "$3"/DEMO.fld . || exit 99
+    mkfifo PIPE.cod || exit 99
+    ln -s /dev/zero ZERO.fld || exit 99
+    "$k" duel PIPE DEMO 2>err.txt; grep -q "PIPE.cod in the current directory is no regular" err.txt || fail "$(cat err.txt)"
+    "$k" duel DEMO DEMO --field ZERO 2>err.txt; grep -q "ZERO.fld in the current directory is no regular" err.txt || fail "$(cat err.txt)"
+    for c in "field new N --size 8 --density nan" "versus DEMO DEMO --gauntlet DEMO --delta nan"; do
+      # shellcheck disable=SC2086
+      "$k" $c >/dev/null 2>err.txt
+      s=$?; [ $s = 2 ] || fail "$c: status $s"
+    done
+    printf 'RET\r\n' >A.prg
+    (ulimit -f 0; "$k" compile A.prg 2>&1) | cat >err.txt
+    grep -q "A.cod: cannot write in the current folder: the disk is full" err.txt || fail "$(cat err.txt)"
+    printf 'wait 1\nsnap a.png\nquit\n' >s.txt
+    (ulimit -f 1; "$k" --headless --script s.txt --max-seconds 5 >/dev/null 2>err.txt)
+    grep -q "cannot write snapshot .*a.png" err.txt || fail "$(cat err.txt)"
+    grep -qi "write error" err.txt && fail "the library's own line: $(cat err.txt)"
+    # With the play folder, a script named relative to where the command was given.
+    mkdir home && printf 'quit\nquit\n' >here.txt || exit 99
+    XDG_DATA_HOME="$PWD/home" "$k" --play-folder --headless --script here.txt --max-seconds 60 \
+      >/dev/null 2>err.txt || fail "play folder: $(cat err.txt)"
+    exit 0 ;;
+  data_file_named)
+    # A data file the game cannot use is named on stderr beside the fixed message.
+    head -c 5000 "$3" >korvanta.dat || exit 99
+    "$k" --headless --max-seconds 30 >out.txt 2>err.txt
+    s=$?
+    [ $s = 2 ] || [ $s = 7 ] || fail "status $s"
+    grep -q "korvanta.dat: cannot be read" err.txt || fail "game: $(cat err.txt)"
+    printf 0123456789 >korvanta.cfg
+    "$4" --headless --max-seconds 30 >out.txt 2>err.txt
+    grep -q "korvanta.cfg: 10 bytes" err.txt || fail "setup: $(cat err.txt)"
+    exit 0 ;;
+  installed_demos)
+    # From an empty folder the tools find the demos as the game does, and say where.
+    "$k" duel DEMO DEMOFOE --field DEMO --verbose >out.txt 2>err.txt || fail "$(cat err.txt)"
+    grep -q "DEMO.cod from /.*demo/DEMO.cod" err.txt && grep -q "DEMO.fld from /" err.txt ||
+      fail "$(cat err.txt)"
+    # The current folder comes first.
+    cp "$3"/DEMOFOE.cod DEMO.cod || exit 99
+    "$k" duel DEMO DEMOFOE --verbose >out.txt 2>err.txt || fail "$(cat err.txt)"
+    grep -q "DEMO.cod from $PWD/DEMO.cod" err.txt || fail "$(cat err.txt)"
+    exit 0 ;;
   tool_write_failures)
     # A write that fails half-way leaves the old file as it was, and no temporary.
     cp "$3"/DEMO.cod . || exit 99

@@ -47,7 +47,7 @@ if [ "$mode" = tools ]; then
   [ "$status" -eq 2 ] && grep -q "^korvanta: no display to open a window on" err.txt ||
     bad "no display: status $status, stderr $(cat err.txt)"
 
-  # The programs copied where no module lies beside them nor in their lib/korvanta/.
+  # The programs copied where no module lies beside them nor in their lib/korvanta/modules/.
   if [ -e "$installed" ]; then
     echo "an installed module at $installed: the missing-module cases are not run"
   else
@@ -56,11 +56,11 @@ if [ "$mode" = tools ]; then
     ln -s "$(dirname "$game")/korvanta.dat" bin/korvanta.dat
     # A display named, so that the module is what is missing (none is reached).
     export DISPLAY=:9999
-    expect_refusal "game, no module" "$dir/lib/korvanta/korvanta-window.so" \
+    expect_refusal "game, no module" "$dir/lib/korvanta/modules/korvanta-window.so" \
       "No such file" "korvanta --headless" bin/korvanta --mute
-    expect_refusal "setup, no module" "$dir/lib/korvanta/korvanta-window.so" \
+    expect_refusal "setup, no module" "$dir/lib/korvanta/modules/korvanta-window.so" \
       "No such file" "korvanta-setup --headless" bin/korvanta-setup
-    expect_refusal "debugger, no module" "$dir/lib/korvanta/korvanta-window.so" \
+    expect_refusal "debugger, no module" "$dir/lib/korvanta/modules/korvanta-window.so" \
       "No such file" "korvanta debug --script" bin/korvanta debug DEMO2 DEMO2FOE
     # Not a shared object at all.
     echo "not a module" >bin/korvanta-window.so

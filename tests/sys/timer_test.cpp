@@ -270,7 +270,7 @@ TEST_F(RestoreTimerTest, EveryWayOutPutsBackTheBiosRateAndTheVectorFoundAtStartU
   const Case cases[] = {
       {"normal end", [] { RestoreTimer(); }},
       {"fatal exit", [] { FatalExit(6); }},
-      {"sound file exit", [] { SoundFileExit(true); }},
+      {"sound file exit", [] { SoundFileExit(true, "korvanta.dat: cannot be read"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
