@@ -10,7 +10,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "game of programmed tank duels")
 # The long description under the summary; CPack indents it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "You write a tank's program in a small language of short mnemonics, compile it,\nand watch two programs fight it out turn by turn on a battlefield, with music\nand sound effects. Includes korvanta-setup, which chooses the sound device,\nand command-line tools to compile, list and fight programs.")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Not "games": that section keeps its programs in /usr/games, while the command-line tools and
+# the game are one program, found in /usr/bin by every PATH (root's leaves /usr/games out).
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -4,7 +4,7 @@
 set -e
 PACKAGES="build-essential cmake parallel pkg-config clang libclang-rt-14-dev libsdl2-dev libadplug-dev \
 libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libfmt-dev nlohmann-json3-dev xvfb xauth xdotool sox \
-libopenmpt-dev openmpt123 adplay python3 chromium"
+libopenmpt-dev openmpt123 adplay python3 chromium lintian"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

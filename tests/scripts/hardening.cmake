@@ -76,3 +76,11 @@ find_program(XVFB_RUN_HARD xvfb-run)
 if(XVFB_RUN_HARD AND TARGET korvanta_data)
   korvanta_case(quiet_without_sound 0 COMMAND ${XVFB_RUN_HARD} -a sh ${HARD}.sh quiet_audio ${K})
 endif()
+
+# The Debian package: lintian finds no error and no warning in it.
+find_program(LINTIAN lintian)
+if(LINTIAN AND TARGET korvanta_data)
+  korvanta_case(package_lintian 0 COMMAND sh ${HARD}.sh package_lintian ${K}
+                ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${LINTIAN})
+  set_tests_properties(script.package_lintian PROPERTIES TIMEOUT 240)
+endif()

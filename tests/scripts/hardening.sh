@@ -107,6 +107,16 @@ case $1 in
     "$k" duel DEMO DEMOFOE --verbose >out.txt 2>err.txt || fail "$(cat err.txt)"
     grep -q "DEMO.cod from $PWD/DEMO.cod" err.txt || fail "$(cat err.txt)"
     exit 0 ;;
+  package_lintian)
+    # The package as `cpack -G DEB` makes it: no error, no warning.
+    cpack --config "$3" -G DEB -B pkg >cpack.txt 2>&1 || { cat cpack.txt >&2; exit 99; }
+    "$4" --fail-on error,warning --tag-display-limit 0 pkg/korvanta_*.deb >&2 || exit 1
+    dpkg-deb -c pkg/korvanta_*.deb >list.txt
+    for f in usr/share/doc/korvanta/copyright usr/share/doc/korvanta/changelog.gz \
+             usr/share/man/man6/korvanta.6.gz usr/bin/korvanta; do
+      grep -q "\./$f\$" list.txt || fail "$f missing"
+    done
+    exit 0 ;;
   tool_write_failures)
     # A write that fails half-way leaves the old file as it was, and no temporary.
     cp "$3"/DEMO.cod . || exit 99
