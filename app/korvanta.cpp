@@ -107,7 +107,7 @@ void PrintHelp(std::ostream& out) {
          "  flags F         write the BIOS keyboard flags byte\n"
          "  settle          run until the game has taken every waiting keystroke (<= 5 s)\n"
          "  snap FILE.png   save the screen as a PNG (320x200, text mode 640x400)\n"
-         "  dump FILE       save the raw screen: 64000 bytes of VRAM, 768 bytes of DAC\n"
+         "  dump FILE.vga   save the raw screen: 64000 bytes of VRAM, 768 bytes of DAC\n"
          "  quit            ask the game to close, as the window's close button does\n"
          "Timing: a key goes down when its line comes up, is released 0.05 s later, and\n"
          "the next line comes 0.05 s after that (type: 0.1 s a character). mouse, press,\n"

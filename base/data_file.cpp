@@ -1,6 +1,8 @@
 // The data file korvanta.dat: the one loading pattern every screen follows.
 #include "base/data_file.h"
 
+#include <cstring>
+
 #include "base/fatal_exit.h"
 #include "pc/machine.h"
 
@@ -10,7 +12,21 @@ namespace {
 constexpr const char* kDataFileName = "KORVANTA.DAT";
 }
 
+namespace {
+const std::vector<uint8_t>* dataFileImage = nullptr;
+}
+
+void SetDataFileImage(const std::vector<uint8_t>* image) { dataFileImage = image; }
+
 DataFileResult TryReadDataFile(std::initializer_list<DataPiece> pieces) {
+  if (dataFileImage) {
+    // As the file reads: a region that does not lie whole within it is a short read.
+    for (const DataPiece& piece : pieces) {
+      if (uint64_t(piece.position) + piece.size > dataFileImage->size()) return kDataReadFailed;
+      std::memcpy(piece.destination, dataFileImage->data() + piece.position, piece.size);
+    }
+    return kDataOk;
+  }
   pc::Machine& m = pc::TheMachine();
   uint16_t handle = 0;
   if (m.DosOpen(kDataFileName, pc::OpenMode::kRead, handle) != pc::kDosOk) return kDataOpenFailed;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <initializer_list>
 
 // A 320 x 200 picture, one palette index per pixel, rows from the top (mode 13h layout).
@@ -62,6 +63,9 @@ enum DataFileResult : uint8_t { kDataOk = 0, kDataOpenFailed = 1, kDataReadFaile
 // Opens the file once, reads every piece in turn (seeking to each) and closes it. A short
 // read counts as a failed one. For readers with their own way out (the sound unit).
 DataFileResult TryReadDataFile(std::initializer_list<DataPiece> pieces);
+// For the fuzz targets: the data file's bytes taken from `image` instead of the file, read by
+// the same rules (null: the file again).
+void SetDataFileImage(const std::vector<uint8_t>* image);
 // The same, ending the program with FatalExit 1 (open) or 2 (read, close) on failure.
 void ReadDataFile(std::initializer_list<DataPiece> pieces);
 // The line on the terminal that names the data file's failure beside the fixed message:

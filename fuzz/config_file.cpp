@@ -1,50 +1,32 @@
 // Any bytes as korvanta.cfg: loading never lets a name's length pass its field, a loaded
-// record saves back as the same 52 bytes (names cut), and its volumes mix the effects
-// without overflow.
-#include <stdlib.h>
-#include <unistd.h>
-
+// record saved and loaded again stays the same (names cut), and its volumes mix the effects
+// without overflow. The file's bytes are taken in memory, as the loader takes them.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
+#include <span>
 
-#include "fuzz/scratch_folder.h"
 #include "settings/config.h"
 #include "sys/effects.h"
 #include "sys/sound.h"
 
-namespace {
-
-std::string Folder() {
-  static const std::string folder = FuzzScratchFolder("cfg");
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  StartFuzzMachine(Folder());
-  const std::string path = Folder() + "/korvanta.cfg";
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  // The file's first bytes as the loader reads them, in memory: no file for an input.
   std::memset(&config, 0xAA, sizeof config);
-  const bool loaded = TryLoadConfig();
+  const std::span<const uint8_t> head(data, std::min(size, sizeof(ConfigRecord)));
+  const bool loaded = DecodeConfig(head);
   if (loaded != (size >= sizeof(ConfigRecord))) __builtin_trap();
   if (!loaded) return 0;
   for (const NameString* name :
        {&config.editorProgram, &config.tankProgramA, &config.tankProgramB, &config.fieldName}) {
     if (name->length > sizeof name->chars) __builtin_trap();
   }
-  if (!TrySaveConfig()) __builtin_trap();
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> back((std::istreambuf_iterator<char>(in)), {});
-  if (back.size() != sizeof config || std::memcmp(back.data(), &config, sizeof config) != 0) {
-    __builtin_trap();
-  }
+  // Saved back (the bytes of the record) and loaded again, it is the same record.
+  uint8_t saved[sizeof(ConfigRecord)];
+  std::memcpy(saved, &config, sizeof saved);
+  const ConfigRecord first = config;
+  if (!DecodeConfig(saved) || std::memcmp(&first, &config, sizeof config) != 0) __builtin_trap();
   // The volumes as the battle hands them to the effects.
   sampleDevice = kSampleBlaster;
   soundSettings.effectsEnabled = 1;

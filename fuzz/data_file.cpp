@@ -1,12 +1,9 @@
 // A data file of any length and content: every region the game reads either reads whole or
 // fails as a short read (never past its buffer), and the effects bank loaded from it mixes
-// within its buffers.
+// within its buffers. The file is an image in memory: no file is written for an input.
 #include "base/data_file.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,11 +15,6 @@
 #include "sys/sound.h"
 
 namespace {
-
-std::string Folder() {
-  static const std::string folder = FuzzScratchFolder("dat");
-  return folder;
-}
 
 struct Region {
   uint32_t position, size;
@@ -45,21 +37,21 @@ std::vector<Region> Regions() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  StartFuzzMachine(Folder());
+  // The machine ends a short read of the effects (its fatal exit); it plays in a folder of its
+  // own, which no input writes to.
+  static const std::string folder = FuzzScratchFolder("dat");
+  StartFuzzMachine(folder);
   static const std::vector<Region> regions = Regions();
   static std::vector<uint8_t> buffer(64000 + 768);
-  // The file's length from the first three bytes, the rest as its content at two places.
+  // The file's length from the first three bytes, the rest as its content at two places;
+  // the image in memory is read by the file's own rules.
   const uint32_t length = (uint32_t(data[0]) << 16 | uint32_t(data[1]) << 8 | data[2]) % 0x1A0000;
-  const std::string path = Folder() + "/korvanta.dat";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return 0;
+  static std::vector<uint8_t> image;
+  image.assign(length, 0);
   const uint32_t at = length > size ? (data[3] * 0x1801u) % (length - uint32_t(size) + 1) : 0;
-  if (::ftruncate(fd, length) != 0 || ::pwrite(fd, data + 4, size - 4, 0) < 0 ||
-      ::pwrite(fd, data + 4, std::min<size_t>(size - 4, length > at ? length - at : 0), at) < 0) {
-    ::close(fd);
-    return 0;
-  }
-  ::close(fd);
+  std::copy_n(data + 4, std::min<size_t>(size - 4, length), image.begin());
+  if (length > at) std::copy_n(data + 4, std::min<size_t>(size - 4, length - at), image.begin() + at);
+  SetDataFileImage(&image);
   // Four regions an input, chosen by its bytes, to keep the target fast.
   for (size_t pick = 0; pick < 4; ++pick) {
     const Region& g = regions[data[(pick + 4) % size] % regions.size()];

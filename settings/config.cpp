@@ -42,29 +42,14 @@ std::string configProblem;
 
 std::string ConfigProblem() { return std::string(kConfigFile) + ": " + configProblem; }
 
-bool TryLoadConfig() {
-  pc::Machine& m = pc::TheMachine();
-  uint16_t handle = 0;
-  if (m.DosOpen(kConfigFile, pc::OpenMode::kRead, handle) != pc::kDosOk) {
-    // A missing file is no error: the defaults, and the file appears on the next save.
-    config = DefaultConfig();
-    return true;
-  }
+bool DecodeConfig(std::span<const uint8_t> bytes) {
   ConfigRecord record;
-  uint32_t done = 0;
-  const int readResult = m.DosRead(handle, &record, sizeof record, done);
-  if (readResult != pc::kDosOk || done != sizeof record) {
-    configProblem = readResult != pc::kDosOk
-                        ? "cannot be read"
-                        : std::to_string(done) + " bytes, too short for the " +
-                              std::to_string(sizeof record) + " bytes of the settings";
-    m.DosClose(handle);
+  if (bytes.size() < sizeof record) {
+    configProblem = std::to_string(bytes.size()) + " bytes, too short for the " +
+                    std::to_string(sizeof record) + " bytes of the settings";
     return false;
   }
-  if (m.DosClose(handle) != pc::kDosOk) {
-    configProblem = "cannot be read";
-    return false;
-  }
+  std::memcpy(&record, bytes.data(), sizeof record);
   // Nothing else is checked, but every reader of a name trusts its length: one longer than
   // the field would lead it past the record.
   for (NameString* name :
@@ -73,6 +58,34 @@ bool TryLoadConfig() {
   }
   config = record;
   return true;
+}
+
+bool TryLoadConfig() {
+  pc::Machine& m = pc::TheMachine();
+  uint16_t handle = 0;
+  if (m.DosOpen(kConfigFile, pc::OpenMode::kRead, handle) != pc::kDosOk) {
+    // A missing file is no error: the defaults, and the file appears on the next save.
+    config = DefaultConfig();
+    return true;
+  }
+  uint8_t bytes[sizeof(ConfigRecord)];
+  uint32_t done = 0;
+  const int readResult = m.DosRead(handle, bytes, sizeof bytes, done);
+  if (readResult != pc::kDosOk) {
+    configProblem = "cannot be read";
+    m.DosClose(handle);
+    return false;
+  }
+  if (done != sizeof bytes) {
+    DecodeConfig(std::span<const uint8_t>(bytes, done));
+    m.DosClose(handle);
+    return false;
+  }
+  if (m.DosClose(handle) != pc::kDosOk) {
+    configProblem = "cannot be read";
+    return false;
+  }
+  return DecodeConfig(bytes);
 }
 
 bool TrySaveConfig() {

@@ -1,6 +1,7 @@
 // The settings record kept in korvanta.cfg, held as one global by the game.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include <algorithm>
@@ -66,5 +67,8 @@ void SaveConfig();
 // leaves the previous file in place.
 bool TryLoadConfig();
 bool TrySaveConfig();
+// The record from a file's first bytes, as TryLoadConfig takes it (names cut to their field);
+// false, `config` untouched, when they are fewer than the record.
+bool DecodeConfig(std::span<const uint8_t> bytes);
 // What the last failed TryLoadConfig or TrySaveConfig met, naming the file.
 std::string ConfigProblem();

@@ -4,7 +4,8 @@
 # the program fails or its resident memory keeps growing over the run.
 #   tools/soak-duels.sh [BUILD_DIR] [DUELS_PER_SERIES] [RANDOM_PROGRAMS] [JOBS]
 # The defaults, 255 duels of every ordered pair of 4 demo and 96 random programs, make
-# 9 900 series and 2 524 500 duels. For an AddressSanitizer build give
+# 9 900 series and 2 524 500 duels. The table comes as CSV, one line a program: a JSON
+# summary holds every pair and grows with them at the end of the run. For an AddressSanitizer build give
 # ASAN_OPTIONS=quarantine_size_mb=0: its quarantine of freed memory would otherwise look like
 # growth (leaks are reported at the end either way).
 set -eu
@@ -32,7 +33,7 @@ count=$((randoms + 4))
 pairs=$((count * (count - 1)))
 # shellcheck disable=SC2086
 LC_ALL=C "$k" tournament $programs --field DEMO --duels "$duels" --max-turns 1000 --jobs "$jobs" \
-  --json >result.json 2>err.txt &
+  --csv >result.csv 2>err.txt &
 pid=$!
 watch_memory $pid
 echo "programs: $count, series: $pairs, duels: $((pairs * duels)), samples: $samples, status: $status"

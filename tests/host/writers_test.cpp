@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "host/common/font8x16.h"
 #include "host/common/png.h"
@@ -18,6 +19,21 @@
 
 namespace host {
 namespace {
+
+// Runs `write` with files limited to `bytes` (a disk that fills up), SIGXFSZ ignored as the
+// programs ignore it.
+bool UnderFileSizeLimit(rlim_t bytes, const std::function<bool()>& write) {
+  struct rlimit saved {};
+  if (getrlimit(RLIMIT_FSIZE, &saved) != 0) return true;
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tight = saved;
+  tight.rlim_cur = bytes;
+  bool ok = true;
+  if (setrlimit(RLIMIT_FSIZE, &tight) == 0) ok = write();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  return ok;
+}
 
 using testing::Le16;
 using testing::Le32;
@@ -53,19 +69,8 @@ TEST(Png, FailedWriteLeavesTheOldFileAndNoTemporary) {
   ASSERT_TRUE(WritePng(old.string(), 2, 2, rgb.data()));
   std::filesystem::permissions(old, std::filesystem::perms(0640));
   const std::vector<uint8_t> before = testing::ReadBytes(old);
-  {
-    // A disk that fills up after a few bytes: the new picture cannot be written whole.
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tight = saved;
-    tight.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const bool ok = WritePng(old.string(), 64, 64, rgb.data());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(ok);
-  }
+  // A disk that fills up after a few bytes: the new picture cannot be written whole.
+  EXPECT_FALSE(UnderFileSizeLimit(100, [&] { return WritePng(old.string(), 64, 64, rgb.data()); }));
   EXPECT_EQ(testing::ReadBytes(old), before);
   // A device behind a link: refused, the link kept.
   const std::filesystem::path link = dir / "dev.png";
@@ -214,22 +219,12 @@ TEST(Wav, FailedRecordingKeepsTheOldFile) {
   const std::filesystem::path old = dir / "old.wav";
   { std::ofstream(old) << "old"; }
   std::vector<int16_t> frames(20000, 1234);
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit tight = saved;
-  tight.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-  bool closed = true;
-  {
+  EXPECT_FALSE(UnderFileSizeLimit(4096, [&] {
     WavWriter w;
     const bool opened = w.Open(old.string());
     w.Write(frames.data(), frames.size() / 2);
-    closed = opened && w.Close();
-  }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_FALSE(closed);
+    return opened && w.Close();
+  }));
   EXPECT_EQ(testing::ReadBytes(old), std::vector<uint8_t>({'o', 'l', 'd'}));
   const std::filesystem::path fifo = dir / "pipe.wav";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
