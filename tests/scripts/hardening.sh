@@ -59,6 +59,11 @@ case $1 in
       grep -q "$(printf '\033')" err.txt && fail "$c: raw escape"
       grep -q 'A\\x1b\[2J' err.txt || fail "$c: $(cat err.txt)"
     done
+    # The debugger's script parser quotes a bad command escaped too.
+    printf 'step\033[2J\n' >bad.txt
+    "$k" debug DEMO DEMO --script bad.txt 2>err.txt
+    grep -q "$(printf '\033')" err.txt && fail "debugger script: raw escape"
+    grep -q 'x1b' err.txt || fail "debugger script: $(cat err.txt)"
     "$k" tournament --run-job "job 1/1 tank1=$e tank2=DEMO name1=A name2=DEMO field=- seed=1 duels=1 atoms=5 max-turns=1000" 2>err.txt
     grep -q 'A\\x1b\[2J' err.txt || fail "--run-job: $(cat err.txt)"
     exit 0 ;;
