@@ -1,10 +1,9 @@
 #include "app/html_page.h"
 
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <iostream>
 
-namespace fs = std::filesystem;
+#include "host/common/safe_write.h"
 
 namespace {
 
@@ -49,19 +48,11 @@ std::string AssemblePage(std::string_view page, std::string_view css, std::strin
 }
 
 bool WritePageFile(const std::string& path, const std::string& text, std::string_view command) {
-  const fs::path target(path);
-  const fs::path temporary = target.string() + ".part";
-  std::error_code ec;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (out) fs::rename(temporary, target, ec);
-    if (!out || ec) {
-      fs::remove(temporary, ec);
-      std::cerr << command << ": cannot write " << path << '\n';
-      return false;
-    }
+  if (!host::ReplaceFile(path, [&](FILE* f) {
+        return std::fwrite(text.data(), 1, text.size(), f) == text.size();
+      })) {
+    std::cerr << command << ": cannot write " << host::EscapeForTerminal(path) << '\n';
+    return false;
   }
   return true;
 }

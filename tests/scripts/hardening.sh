@@ -11,14 +11,15 @@ case $1 in
     mkfifo pipe P.fld || exit 99
     "$k" duel DEMO DEMO --record pipe 2>>err.txt
     "$k" duel DEMO DEMO --trace pipe 2>>err.txt
+    "$k" duel DEMO DEMO --html pipe 2>>err.txt
     "$k" field new P --size 6 --force 2>>err.txt
     [ -p pipe ] && [ -p P.fld ] || fail "a FIFO was replaced"
     echo keep >victim
-    ln -s victim rec.part && ln -s victim G.fld.part || exit 99
-    "$k" duel DEMO DEMO --record rec >/dev/null || fail "--record failed"
+    ln -s victim rec.part && ln -s victim G.fld.part && ln -s victim page.part || exit 99
+    "$k" duel DEMO DEMO --record rec --html page >/dev/null || fail "--record failed"
     "$k" field new G --size 6 >/dev/null || fail "field new failed"
     [ "$(cat victim)" = keep ] || fail "a planted link was followed"
-    [ -f rec ] && [ -f G.fld ] || fail "nothing written"
+    [ -f rec ] && [ -f G.fld ] && [ -f page ] || fail "nothing written"
     grep -q "cannot write pipe" err.txt || fail "no message: $(cat err.txt)"
     exit 0 ;;
   tool_readers)
