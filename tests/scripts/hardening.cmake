@@ -48,11 +48,14 @@ korvanta_case(no_display 2 STDERR "--headless"
               COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ${K} --mute)
 set_tests_properties(script.no_display PROPERTIES TIMEOUT 30)
 # Nor on a display that cannot be reached.
+# (Under the leak checker the display libraries' own leftovers would add their report.)
 korvanta_case(unreachable_display 2 STDERR "no display to open a window on"
-              COMMAND env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:999 ${K} --mute)
+              COMMAND env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:999
+                      ASAN_OPTIONS=detect_leaks=0 ${K} --mute)
 set_tests_properties(script.unreachable_display PROPERTIES TIMEOUT 30)
 korvanta_case(unreachable_wayland 2 STDERR "no display to open a window on"
-              COMMAND env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=nowhere ${K} --mute)
+              COMMAND env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=nowhere
+                      ASAN_OPTIONS=detect_leaks=0 ${K} --mute)
 set_tests_properties(script.unreachable_wayland PROPERTIES TIMEOUT 30)
 # A display variable set empty names no display either.
 korvanta_case(empty_display 2 STDERR "--headless"
@@ -77,9 +80,10 @@ if(XVFB_RUN_HARD AND TARGET korvanta_data)
   korvanta_case(quiet_without_sound 0 COMMAND ${XVFB_RUN_HARD} -a sh ${HARD}.sh quiet_audio ${K})
 endif()
 
-# The Debian package: lintian finds no error and no warning in it.
+# The Debian package: lintian finds no error and no warning in it (a release build's package;
+# the sanitizer build makes none).
 find_program(LINTIAN lintian)
-if(LINTIAN AND TARGET korvanta_data)
+if(LINTIAN AND TARGET korvanta_data AND NOT KORVANTA_SANITIZE)
   korvanta_case(package_lintian 0 COMMAND sh ${HARD}.sh package_lintian ${K}
                 ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${LINTIAN})
   set_tests_properties(script.package_lintian PROPERTIES TIMEOUT 240)
