@@ -147,8 +147,7 @@ int VersusCommand(const std::vector<std::string>& args) {
       ->check(CLI::Range(1, 100000000));
   app.add_option("--jobs", r.jobs, "duels run side by side (default: every core)")
       ->check(CLI::Range(1u, 1024u));
-  app.add_flag("--verbose", arenaVerbose,
-               "say on stderr where each program and field was found");
+  app.add_flag("--verbose", arenaVerbose, "say on stderr where each program and field was found");
   auto* json = app.add_flag("--json", r.json,
                             "print the result as one JSON object, every pair's result included");
   app.add_flag("--csv", r.csv,

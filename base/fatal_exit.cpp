@@ -59,8 +59,7 @@ void FatalExit(uint8_t code) {
 
 void SayReason(const std::string& reason) {
   if (!pc::TheMachine().HasHost()) return;
-  std::fprintf(stderr, "%s: %s\n", pc::TheMachine().Settings().programName.c_str(),
-               reason.c_str());
+  std::fprintf(stderr, "%s: %s\n", pc::TheMachine().Settings().programName.c_str(), reason.c_str());
   std::fflush(stderr);
 }
 

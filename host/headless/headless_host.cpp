@@ -222,7 +222,8 @@ int RunHeadless(const HeadlessRun& run, const std::function<void()>& game, std::
   if (!run.scriptPath.empty()) {
     std::string text;
     if (!ReadScriptFile(run.scriptPath, text)) {
-      err << run.settings.programName << ": cannot read script " << EscapeForTerminal(run.scriptPath) << '\n';
+      err << run.settings.programName << ": cannot read script "
+          << EscapeForTerminal(run.scriptPath) << '\n';
       return kScriptErrorStatus;
     }
     ScriptError error;
@@ -248,7 +249,8 @@ int RunHeadless(const HeadlessRun& run, const std::function<void()>& game, std::
   int status = RunSession(machine, host, game, out);
   machine.SetAudioSink(nullptr);
   if (wav.IsOpen() && !wav.Close()) {
-    err << run.settings.programName << ": writing " << EscapeForTerminal(run.wavPath) << " failed\n";
+    err << run.settings.programName << ": writing " << EscapeForTerminal(run.wavPath)
+        << " failed\n";
     if (status == 0) status = kScriptErrorStatus;
   }
   return status;

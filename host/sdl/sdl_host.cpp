@@ -594,8 +594,8 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, pixels.data(), ow * 3) !=
             0 ||
         !WritePng(options_.screenshotPath, ow, oh, pixels.data())) {
-      err_ << options_.program << ": cannot save the screenshot " << EscapeForTerminal(options_.screenshotPath)
-           << '\n';
+      err_ << options_.program << ": cannot save the screenshot "
+           << EscapeForTerminal(options_.screenshotPath) << '\n';
     }
     screenshotDone_ = true;
     if (options_.closeAfterScreenshot) {
