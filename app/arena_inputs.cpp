@@ -11,11 +11,11 @@
 
 #include "app/tool_folders.h"
 #include "app/user_files.h"
+#include "field/field_file.h"
 #include "host/common/safe_write.h"
+#include "lang/code_file.h"
 #include "rules/replay_file.h"
 #include "rules/setup.h"
-#include "field/field_file.h"
-#include "lang/code_file.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +34,8 @@ fs::path FindOrFail(const std::string& fileName) {
   bool unusable = false;
   auto path = FindUserFile(".", fileName, &unusable);
   if (unusable) {
-    throw LoadError{fileName + " in the current directory is no regular file (a device, a FIFO "
+    throw LoadError{fileName +
+                    " in the current directory is no regular file (a device, a FIFO "
                     "or a folder)"};
   }
   for (const std::string& folder : ToolDataFolders()) {

@@ -95,10 +95,10 @@ int CompileOne(const std::string& arg, bool allErrors) {
     std::error_code ec;
     const bool roomless = ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0 &&
                           !fs::is_directory(folder / (file->name + ".cod"), ec);
-    std::fprintf(stderr, "%s.cod: cannot write in %s%s\n", file->name.c_str(),
-                 folder.empty() ? "the current folder"
-                                : host::EscapeForTerminal(folder.string()).c_str(),
-                 roomless ? ": the disk is full or the file too large; the old file is kept" : "");
+    std::fprintf(
+        stderr, "%s.cod: cannot write in %s%s\n", file->name.c_str(),
+        folder.empty() ? "the current folder" : host::EscapeForTerminal(folder.string()).c_str(),
+        roomless ? ": the disk is full or the file too large; the old file is kept" : "");
     return 2;
   }
   std::printf("%s.cod: %d records\n", file->name.c_str(), program.count);

@@ -12,11 +12,11 @@
 #include "app/user_files.h"
 #include "debug/debug_view.h"
 #include "host/common/png.h"
+#include "host/common/safe_write.h"
 #include "lang/compiler.h"
 #include "lang/program_check.h"
 #include "lang/source_file.h"
 #include "pc/dos_files.h"
-#include "host/common/safe_write.h"
 
 namespace fs = std::filesystem;
 

@@ -69,12 +69,14 @@ int New(const std::vector<std::string>& args) {
   path = path.parent_path() / (*base + ".fld");
   std::error_code ec;
   if (!force && (fs::exists(path, ec) || FindUserFile(path.parent_path(), path.filename().string()))) {
-    std::cerr << "korvanta field new: " << host::EscapeForTerminal(path.string()) << " exists (--force replaces it)\n";
+    std::cerr << "korvanta field new: " << host::EscapeForTerminal(path.string())
+              << " exists (--force replaces it)\n";
     return kArenaExitUsage;
   }
   const ArenaField field = MakeField(r);
   if (!WriteFileWhole(path, EncodeFieldFile(field.grid, field.side))) {
-    std::cerr << "korvanta field new: cannot write " << host::EscapeForTerminal(path.string()) << '\n';
+    std::cerr << "korvanta field new: cannot write " << host::EscapeForTerminal(path.string())
+              << '\n';
     return kArenaExitUsage;
   }
   std::cout << path.string() << ": " << field.side << " x " << field.side << ", "
@@ -89,8 +91,7 @@ int Show(const std::vector<std::string>& args) {
   bool json = false;
   app.add_option("name", name, "NAME or PATH/NAME of the field")->required();
   app.add_option("--png", png, "draw it with the game's tiles into FILE (20 x 20 a cell)");
-  app.add_flag("--verbose", arenaVerbose,
-               "say on stderr where each program and field was found");
+  app.add_flag("--verbose", arenaVerbose, "say on stderr where each program and field was found");
   app.add_flag("--json", json, "print its size, start cells and rows as JSON");
   if (const int s = ParseArenaCommand(app, "korvanta field show", args)) return s < 0 ? 0 : s;
   ArenaField field;
@@ -161,6 +162,7 @@ int FieldCommand(const std::vector<std::string>& args) {
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "new") return New(rest);
   if (args[0] == "show") return Show(rest);
-  std::cerr << "korvanta field: unknown action " << host::EscapeForTerminal(args[0]) << '\n' << usage;
+  std::cerr << "korvanta field: unknown action " << host::EscapeForTerminal(args[0]) << '\n'
+            << usage;
   return kArenaExitUsage;
 }

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/launch.h"
+#include "host/common/safe_write.h"
 #include "pc/machine.h"
 #include "setup/setup.h"
-#include "host/common/safe_write.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "korvanta-setup: " << host::EscapeForTerminal(e.what()) << "\nSee korvanta-setup --help.\n";
+    std::cerr << "korvanta-setup: " << host::EscapeForTerminal(e.what())
+              << "\nSee korvanta-setup --help.\n";
     return kUsageStatus;
   }
   if (options.help) {

@@ -23,9 +23,9 @@
 #include "app/tool_folders.h"
 #include "app/tournament_command.h"
 #include "app/versus_command.h"
+#include "host/common/safe_write.h"
 #include "host/sdl/window_module.h"
 #include "shell/game.h"
-#include "host/common/safe_write.h"
 
 namespace {
 
@@ -177,7 +177,8 @@ int RunGameMode(int argc, char** argv) {
     if (!positionalOnly && arg == "--") {
       positionalOnly = true;
     } else if (!positionalOnly && arg.size() > 1 && arg[0] == '-' && !LooksLikeNumber(arg)) {
-      std::cerr << "korvanta: unknown option " << host::EscapeForTerminal(arg) << "\nSee korvanta --help.\n";
+      std::cerr << "korvanta: unknown option " << host::EscapeForTerminal(arg)
+                << "\nSee korvanta --help.\n";
       return kUsageStatus;
     } else {
       numbers.push_back(arg);

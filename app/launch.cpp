@@ -11,9 +11,9 @@
 #include <iostream>
 
 #include "app/play_folder.h"
+#include "host/common/safe_write.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/window_module.h"
-#include "host/common/safe_write.h"
 
 namespace {
 
@@ -165,7 +165,8 @@ int RunOnHost(const std::string& program, const std::string& withoutWindow,
     }
     std::string error;
     if (!EnterPlayFolder(error)) {
-      std::cerr << program << ": cannot enter the play folder: " << host::EscapeForTerminal(error) << '\n';
+      std::cerr << program << ": cannot enter the play folder: " << host::EscapeForTerminal(error)
+                << '\n';
       return kUsageStatus;
     }
   }

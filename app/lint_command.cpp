@@ -9,9 +9,9 @@
 #include "app/source_listing.h"
 #include "app/source_warnings.h"
 #include "app/user_files.h"
+#include "host/common/safe_write.h"
 #include "lang/program_check.h"
 #include "lang/source_file.h"
-#include "host/common/safe_write.h"
 
 int LintCommand(const std::vector<std::string>& args) {
   CLI::App app{
@@ -44,8 +44,7 @@ int LintCommand(const std::vector<std::string>& args) {
     std::vector<std::string> loader;
     const auto problem = file ? LoadSourceForTools(file->path, text, loader) : error;
     if (problem) {
-      std::cerr << host::EscapeForTerminal(file ? file->name + ".prg: " + *problem : error)
-                << '\n';
+      std::cerr << host::EscapeForTerminal(file ? file->name + ".prg: " + *problem : error) << '\n';
       status = 2;
       continue;
     }

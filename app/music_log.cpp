@@ -11,10 +11,10 @@
 #include <string>
 
 #include "app/arena_inputs.h"
-#include "pc/machine.h"
-#include "sys/music.h"
 #include "app/user_files.h"
 #include "host/common/safe_write.h"
+#include "pc/machine.h"
+#include "sys/music.h"
 
 namespace {
 
@@ -67,7 +67,8 @@ int MusicLogCommand(const std::vector<std::string>& args) {
     used = 0;
   }
   if (used == 0 || used != position.size() || offset > 0xFFFFFFFFul) {
-    std::cerr << "music-log: --position needs a byte offset, not " << host::EscapeForTerminal(position) << '\n';
+    std::cerr << "music-log: --position needs a byte offset, not "
+              << host::EscapeForTerminal(position) << '\n';
     return kExitUsage;
   }
   // As the player's loader does: a position past the end gives an empty module. Only a

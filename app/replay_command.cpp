@@ -12,8 +12,8 @@
 #include "app/html_page.h"
 #include "app/play_folder.h"
 #include "app/user_files.h"
-#include "pc/dos_files.h"
 #include "host/common/safe_write.h"
+#include "pc/dos_files.h"
 
 namespace fs = std::filesystem;
 

@@ -49,8 +49,8 @@ bool SourceWarningScanner::Take(std::span<const uint8_t> bytes) {
 std::vector<std::string> SourceWarningScanner::Finish() {
   if (length_ > 0) EndLine();
   if (dropped_) {
-    warnings_.push_back("line " + std::to_string(firstDropped_) + ": " +
-                        std::to_string(dropped_) + (dropped_ == 1 ? " line" : " lines") +
+    warnings_.push_back("line " + std::to_string(firstDropped_) + ": " + std::to_string(dropped_) +
+                        (dropped_ == 1 ? " line" : " lines") +
                         " past line 250 not read (a program holds 250 lines)");
     dropped_ = 0;
   }
@@ -63,8 +63,7 @@ std::vector<std::string> SourceFileWarnings(std::span<const uint8_t> bytes) {
   return scanner.Finish();
 }
 
-std::optional<std::string> LoadSourceForTools(const std::filesystem::path& path,
-                                              ProgramText& text,
+std::optional<std::string> LoadSourceForTools(const std::filesystem::path& path, ProgramText& text,
                                               std::vector<std::string>& warnings) {
   SourceTextDecoder decoder(text);
   SourceWarningScanner scanner;

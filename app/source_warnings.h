@@ -33,6 +33,5 @@ std::vector<std::string> SourceFileWarnings(std::span<const uint8_t> bytes);
 // A source file loaded as the game's editor loads it, in one pass, with the loader's
 // warnings. A message (and no text) when it cannot be read, is no regular file, or is too
 // long for the editor to load.
-std::optional<std::string> LoadSourceForTools(const std::filesystem::path& path,
-                                              ProgramText& text,
+std::optional<std::string> LoadSourceForTools(const std::filesystem::path& path, ProgramText& text,
                                               std::vector<std::string>& warnings);

@@ -526,7 +526,8 @@ int TournamentCommand(const std::vector<std::string>& args) {
     for (const std::string& n : names) {
       if (n.find_first_of(" \t\r\n") != std::string::npos ||
           o.field.find_first_of(" \t\r\n") != std::string::npos) {
-        std::cerr << "korvanta tournament: a plan cannot hold names with blanks: " << host::EscapeForTerminal(n) << '\n';
+        std::cerr << "korvanta tournament: a plan cannot hold names with blanks: "
+                  << host::EscapeForTerminal(n) << '\n';
         return kArenaExitUsage;
       }
     }

@@ -21,8 +21,7 @@ std::optional<std::string> UserFileBase(std::string_view given, std::string_view
 // `unusable`, when given, is set when the name is there but no regular file (a device, a FIFO,
 // a folder, a link to one).
 std::optional<std::filesystem::path> FindUserFile(const std::filesystem::path& folder,
-                                                  std::string_view name,
-                                                  bool* unusable = nullptr);
+                                                  std::string_view name, bool* unusable = nullptr);
 
 // A user file named on the command line as NAME, NAME.ext or PATH.ext: the host file and the
 // program's name (the base name in capitals, cut to 8).

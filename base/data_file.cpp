@@ -60,11 +60,12 @@ void ReadDataFile(std::initializer_list<DataPiece> pieces) {
 std::string DataFileProblem(std::string_view what, uint32_t position, uint32_t size) {
   std::string line = "korvanta.dat: " + std::string(what);
   if (size) {
-    line += " (" + std::to_string(size) + " bytes at " + std::to_string(position) +
-            "; is it whole?)";
+    line +=
+        " (" + std::to_string(size) + " bytes at " + std::to_string(position) + "; is it whole?)";
   } else {
-    line += " (looked for in the current folder, beside the program and in the installed "
-            "data folder)";
+    line +=
+        " (looked for in the current folder, beside the program and in the installed "
+        "data folder)";
   }
   return line;
 }

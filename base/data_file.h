@@ -4,10 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <initializer_list>
 
 // A 320 x 200 picture, one palette index per pixel, rows from the top (mode 13h layout).
 using ScreenImage = std::array<uint8_t, 64000>;

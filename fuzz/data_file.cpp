@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   image.assign(length, 0);
   const uint32_t at = length > size ? (data[3] * 0x1801u) % (length - uint32_t(size) + 1) : 0;
   std::copy_n(data + 4, std::min<size_t>(size - 4, length), image.begin());
-  if (length > at) std::copy_n(data + 4, std::min<size_t>(size - 4, length - at), image.begin() + at);
+  if (length > at)
+    std::copy_n(data + 4, std::min<size_t>(size - 4, length - at), image.begin() + at);
   SetDataFileImage(&image);
   // Four regions an input, chosen by its bytes, to keep the target fast.
   for (size_t pick = 0; pick < 4; ++pick) {

@@ -1,11 +1,10 @@
 // The settings record kept in korvanta.cfg, held as one global by the game.
 #pragma once
 
-#include <span>
-#include <string>
-
 #include <algorithm>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #pragma pack(push, 1)

@@ -175,14 +175,13 @@ int RunSetup() {
   const SetupOptions options = MakeSetupOptions(ScanSoundBlaster());
 
   Palette palette;
-  if (const DataFileResult r = TryReadDataFile(
-          {{SlotPosition(kInterfaceSlot), SheetBuffer, kInterfaceSheetSize},
-           {SlotPalettePosition(kInterfaceSlot), palette.data(), palette.size()}});
+  if (const DataFileResult r =
+          TryReadDataFile({{SlotPosition(kInterfaceSlot), SheetBuffer, kInterfaceSheetSize},
+                           {SlotPalettePosition(kInterfaceSlot), palette.data(), palette.size()}});
       r != kDataOk) {
-    SayReason(r == kDataOpenFailed
-                  ? DataFileProblem("cannot be opened", 0, 0)
-                  : DataFileProblem("cannot be read", SlotPosition(kInterfaceSlot),
-                                    kInterfaceSheetSize));
+    SayReason(r == kDataOpenFailed ? DataFileProblem("cannot be opened", 0, 0)
+                                   : DataFileProblem("cannot be read", SlotPosition(kInterfaceSlot),
+                                                     kInterfaceSheetSize));
     WriteConsoleLine(kFileErrorMessage);
     return kSetupFileError;
   }

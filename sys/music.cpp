@@ -471,8 +471,8 @@ void LoadModule(std::string_view fileName, uint32_t position) {
             m.DosRead(handle, moduleBuffer, kModuleBufferSize, done) == pc::kDosOk;
   if (m.DosClose(handle) != pc::kDosOk) ok = false;
   if (!ok) {
-    SoundFileExit(true, DataFileProblem("cannot be read for the music", position,
-                                        kModuleBufferSize));
+    SoundFileExit(true,
+                  DataFileProblem("cannot be read for the music", position, kModuleBufferSize));
   }
   ParseModule();
 }

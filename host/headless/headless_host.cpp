@@ -229,8 +229,7 @@ int RunHeadless(const HeadlessRun& run, const std::function<void()>& game, std::
     ScriptError error;
     if (!ParseScript(text, script, error)) {
       err << EscapeForTerminal(run.scriptPath) << ':' << error.line << ": "
-          << EscapeForTerminal(error.message)
-          << '\n';
+          << EscapeForTerminal(error.message) << '\n';
       return kScriptErrorStatus;
     }
   }

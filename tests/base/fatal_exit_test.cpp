@@ -98,7 +98,8 @@ TEST_F(FatalExitTest, SoundFileExitPrintsItsLineAndRestoresTheTimerOnlyWhenAsked
     SCOPED_TRACE(restore);
     SetUp();
     testing::internal::CaptureStdout();
-    const int code = HaltCode([restore] { SoundFileExit(restore, "korvanta.dat: cannot be read"); });
+    const int code =
+        HaltCode([restore] { SoundFileExit(restore, "korvanta.dat: cannot be read"); });
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Nieudana operacja odczytu pliku.\n");
     EXPECT_EQ(code, 7);
     EXPECT_EQ(machine_->VideoMode(), 3);

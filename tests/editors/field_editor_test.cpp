@@ -650,9 +650,9 @@ TEST_F(FieldEditorTest, ASaveThatDidNotHappenKeepsTheChanges) {
     Step action;
     bool noRoom;  // else the name entry is cancelled
   } cases[] = {
-      {"leave, no room", Key(kEsc), true},     {"open, no room", Ext(F3), true},
-      {"new, no room", Ext(F7), true},         {"leave, no name", Key(kEsc), false},
-      {"open, no name", Ext(F3), false},       {"new, no name", Ext(F7), false},
+      {"leave, no room", Key(kEsc), true}, {"open, no room", Ext(F3), true},
+      {"new, no room", Ext(F7), true},     {"leave, no name", Key(kEsc), false},
+      {"open, no name", Ext(F3), false},   {"new, no name", Ext(F7), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

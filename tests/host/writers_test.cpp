@@ -94,10 +94,12 @@ TEST(TerminalText, UnprintableBytesAreEscaped) {
     const char* shown;
   } cases[] = {
       {"za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87.prg", "za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87.prg"},
-      {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},        // CSI as a C1 control
-      {"\xc0\x9b", "\\xc0\\x9b"},              // overlong
-      {"\xe2\x82", "\\xe2\\x82"},              // cut short
-      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},    // a surrogate
+      {"\xc2\x9b"
+       "2J",
+       "\\xc2\\x9b2J"},                          // CSI as a C1 control
+      {"\xc0\x9b", "\\xc0\\x9b"},                // overlong
+      {"\xe2\x82", "\\xe2\\x82"},                // cut short
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},       // a surrogate
       {"\xf0\x9f\x9a\x80", "\xf0\x9f\x9a\x80"},  // beyond the first plane
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeForTerminal(c.text), c.shown) << c.text;

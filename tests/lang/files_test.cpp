@@ -162,8 +162,8 @@ TEST(SourceFile, FedInPiecesReadsTheSame) {
 TEST(SourceFile, LongLinesNeverShiftTheLinesAfterThem) {
   for (const size_t length : {size_t(26), size_t(65533), size_t(1) << 20}) {
     SCOPED_TRACE(length);
-    const std::string bytes = "; " + std::string(length, 'X') + "\r\nFORWD 12\r\n" +
-                              std::string(200, 'Y') + "\nRET";
+    const std::string bytes =
+        "; " + std::string(length, 'X') + "\r\nFORWD 12\r\n" + std::string(200, 'Y') + "\nRET";
     ProgramText text;
     DecodeSourceFile(Bytes(bytes), text);
     EXPECT_EQ(ProgramLineText(text, 1), "FORWD 12");
