@@ -33,6 +33,9 @@ uint16_t PopCall(TankState& t);
 void PushData(TankState& t, int16_t v);
 int16_t PopData(TankState& t);
 
+// Decodes code[0 .. codeCount - 1] into tank.decoded, the form an unwatched run executes.
+void DecodeProgram(TankState& tank);
+
 // Runs the instant instruction at ip (opcodes 12..43).
 void ExecuteInstant(BattleState& s, TankState& tank, const TankState& enemy);
 
