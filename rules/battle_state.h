@@ -60,7 +60,6 @@ struct DecodedInstruction {
 };
 inline constexpr uint8_t kSinkSlot = 8;
 inline constexpr uint8_t kZeroSlot = 9;
-inline constexpr int kRegisterSlots = 10;
 
 struct TankState {
   uint8_t ip = 1;  // 1-based; the program has ended when ip is 0 or above codeCount
@@ -79,6 +78,10 @@ struct TankState {
   uint16_t callStack[kStackSize] = {};
   int16_t dataStack[kStackSize] = {};
   int8_t X = 0, Y = 0, Z = 0, A = 0, B = 0, C = 0, D = 0, E = 0;
+  // Slots 8 and 9 of the unwatched run's register file, right after E: where writes to an
+  // operand that names no register go, and a constant 0 for reads of one.
+  int8_t sinkSlot = 0;
+  int8_t zeroSlot = 0;  // never written
   bool carry = false;
   bool zero = false;
   uint8_t shotVector = 0, radarVector = 0, seeVector = 0;

@@ -609,7 +609,9 @@ constexpr int SlotOf(uint8_t code) {
 static_assert(offsetof(TankState, Y) == offsetof(TankState, X) + 1 &&
                   offsetof(TankState, Z) == offsetof(TankState, X) + 2 &&
                   offsetof(TankState, A) == offsetof(TankState, X) + 3 &&
-                  offsetof(TankState, E) == offsetof(TankState, X) + 7,
+                  offsetof(TankState, E) == offsetof(TankState, X) + 7 &&
+                  offsetof(TankState, sinkSlot) == offsetof(TankState, X) + kSinkSlot &&
+                  offsetof(TankState, zeroSlot) == offsetof(TankState, X) + kZeroSlot,
               "the registers lie in slot order");
 
 // An operand read as a value: a register's slot, or the zero slot and the constant (0 for a
@@ -671,10 +673,9 @@ void RunDecodedProgram(BattleState& s, TankState& tank, const TankState& enemy) 
   if (tank.decodedCount != tank.codeCount + 1) DecodeProgram(tank);
   const DecodedInstruction* const program = tank.decoded;
   const int count = tank.codeCount;
-  unsigned char* const registers =
-      reinterpret_cast<unsigned char*>(&tank) + offsetof(TankState, X);
-  int8_t reg[kRegisterSlots] = {};
-  std::memcpy(reg, registers, 8);
+  // The register file is the tank's own registers and the two slots after them.
+  int8_t* const reg =
+      reinterpret_cast<int8_t*>(reinterpret_cast<unsigned char*>(&tank) + offsetof(TankState, X));
   bool carry = tank.carry, zero = tank.zero;
   uint8_t ip = tank.ip;
   const int n = s.side;
@@ -741,7 +742,6 @@ void RunDecodedProgram(BattleState& s, TankState& tank, const TankState& enemy) 
       }
       stepIskey:
         // The key hook sees the machine as it stands.
-        std::memcpy(registers, reg, 8);
         tank.carry = carry;
         tank.zero = false;
         zero = s.hooks->keyHit && s.hooks->keyHit(s, ValueB(*dp));
@@ -900,7 +900,6 @@ void RunDecodedProgram(BattleState& s, TankState& tank, const TankState& enemy) 
   }
 #undef NEXT_STEP
 stop:
-  std::memcpy(registers, reg, 8);
   tank.carry = carry;
   tank.zero = zero;
   tank.ip = ip;
