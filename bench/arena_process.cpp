@@ -61,7 +61,10 @@ int main(int, char** argv) {
        15e6,
        {"BUSY1", "BUSY2", "--duels", "100", "--atoms", "0", "--max-turns", "5000"},
        15},
-      {"demo pair DEMO/DEMOFOE, 255 duels, turns/s", 4e6, {"DEMO", "DEMOFOE", "--duels", "255"}, 31},
+      {"demo pair DEMO/DEMOFOE, 255 duels, turns/s",
+       4e6,
+       {"DEMO", "DEMOFOE", "--duels", "255"},
+       31},
   };
   for (const Build& b : builds) {
     if (!Compile(b, play, {"LIMIT", "QUIET", "BUSY1", "BUSY2"})) {

@@ -126,12 +126,24 @@ int main(int, char** argv) {
   // with 3 the first demo battle runs from about 22 s. The credits scroll for 84 s after the
   // title.
   const Case cases[] = {
-      {"main menu idling in a window, muted, CPU of one core", 0.005, {"250", "--mute"}, true, 12,
+      {"main menu idling in a window, muted, CPU of one core",
+       0.005,
+       {"250", "--mute"},
+       true,
+       12,
        42},
-      {"the credits scrolling in a window, CPU of one core", 0.03, {"250", "--mute"}, false, 10,
+      {"the credits scrolling in a window, CPU of one core",
+       0.03,
+       {"250", "--mute"},
+       false,
+       10,
        40},
-      {"demo battle in a window (Xvfb, software), CPU of one core", 0.05, {"3", "--mute"}, true,
-       25, 43},
+      {"demo battle in a window (Xvfb, software), CPU of one core",
+       0.05,
+       {"3", "--mute"},
+       true,
+       25,
+       43},
   };
   for (const Case& c : cases) {
     if (access("/usr/bin/xdotool", X_OK) != 0) {

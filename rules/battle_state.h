@@ -44,14 +44,14 @@ struct TankFrame {
 // slots 0..7 in the order X, Y, Z, A..E (their order in TankState); a write to an operand that
 // names no register goes to kSinkSlot, and a constant is read from kZeroSlot plus its value.
 struct DecodedInstruction {
-  uint8_t step;     // a RunStep of the interpreter; 0 ends the run
-  uint8_t target;   // the label (operand A as it stands)
-  uint8_t write;    // slot the result goes to
-  uint8_t readA;    // operand A read as a value: slot + constA
+  uint8_t step;    // a RunStep of the interpreter; 0 ends the run
+  uint8_t target;  // the label (operand A as it stands)
+  uint8_t write;   // slot the result goes to
+  uint8_t readA;   // operand A read as a value: slot + constA
   int8_t constA;
-  uint8_t readB;    // operand B read as a value: slot + constB
+  uint8_t readB;  // operand B read as a value: slot + constB
   int8_t constB;
-  uint8_t turns;    // a direction operand: quarter turns to the right of the hull
+  uint8_t turns;  // a direction operand: quarter turns to the right of the hull
   // SEEK, TOUCH: the object kind (TANK, never a cell's own, for a byte that names none) and
   // what the enemy's cell answers while the enemy is plain or camouflaged (-1: as its cell).
   uint8_t kind;

@@ -184,11 +184,6 @@ SeekStop ScanCells(const BattleState& s, TankState& t, const TankState& enemy, c
 
 uint64_t LowBits(int n) { return (uint64_t{1} << n) - 1; }  // n < 64
 
-// An n-bit line turned by r places (0 <= r < n): bit i of the result is bit (i + r) mod n.
-uint64_t TurnLine(uint64_t line, int r, int n) {
-  return r == 0 ? line : ((line >> r) | (line << (n - r))) & LowBits(n);
-}
-
 // The same view from SEEK's lines of the field, the whole line at once: the cells that hold
 // the kind and the cells that end the view, turned so that the cells ahead come in order from
 // one end; the first of them is where the view stops. `kind` is a kind's line (TANK's is
@@ -229,11 +224,8 @@ uint64_t TurnLine(uint64_t line, int r, int n) {
   return {ahead, ((holds >> cell) & 1) != 0};
 }
 
-// kWatched: a senseCell hook may be set and must see every cell; without one the view is
-// read from the lines.
-template <bool kWatched>
-[[gnu::always_inline]] inline void Seek(const BattleState& s, TankState& t, const TankState& enemy,
-                                        const CodeRecord& r) {
+// SEEK as a watcher runs it, cell by cell (the unwatched run reads the lines instead).
+void Seek(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
   const int dir = AbsoluteDirection(r.operandA, t.hullDir);
   t.zero = false;
   t.X = 0;
@@ -241,14 +233,7 @@ template <bool kWatched>
   // The view runs once around the field: the cells 1 .. side - 1 ahead (on a one-cell field
   // the one cell ahead is the tank's own).
   const int cells = s.side > 1 ? s.side - 1 : 1;
-  SeekStop stop;
-  if constexpr (kWatched) {
-    stop = ScanCells(s, t, enemy, test, dir, cells);
-  } else {
-    assert(SightLineMatches(s, kDirDx[dir] != 0, kDirDx[dir] != 0 ? t.y : t.x));
-    stop = ScanLines(s, t.x, t.y, enemy.x, enemy.y, test.kind >= 0 ? test.kind : kObjTank,
-                     test.onEnemy, dir);
-  }
+  const SeekStop stop = ScanCells(s, t, enemy, test, dir, cells);
   t.X = static_cast<int8_t>(stop.cells);
   t.zero = stop.found;
 }
@@ -426,17 +411,14 @@ void StartPendingHandler(BattleState& s, TankState& tank, const TankState& enemy
 
 namespace {
 
-// Runs the instant instruction r, the one at ip, and returns the next ip. The caller keeps ip
-// in a register and stores it back; t.ip stays at the instruction while it runs, for the
-// hooks it calls. The common instructions, the sensing ones among them, stay in the caller's
-// loop; the rare ones are calls of their own.
-template <bool kWatched>
-[[gnu::always_inline]] inline uint8_t Execute(BattleState& s, TankState& t, const TankState& enemy,
-                                              const CodeRecord r, uint8_t ip) {
+// Runs the instant instruction r, the one at ip, as the records stand, and returns the next
+// ip; t.ip stays at the instruction while it runs, for the hooks it calls.
+uint8_t Execute(BattleState& s, TankState& t, const TankState& enemy, const CodeRecord r,
+                uint8_t ip) {
   const uint8_t next = static_cast<uint8_t>(ip + 1);
   switch (r.opcode) {
     case kOpSeek:
-      Seek<kWatched>(s, t, enemy, r);
+      Seek(s, t, enemy, r);
       return next;
     case kOpIfsht:
       t.shotVector = r.operandA;
@@ -547,14 +529,14 @@ void RunWatchedProgram(BattleState& s, TankState& tank, const TankState& enemy, 
     }
     if (s.hooks->instantRun) s.hooks->instantRun(s, tank, number);
     // A hook may have changed the program or its place.
-    tank.ip = Execute<true>(s, tank, enemy, tank.code[tank.ip - 1], tank.ip);
+    tank.ip = Execute(s, tank, enemy, tank.code[tank.ip - 1], tank.ip);
   }
 }
 
 }  // namespace
 
 void ExecuteInstant(BattleState& s, TankState& t, const TankState& enemy) {
-  t.ip = Execute<true>(s, t, enemy, t.code[t.ip - 1], t.ip);
+  t.ip = Execute(s, t, enemy, t.code[t.ip - 1], t.ip);
 }
 
 namespace {
@@ -630,13 +612,12 @@ uint8_t WriteSlot(uint8_t operand) {
 
 DecodedInstruction Decode(const CodeRecord& r) {
   static constexpr RunStep kSteps[kOpTrdir + 1] = {
-      kStepAction, kStepAction, kStepAction, kStepAction, kStepAction, kStepAction,
-      kStepAction, kStepAction, kStepAction, kStepAction, kStepAction, kStepAction,
-      kStepSeek,   kStepIfsht,  kStepIfrad,  kStepIfsee,  kStepMov,    kStepInc,
-      kStepDec,    kStepAdd,    kStepSub,    kStepCmp,    kStepJmp,    kStepJz,
-      kStepJnz,    kStepJc,     kStepJnc,    kStepLoop,   kStepCall,   kStepCz,
-      kStepCnz,    kStepCc,     kStepCnc,    kStepRet,    kStepPush,   kStepPop,
-      kStepIskey,  kStepTouch,  kStepLook,   kStepAbs,    kStepSgn,    kStepIret,
+      kStepAction, kStepAction, kStepAction, kStepAction, kStepAction, kStepAction, kStepAction,
+      kStepAction, kStepAction, kStepAction, kStepAction, kStepAction, kStepSeek,   kStepIfsht,
+      kStepIfrad,  kStepIfsee,  kStepMov,    kStepInc,    kStepDec,    kStepAdd,    kStepSub,
+      kStepCmp,    kStepJmp,    kStepJz,     kStepJnz,    kStepJc,     kStepJnc,    kStepLoop,
+      kStepCall,   kStepCz,     kStepCnz,    kStepCc,     kStepCnc,    kStepRet,    kStepPush,
+      kStepPop,    kStepIskey,  kStepTouch,  kStepLook,   kStepAbs,    kStepSgn,    kStepIret,
       kStepAtom,   kStepTrdir};
   DecodedInstruction d{};
   d.step = IsActionOpcode(r.opcode) ? kStepAction : kSteps[r.opcode];
@@ -660,15 +641,16 @@ void DecodeProgram(TankState& t) {
   // All zero is kStepEnd: ip 0 and every ip past the end.
   std::memset(&t.decoded[0], 0, sizeof t.decoded[0]);
   for (int ip = 1; ip <= t.codeCount; ++ip) t.decoded[ip] = Decode(t.code[ip - 1]);
-  std::memset(&t.decoded[t.codeCount + 1], 0, sizeof t.decoded - (t.codeCount + 1) * sizeof t.decoded[0]);
+  std::memset(&t.decoded[t.codeCount + 1], 0,
+              sizeof t.decoded - (t.codeCount + 1) * sizeof t.decoded[0]);
   t.decodedCount = static_cast<uint16_t>(t.codeCount + 1);
 }
 
 namespace {
 
-// The run nobody watches, from the decoded program: the registers and flags stay in locals and
-// go back to the tank at the end, ip is an index into the decoded instructions, and a stop
-// (the end, an action) is an instruction of its own, so the loop asks nothing else.
+// The run nobody watches, from the decoded program: ip and the flags stay in locals and go back
+// to the tank at the end, ip indexes the decoded instructions, and a stop (the end, an action)
+// is an instruction of its own, so the loop asks nothing else.
 void RunDecodedProgram(BattleState& s, TankState& tank, const TankState& enemy) {
   if (tank.decodedCount != tank.codeCount + 1) DecodeProgram(tank);
   const DecodedInstruction* const program = tank.decoded;
@@ -691,212 +673,217 @@ void RunDecodedProgram(BattleState& s, TankState& tank, const TankState& enemy) 
   };
   // Each instruction goes on to the next by itself: one indirect jump per instruction, each
   // of them at its own place, which the branch predictor follows far better than one switch.
-  static constexpr void* kSteps[] = {&&stepEnd, &&stepAction, &&stepSeek, &&stepTouch, &&stepLook, &&stepIskey, &&stepIfsht, &&stepIfrad, &&stepIfsee, &&stepMov, &&stepInc, &&stepDec, &&stepAdd, &&stepSub, &&stepCmp, &&stepJmp, &&stepJz, &&stepJnz, &&stepJc, &&stepJnc, &&stepLoop, &&stepCall, &&stepCz, &&stepCnz, &&stepCc, &&stepCnc, &&stepRet, &&stepPush, &&stepPop, &&stepAbs, &&stepSgn, &&stepIret, &&stepAtom, &&stepTrdir};
+  static constexpr void* kSteps[] = {
+      &&stepEnd,   &&stepAction, &&stepSeek, &&stepTouch, &&stepLook, &&stepIskey, &&stepIfsht,
+      &&stepIfrad, &&stepIfsee,  &&stepMov,  &&stepInc,   &&stepDec,  &&stepAdd,   &&stepSub,
+      &&stepCmp,   &&stepJmp,    &&stepJz,   &&stepJnz,   &&stepJc,   &&stepJnc,   &&stepLoop,
+      &&stepCall,  &&stepCz,     &&stepCnz,  &&stepCc,    &&stepCnc,  &&stepRet,   &&stepPush,
+      &&stepPop,   &&stepAbs,    &&stepSgn,  &&stepIret,  &&stepAtom, &&stepTrdir};
   static_assert(std::size(kSteps) == kStepTrdir + 1);
   int budget = kInstantBudget;
   const DecodedInstruction* dp = &program[ip];
   uint8_t next = static_cast<uint8_t>(ip + 1);
-#define NEXT_STEP()                                                            \
-  do {                                                                         \
-    if (--budget == 0) goto stop;                                              \
-    dp = &program[ip];                                                         \
-    assert(ip == 0 || ip > count || *dp == Decode(tank.code[ip - 1]));         \
-    next = static_cast<uint8_t>(ip + 1);                                       \
-    goto *kSteps[dp->step];                                                    \
+#define NEXT_STEP()                                                    \
+  do {                                                                 \
+    if (--budget == 0) goto stop;                                      \
+    dp = &program[ip];                                                 \
+    assert(ip == 0 || ip > count || *dp == Decode(tank.code[ip - 1])); \
+    next = static_cast<uint8_t>(ip + 1);                               \
+    goto* kSteps[dp->step];                                            \
   } while (false)
   assert(ip == 0 || ip > count || *dp == Decode(tank.code[ip - 1]));
-  goto *kSteps[dp->step];
+  goto* kSteps[dp->step];
   {
-      stepEnd:
-      stepAction:
-        goto stop;  // ip stays
-      stepSeek: {
-        const int dir = (hull + dp->turns) & 3;
-        assert(SightLineMatches(s, kDirDx[dir] != 0, kDirDx[dir] != 0 ? ty : tx));
-        const SeekStop stop = ScanLines(s, tx, ty, ex, ey, dp->kind, dp->onEnemy[camouflaged], dir);
-        reg[0] = static_cast<int8_t>(stop.cells);
-        zero = stop.found;
-        ip = next;
-        NEXT_STEP();
-      }
-      stepTouch: {
-        int x = tx, y = ty;
-        StepOne(s, (hull + dp->turns) & 3, x, y);
-        const int onEnemy = dp->onEnemy[camouflaged];
-        zero = onEnemy >= 0 && x == ex && y == ey
-                   ? onEnemy != 0
-                   : ((kCellKindBits[CellAt(s, x, y)] >> dp->kind) & 1) != 0;
-        ip = next;
-        NEXT_STEP();
-      }
-      stepLook: {
-        const int dir = (hull + dp->turns) & 3;
-        const int steps = kStepsOnField[n][ValueB(*dp) + 128];
-        const int x = WrapNear(tx + kDirDx[dir] * steps, n);
-        const int y = WrapNear(ty + kDirDy[dir] * steps, n);
-        const uint8_t kind = kLookKinds[CellAt(s, x, y)];
-        if (kind != 0) reg[0] = static_cast<int8_t>(kind);
-        if (x == ex && y == ey) reg[0] = 11;
-        ip = next;
-        NEXT_STEP();
-      }
-      stepIskey:
-        // The key hook sees the machine as it stands.
-        tank.carry = carry;
-        tank.zero = false;
-        zero = s.hooks->keyHit && s.hooks->keyHit(s, ValueB(*dp));
-        ip = next;
-        NEXT_STEP();
-      stepIfsht:
-        tank.shotVector = dp->target;
-        ip = next;
-        NEXT_STEP();
-      stepIfrad:
-        tank.radarVector = dp->target;
-        ip = next;
-        NEXT_STEP();
-      stepIfsee:
-        tank.seeVector = dp->target;
-        ip = next;
-        NEXT_STEP();
-      stepMov:
-        reg[dp->write] = static_cast<int8_t>(ValueB(*dp));
-        ip = next;
-        NEXT_STEP();
-      stepInc: {
-        const int16_t a = ValueA(*dp);
-        carry = a == 100;
-        reg[dp->write] = static_cast<int8_t>(carry ? -100 : a + 1);
-        zero = !carry && a + 1 == 0;
-        ip = next;
-        NEXT_STEP();
-      }
-      stepDec: {
-        const int16_t a = ValueA(*dp);
-        carry = a == -100;
-        reg[dp->write] = static_cast<int8_t>(carry ? 100 : a - 1);
-        zero = !carry && a - 1 == 0;
-        ip = next;
-        NEXT_STEP();
-      }
-      stepAdd: {
-        const int16_t a = ValueA(*dp), v = ValueB(*dp);
-        int16_t sum = static_cast<int16_t>(a + v);
-        carry = false;
-        if (sum > 100) {
-          carry = true;
-          sum = static_cast<int16_t>(sum - 201);
-        }
-        if (sum < -100) {
-          carry = true;
-          sum = static_cast<int16_t>(sum + 201);
-        }
-        zero = sum == 0;
-        reg[dp->write] = static_cast<int8_t>(sum);
-        // Also a mere change of sign counts as a carry.
-        if (Sign(sum) != Sign(a)) carry = true;
-        ip = next;
-        NEXT_STEP();
-      }
-      stepSub:
-      stepCmp: {
-        const int16_t a = ValueA(*dp), v = ValueB(*dp);
-        int16_t diff = static_cast<int16_t>(a - v);
-        carry = false;
-        if (diff < -100) {
-          carry = true;
-          diff = static_cast<int16_t>(diff + 201);
-        }
-        if (diff > 100) {
-          carry = true;
-          diff = static_cast<int16_t>(diff - 201);
-        }
-        zero = diff == 0;
-        // CMP's result goes nowhere.
-        reg[dp->step == kStepSub ? dp->write : kSinkSlot] = static_cast<int8_t>(diff);
-        if (a < v) carry = true;
-        ip = next;
-        NEXT_STEP();
-      }
-      stepJmp:
-        ip = dp->target;
-        NEXT_STEP();
-      stepJz:
-        ip = zero ? dp->target : next;
-        NEXT_STEP();
-      stepJnz:
-        ip = !zero ? dp->target : next;
-        NEXT_STEP();
-      stepJc:
-        ip = carry ? dp->target : next;
-        NEXT_STEP();
-      stepJnc:
-        ip = !carry ? dp->target : next;
-        NEXT_STEP();
-      stepLoop: {
-        int c = ValueB(*dp);
-        c -= Sign(c);
-        if (c == -101) c = 100;
-        if (c == 101) c = -100;
-        reg[dp->write] = static_cast<int8_t>(c);
-        ip = c != 0 ? dp->target : next;
-        NEXT_STEP();
-      }
-      stepCall:
-        ip = Call(tank, dp->target, next);
-        NEXT_STEP();
-      stepCz:
-        ip = zero ? Call(tank, dp->target, next) : next;
-        NEXT_STEP();
-      stepCnz:
-        ip = !zero ? Call(tank, dp->target, next) : next;
-        NEXT_STEP();
-      stepCc:
-        ip = carry ? Call(tank, dp->target, next) : next;
-        NEXT_STEP();
-      stepCnc:
-        ip = !carry ? Call(tank, dp->target, next) : next;
-        NEXT_STEP();
-      stepRet: {
-        const uint16_t target = PopCall(tank);
-        if (target >= 1 && target <= count) ip = static_cast<uint8_t>(target);
-        NEXT_STEP();
-      }
-      stepPush:
-        PushData(tank, ValueA(*dp));
-        ip = next;
-        NEXT_STEP();
-      stepPop:
-        reg[dp->write] = static_cast<int8_t>(PopData(tank));
-        ip = next;
-        NEXT_STEP();
-      stepAbs: {
-        const int16_t v = ValueB(*dp);
-        reg[dp->write] = static_cast<int8_t>(v < 0 ? -v : v);
-        ip = next;
-        NEXT_STEP();
-      }
-      stepSgn:
-        reg[dp->write] = static_cast<int8_t>(Sign(ValueB(*dp)));
-        ip = next;
-        NEXT_STEP();
-      stepIret: {
-        const uint16_t target = PopCall(tank);
-        if (target >= 1 && target <= count) ip = static_cast<uint8_t>(target);
-        for (int slot : {2, 7, 6, 5, 4, 3, 1, 0}) reg[slot] = static_cast<int8_t>(PopData(tank));
-        tank.inHandler = false;
-        NEXT_STEP();
-      }
-      stepAtom:
-        reg[dp->write] = static_cast<int8_t>(tank.atoms);
-        ip = next;
-        NEXT_STEP();
-      stepTrdir: {
-        static constexpr int8_t kRelative[4] = {0, 1, 2, -1};
-        reg[dp->write] = kRelative[(tank.turretDir - tank.hullDir) & 3];
-        ip = next;
-        NEXT_STEP();
-      }
+  stepEnd:
+  stepAction:
+    goto stop;  // ip stays
+  stepSeek : {
+    const int dir = (hull + dp->turns) & 3;
+    assert(SightLineMatches(s, kDirDx[dir] != 0, kDirDx[dir] != 0 ? ty : tx));
+    const SeekStop stop = ScanLines(s, tx, ty, ex, ey, dp->kind, dp->onEnemy[camouflaged], dir);
+    reg[0] = static_cast<int8_t>(stop.cells);
+    zero = stop.found;
+    ip = next;
+    NEXT_STEP();
+  }
+  stepTouch : {
+    int x = tx, y = ty;
+    StepOne(s, (hull + dp->turns) & 3, x, y);
+    const int onEnemy = dp->onEnemy[camouflaged];
+    zero = onEnemy >= 0 && x == ex && y == ey
+               ? onEnemy != 0
+               : ((kCellKindBits[CellAt(s, x, y)] >> dp->kind) & 1) != 0;
+    ip = next;
+    NEXT_STEP();
+  }
+  stepLook : {
+    const int dir = (hull + dp->turns) & 3;
+    const int steps = kStepsOnField[n][ValueB(*dp) + 128];
+    const int x = WrapNear(tx + kDirDx[dir] * steps, n);
+    const int y = WrapNear(ty + kDirDy[dir] * steps, n);
+    const uint8_t kind = kLookKinds[CellAt(s, x, y)];
+    if (kind != 0) reg[0] = static_cast<int8_t>(kind);
+    if (x == ex && y == ey) reg[0] = 11;
+    ip = next;
+    NEXT_STEP();
+  }
+  stepIskey:
+    // The key hook sees the machine as it stands.
+    tank.carry = carry;
+    tank.zero = false;
+    zero = s.hooks->keyHit && s.hooks->keyHit(s, ValueB(*dp));
+    ip = next;
+    NEXT_STEP();
+  stepIfsht:
+    tank.shotVector = dp->target;
+    ip = next;
+    NEXT_STEP();
+  stepIfrad:
+    tank.radarVector = dp->target;
+    ip = next;
+    NEXT_STEP();
+  stepIfsee:
+    tank.seeVector = dp->target;
+    ip = next;
+    NEXT_STEP();
+  stepMov:
+    reg[dp->write] = static_cast<int8_t>(ValueB(*dp));
+    ip = next;
+    NEXT_STEP();
+  stepInc : {
+    const int16_t a = ValueA(*dp);
+    carry = a == 100;
+    reg[dp->write] = static_cast<int8_t>(carry ? -100 : a + 1);
+    zero = !carry && a + 1 == 0;
+    ip = next;
+    NEXT_STEP();
+  }
+  stepDec : {
+    const int16_t a = ValueA(*dp);
+    carry = a == -100;
+    reg[dp->write] = static_cast<int8_t>(carry ? 100 : a - 1);
+    zero = !carry && a - 1 == 0;
+    ip = next;
+    NEXT_STEP();
+  }
+  stepAdd : {
+    const int16_t a = ValueA(*dp), v = ValueB(*dp);
+    int16_t sum = static_cast<int16_t>(a + v);
+    carry = false;
+    if (sum > 100) {
+      carry = true;
+      sum = static_cast<int16_t>(sum - 201);
+    }
+    if (sum < -100) {
+      carry = true;
+      sum = static_cast<int16_t>(sum + 201);
+    }
+    zero = sum == 0;
+    reg[dp->write] = static_cast<int8_t>(sum);
+    // Also a mere change of sign counts as a carry.
+    if (Sign(sum) != Sign(a)) carry = true;
+    ip = next;
+    NEXT_STEP();
+  }
+  stepSub:
+  stepCmp : {
+    const int16_t a = ValueA(*dp), v = ValueB(*dp);
+    int16_t diff = static_cast<int16_t>(a - v);
+    carry = false;
+    if (diff < -100) {
+      carry = true;
+      diff = static_cast<int16_t>(diff + 201);
+    }
+    if (diff > 100) {
+      carry = true;
+      diff = static_cast<int16_t>(diff - 201);
+    }
+    zero = diff == 0;
+    // CMP's result goes nowhere.
+    reg[dp->step == kStepSub ? dp->write : kSinkSlot] = static_cast<int8_t>(diff);
+    if (a < v) carry = true;
+    ip = next;
+    NEXT_STEP();
+  }
+  stepJmp:
+    ip = dp->target;
+    NEXT_STEP();
+  stepJz:
+    ip = zero ? dp->target : next;
+    NEXT_STEP();
+  stepJnz:
+    ip = !zero ? dp->target : next;
+    NEXT_STEP();
+  stepJc:
+    ip = carry ? dp->target : next;
+    NEXT_STEP();
+  stepJnc:
+    ip = !carry ? dp->target : next;
+    NEXT_STEP();
+  stepLoop : {
+    int c = ValueB(*dp);
+    c -= Sign(c);
+    if (c == -101) c = 100;
+    if (c == 101) c = -100;
+    reg[dp->write] = static_cast<int8_t>(c);
+    ip = c != 0 ? dp->target : next;
+    NEXT_STEP();
+  }
+  stepCall:
+    ip = Call(tank, dp->target, next);
+    NEXT_STEP();
+  stepCz:
+    ip = zero ? Call(tank, dp->target, next) : next;
+    NEXT_STEP();
+  stepCnz:
+    ip = !zero ? Call(tank, dp->target, next) : next;
+    NEXT_STEP();
+  stepCc:
+    ip = carry ? Call(tank, dp->target, next) : next;
+    NEXT_STEP();
+  stepCnc:
+    ip = !carry ? Call(tank, dp->target, next) : next;
+    NEXT_STEP();
+  stepRet : {
+    const uint16_t target = PopCall(tank);
+    if (target >= 1 && target <= count) ip = static_cast<uint8_t>(target);
+    NEXT_STEP();
+  }
+  stepPush:
+    PushData(tank, ValueA(*dp));
+    ip = next;
+    NEXT_STEP();
+  stepPop:
+    reg[dp->write] = static_cast<int8_t>(PopData(tank));
+    ip = next;
+    NEXT_STEP();
+  stepAbs : {
+    const int16_t v = ValueB(*dp);
+    reg[dp->write] = static_cast<int8_t>(v < 0 ? -v : v);
+    ip = next;
+    NEXT_STEP();
+  }
+  stepSgn:
+    reg[dp->write] = static_cast<int8_t>(Sign(ValueB(*dp)));
+    ip = next;
+    NEXT_STEP();
+  stepIret : {
+    const uint16_t target = PopCall(tank);
+    if (target >= 1 && target <= count) ip = static_cast<uint8_t>(target);
+    for (int slot : {2, 7, 6, 5, 4, 3, 1, 0}) reg[slot] = static_cast<int8_t>(PopData(tank));
+    tank.inHandler = false;
+    NEXT_STEP();
+  }
+  stepAtom:
+    reg[dp->write] = static_cast<int8_t>(tank.atoms);
+    ip = next;
+    NEXT_STEP();
+  stepTrdir : {
+    static constexpr int8_t kRelative[4] = {0, 1, 2, -1};
+    reg[dp->write] = kRelative[(tank.turretDir - tank.hullDir) & 3];
+    ip = next;
+    NEXT_STEP();
+  }
   }
 #undef NEXT_STEP
 stop:

@@ -70,8 +70,7 @@ void InitTank(TankState& t, std::span<const CodeRecord> code) {
                        std::equal(code.begin(), code.begin() + static_cast<ptrdiff_t>(n), t.code);
   // A fresh machine: everything up to the decoded program, as a new TankState holds it.
   static_assert(std::is_trivially_copyable_v<TankState> &&
-                offsetof(TankState, decodedCount) + sizeof(uint16_t) +
-                        sizeof(TankState::decoded) <=
+                offsetof(TankState, decodedCount) + sizeof(uint16_t) + sizeof(TankState::decoded) <=
                     sizeof(TankState));
   static const TankState kFresh{};
   std::memcpy(static_cast<void*>(&t), &kFresh, offsetof(TankState, decodedCount));

@@ -652,7 +652,8 @@ void SmoothedSide(int n, int size, int k, std::vector<int16_t>& from, std::vecto
 }  // namespace
 
 void SdlHost::ScalePicture(int w, int h) {
-  const int kx = std::clamp((w + kVgaWidth - 1) / kVgaWidth, 1, std::max(1, maxTexture_ / kVgaWidth));
+  const int kx =
+      std::clamp((w + kVgaWidth - 1) / kVgaWidth, 1, std::max(1, maxTexture_ / kVgaWidth));
   const int ky =
       std::clamp((h + kVgaHeight - 1) / kVgaHeight, 1, std::max(1, maxTexture_ / kVgaHeight));
   SmoothedSide(w, kVgaWidth, kx, columnFrom_, columnTo_, columnWeight_);

@@ -384,8 +384,7 @@ TEST(SdlWindow, ShowsTheCreditsAsTheHeadlessHostDoes) {
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
         const uint8_t* a = reference.At(x, y);
-        const uint8_t* b =
-            shot.At((2 * x + 1) * shot.width / 640, (2 * y + 1) * shot.height / 400);
+        const uint8_t* b = shot.At((2 * x + 1) * shot.width / 640, (2 * y + 1) * shot.height / 400);
         bool close = true;
         for (int c = 0; c < 3; ++c) close = close && std::abs(a[c] - b[c]) <= 40;
         same += close;

@@ -439,14 +439,15 @@ TEST(Decoded, RunsEveryProgramAsTheRecordsDo) {
     const int side = 1 + next(50);
     FieldGrid grid = {};
     for (int x = 0; x < side; ++x) {
-      for (int y = 0; y < side; ++y) grid.cell[x][y] = static_cast<CellCode>(next(4) ? 0 : next(33));
+      for (int y = 0; y < side; ++y)
+        grid.cell[x][y] = static_cast<CellCode>(next(4) ? 0 : next(33));
     }
     const int count = 1 + next(40);
     std::vector<CodeRecord> code;
     for (int i = 0; i < count; ++i) {
       // Mostly instant instructions, so that runs go on.
-      const uint8_t op = static_cast<uint8_t>(next(5) ? kOpSeek + next(kOpTrdir - kOpSeek + 1)
-                                                      : next(48));
+      const uint8_t op =
+          static_cast<uint8_t>(next(5) ? kOpSeek + next(kOpTrdir - kOpSeek + 1) : next(48));
       code.push_back({op, operand(count), operand(count)});
     }
     TankState tanks[2], enemy;
@@ -465,10 +466,12 @@ TEST(Decoded, RunsEveryProgramAsTheRecordsDo) {
       // The enemy next to the tank, on its row or column, or anywhere.
       const int ahead = next(2) ? 1 : 1 + next(3), way = next(4);
       const int where = next(4);
-      enemy.x = static_cast<int16_t>(where == 0 ? WrapCell(x + kDirDx[way] * ahead, side)
-                                     : where == 1 ? x : next(side));
-      enemy.y = static_cast<int16_t>(where == 0 ? WrapCell(y + kDirDy[way] * ahead, side)
-                                     : where == 2 ? y : next(side));
+      enemy.x = static_cast<int16_t>(where == 0   ? WrapCell(x + kDirDx[way] * ahead, side)
+                                     : where == 1 ? x
+                                                  : next(side));
+      enemy.y = static_cast<int16_t>(where == 0   ? WrapCell(y + kDirDy[way] * ahead, side)
+                                     : where == 2 ? y
+                                                  : next(side));
       enemy.camouflaged = next(2) == 0;
       static constexpr int8_t kEdges[] = {-128, -101, -100, -99, -1, 0, 1, 2, 99, 100, 101, 127};
       const int reg = next(10);
