@@ -494,6 +494,18 @@ void SdlHost::MaybePresent(pc::Machine& m) {
   Present(m, changed, screenshot);
 }
 
+namespace {
+
+// The 256 DAC entries as 0xFFRRGGBB pixels.
+void DacColours(const uint8_t* dac, uint32_t (&colour)[256]) {
+  for (int i = 0; i < 256; ++i) {
+    colour[i] = 0xFF000000u | uint32_t(Dac6To8(dac[3 * i])) << 16 |
+                uint32_t(Dac6To8(dac[3 * i + 1])) << 8 | Dac6To8(dac[3 * i + 2]);
+  }
+}
+
+}  // namespace
+
 void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
   if (softwareRenderer_ && m.VideoMode() != 3) {
     PresentSoftware(m, upload, screenshot);
@@ -535,11 +547,7 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
       }
     } else {
       uint32_t colour[256];
-      const uint8_t* dac = m.Dac();
-      for (int i = 0; i < 256; ++i) {
-        colour[i] = 0xFF000000u | uint32_t(Dac6To8(dac[3 * i])) << 16 |
-                    uint32_t(Dac6To8(dac[3 * i + 1])) << 8 | Dac6To8(dac[3 * i + 2]);
-      }
+      DacColours(m.Dac(), colour);
       const uint8_t* vram = m.VideoMemory();
       for (int y = band.y; y < band.y + band.h; ++y) {
         auto* row =
@@ -699,11 +707,7 @@ void SdlHost::PresentSoftware(pc::Machine& m, bool upload, bool screenshot) {
     int pitch = 0;
     if (SDL_LockTexture(picture_, &rows, &pixels, &pitch) != 0) return;
     uint32_t colour[256];
-    const uint8_t* dac = m.Dac();
-    for (int i = 0; i < 256; ++i) {
-      colour[i] = 0xFF000000u | uint32_t(Dac6To8(dac[3 * i])) << 16 |
-                  uint32_t(Dac6To8(dac[3 * i + 1])) << 8 | Dac6To8(dac[3 * i + 2]);
-    }
+    DacColours(m.Dac(), colour);
     const uint8_t* vram = m.VideoMemory();
     const uint32_t* previous = nullptr;
     for (int y = top; y <= bottom; ++y) {
