@@ -8,6 +8,7 @@
 
 #include "app/arena_inputs.h"
 #include "app/replay_command.h"
+#include "app/trace_json.h"
 #include "debug/debug_view.h"
 #include "host/common/png.h"
 #include "lang/compiler.h"

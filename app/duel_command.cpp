@@ -12,6 +12,7 @@
 #include "app/profile.h"
 #include "app/replay_command.h"
 #include "app/scenario_duel.h"
+#include "app/trace_json.h"
 #include "pc/dos_files.h"
 
 namespace {
@@ -159,10 +160,10 @@ int RunTracedSeries(const DuelRequest& r, const ArenaField& field, const ArenaPr
     }
     traceOut = &traceFile;
   }
-  const TraceSink sink = [traceOut](std::string_view line) {
+  const TraceSink sink = JsonTrace([traceOut](std::string_view line) {
     traceOut->write(line.data(), static_cast<std::streamsize>(line.size()));
     traceOut->put('\n');
-  };
+  });
   series = RunArenaSeries(field, a, b, options, traceOut ? &sink : nullptr);
   if (traceOut) traceOut->flush();
   if (traceFile.is_open() && !traceFile) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/trace_json.h"
 #include "battle/display.h"
 #include "debug/breakpoints.h"
 #include "debug/debug_view.h"
@@ -45,7 +46,7 @@ DebugDuel MakeDuel(const DuelSetup& s) {
 // The arena's trace of the same duel, one parsed record a turn (index = turn).
 std::vector<std::string> TraceLines(const DebugDuel& d) {
   std::vector<std::string> lines;
-  const TraceSink sink = [&lines](std::string_view line) { lines.emplace_back(line); };
+  const TraceSink sink = JsonTrace([&lines](std::string_view line) { lines.emplace_back(line); });
   RunArenaSeries(d.field, d.a, d.b, d.options, &sink);
   lines.pop_back();  // the duel's end record
   return lines;
