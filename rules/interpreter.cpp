@@ -331,10 +331,6 @@ int AbsoluteDirection(uint8_t operand, int hullDir) {
   return (hullDir + kTurns[operand]) & 3;
 }
 
-bool CellMatches(const BattleState& s, int x, int y, int kind, const TankState& enemy) {
-  return Passes(MakeCellTest(kind, enemy.camouflaged), s, x, y, enemy);
-}
-
 void EnemyOffset(const BattleState& s, TankState& tank, const TankState& enemy, int size) {
   // The window is scanned row by row, n outer and e inner; the first cell that is the
   // enemy's wins. Rows and columns match independently, so the first matching n and the

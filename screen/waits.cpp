@@ -33,5 +33,3 @@ char WaitAnswerKey() {
   DiscardKeys();
   return answer;
 }
-
-int8_t Sign(int16_t value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }

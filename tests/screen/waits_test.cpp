@@ -100,10 +100,4 @@ TEST_F(WaitsTest, AButtonHeldWhileAKeyComesInAnswersAndTheKeyIsDropped) {
   EXPECT_EQ(KeysWaiting(), 0);
 }
 
-TEST(SignTest, Values) {
-  const std::pair<int16_t, int8_t> cases[] = {{0, 0},   {1, 1},     {-1, -1},
-                                              {100, 1}, {32767, 1}, {-32768, -1}};
-  for (auto [value, sign] : cases) EXPECT_EQ(Sign(value), sign) << value;
-}
-
 }  // namespace
