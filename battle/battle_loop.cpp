@@ -17,6 +17,7 @@
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
 #include "sys/music.h"
+#include "sys/sound.h"
 #include "sys/timer.h"
 
 namespace {

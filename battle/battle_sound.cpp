@@ -25,7 +25,7 @@ void TakeSoundSettings() {
   soundSettings.qualityEffects = config.qualityEffects != 0;
 }
 
-bool BattleSoundOn() { return sampleDevice != kSampleNone && config.effectsEnabled; }
+bool BattleSoundOn() { return sampleDevice != kSoundNone && config.effectsEnabled; }
 
 void SetBattleSoundHooks(BattleHooks& h) {
   h.clearEffectMix = ClearMixHook;

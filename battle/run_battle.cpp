@@ -23,6 +23,7 @@
 #include "settings/config.h"
 #include "sys/mouse.h"
 #include "sys/music.h"
+#include "sys/sound.h"
 #include "sys/timer.h"
 
 namespace {

@@ -153,6 +153,7 @@ void BM_BattleWithEffects(benchmark::State& state) {
         machine, host,
         [mode] {
           InitTimerUnit();
+          ResetSoundUnit();
           InitEffectsUnit();
           config = DefaultConfig();
           SetName(config.tankProgramA, "HUNTER");

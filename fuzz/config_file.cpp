@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   }
   // The volumes as the battle hands them to the effects.
-  sampleDevice = kSampleBlaster;
+  sampleDevice = kSoundBlaster;
   soundSettings.effectsEnabled = 1;
   soundSettings.effectsVolume = config.effectsVolume;
   for (int k = 0; k < kEffectCount; ++k) {

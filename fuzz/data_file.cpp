@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (halt.code != kDataReadFailed) __builtin_trap();
     return 0;
   }
-  sampleDevice = kSampleBlaster;
+  sampleDevice = kSoundBlaster;
   soundSettings.effectsEnabled = 1;
   soundSettings.effectsVolume = uint8_t(10 + data[3] % 91);
   ClearEffectMix();

@@ -22,6 +22,7 @@ void RunGame(const std::vector<std::string>& arguments) {
   // The units, in the order they depend on each other.
   CheckMemory();
   InitTimerUnit();
+  ResetSoundUnit();
   InitEffectsUnit();
 
   // The main program.
@@ -52,7 +53,7 @@ void RunGame(const std::vector<std::string>& arguments) {
   m.Interrupt(0x10, regs);
   ShowExitNotice();
   // The notice stays on screen while the farewell plays.
-  if (sampleDevice != kSampleNone) {
+  if (sampleDevice != kSoundNone) {
     TakeSoundSettings();
     PlayClosingSample();
   }

@@ -9,6 +9,7 @@
 #include "base/console.h"
 #include "base/fatal_exit.h"
 #include "pc/machine.h"
+#include "sys/music.h"
 #include "sys/timer.h"
 
 uint8_t idleLimit = 100;

@@ -9,7 +9,7 @@
 #include "pc/machine.h"
 #include "screen/fonts.h"
 #include "settings/config.h"
-#include "shell/settings_screen.h"
+#include "shell/settings_panels.h"
 #include "sys/input.h"
 #include "sys/keyboard.h"
 #include "sys/mouse.h"

@@ -51,7 +51,7 @@ void LoadEffects() {
 void ClearEffectMix() { effectMix.fill(kSilence); }
 
 void MixEffect(uint8_t effect, int16_t start) {
-  if (sampleDevice == kSampleNone || !soundSettings.effectsEnabled) return;
+  if (sampleDevice == kSoundNone || !soundSettings.effectsEnabled) return;
   if (effect < 1 || effect > kEffectCount || start < 0 || start >= kEffectMixSize) return;
   const EffectEntry& e = effectTable[effect - 1];
   const int count = std::min<int>(e.storedLength, kEffectMixSize - start);

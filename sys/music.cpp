@@ -11,7 +11,6 @@
 
 #include "base/fatal_exit.h"
 #include "pc/machine.h"
-#include "sys/timer.h"
 
 std::array<MusicGroup, kMusicGroupCount> musicTable{};
 bool musicPlaying = false;
@@ -26,6 +25,8 @@ uint8_t musicWorkVolume = 100;
 int16_t orderSnapshot = 0;
 uint8_t rowSnapshot = 0;
 uint32_t musicPosition = 0;
+uint16_t fmIndexDelay = 6;
+uint16_t fmDataDelay = 36;
 void (*musicWriteTap)(uint8_t reg, uint8_t value) = nullptr;
 const uint8_t* musicEnabledSwitch = nullptr;
 

@@ -49,6 +49,10 @@ extern uint32_t musicPosition;
 // The configuration's musicEnabled, which PlayMusicGroup obeys: the game points it at its
 // settings record when it loads them (the player sits below the settings). Null: enabled.
 extern const uint8_t* musicEnabledSwitch;
+// Status-port reads after an FM register index and after FM register data: start-up tunables,
+// given their defaults by the timer unit's start-up.
+extern uint16_t fmIndexDelay;
+extern uint16_t fmDataDelay;
 // Sees every register write of the player (the register log and tests); null in the game.
 extern void (*musicWriteTap)(uint8_t reg, uint8_t value);
 

@@ -7,9 +7,10 @@
 #include "base/data_file.h"
 #include "pc/machine.h"
 #include "sys/input.h"
+#include "sys/retrace.h"
 #include "sys/timer.h"
 
-uint8_t sampleDevice = kSampleNone;
+uint8_t sampleDevice = kSoundNone;
 SoundSettings soundSettings;
 uint16_t samplePort = 0;
 bool samplePlaying = false;
@@ -25,8 +26,6 @@ constexpr uint16_t kDspReadStatus = 0x0E;
 constexpr uint8_t kDspReady = 0xAA;
 constexpr uint8_t kDspDirectOutput = 0x10;
 constexpr uint8_t kDspSpeakerOn = 0xD1;
-constexpr uint16_t kInputStatus = 0x3DA;
-constexpr uint8_t kRetraceBit = 0x08;
 // Status reads allowed inside the interrupt, where no time can pass: a ready DSP answers
 // at the first, a missing one never.
 constexpr int kInterruptSpins = 64;
@@ -55,15 +54,6 @@ bool WaitDspBit(uint16_t port, bool set) {
   return false;
 }
 
-bool WaitRetraceBit(bool set) {
-  pc::Machine& m = pc::TheMachine();
-  while (((m.In(kInputStatus) & kRetraceBit) != 0) != set) {
-    if (m.Now() >= dspDeadline) return false;
-    m.Idle();
-  }
-  return true;
-}
-
 // Inside the interrupt: a bounded poll of the write status.
 bool DspWritable() {
   pc::Machine& m = pc::TheMachine();
@@ -73,11 +63,17 @@ bool DspWritable() {
   return false;
 }
 
+// The interrupt's share: the next byte while a sample plays.
+void SampleOutput() {
+  if (samplePlaying) OutputSampleByte();
+}
+
 }  // namespace
 
 void ResetSoundUnit() {
+  sampleOutput = SampleOutput;
   samplePlaying = false;
-  sampleDevice = kSampleNone;
+  sampleDevice = kSoundNone;
   samplePointer = nullptr;
   sampleRemaining = 0;
 }
@@ -93,13 +89,13 @@ uint8_t ReadDsp() {
 }
 
 void InitSoundDevice() {
-  if (sampleDevice != kSampleBlaster) return;
+  if (sampleDevice != kSoundBlaster) return;
   pc::Machine& m = pc::TheMachine();
   dspDeadline = GracePeriodEnd();
   dspLost = false;
   m.Out(samplePort + kDspReset, 1);
   // The start of the next vertical retrace: far longer than the reset pulse needs.
-  const bool waited = WaitRetraceBit(false) && WaitRetraceBit(true);
+  const bool waited = WaitRetraceBit(false, dspDeadline) && WaitRetraceBit(true, dspDeadline);
   m.Out(samplePort + kDspReset, 0);
   if (!waited) dspLost = true;
   // A missing card reads as FFh everywhere: "data waiting", but never the answer.
@@ -112,7 +108,14 @@ void InitSoundDevice() {
   }
   if (!dspLost) WriteDsp(kDspSpeakerOn);
   // A card that never answered is no card: the game goes on without digitised sound.
-  if (dspLost) sampleDevice = kSampleNone;
+  if (dspLost) sampleDevice = kSoundNone;
+}
+
+void EnterSampleMode(bool highQuality) { UseSampleRate(highQuality); }
+
+void LeaveSampleMode() {
+  samplePlaying = false;
+  UseTickRate();
 }
 
 void StartSample(const uint8_t* buffer, uint16_t length) {
@@ -127,9 +130,9 @@ void StartSample(const uint8_t* buffer, uint16_t length) {
 void OutputSampleByte() {
   pc::Machine& m = pc::TheMachine();
   const uint8_t value = *samplePointer;
-  if (sampleDevice == kSampleCovox) {
+  if (sampleDevice == kSoundCovox) {
     m.Out(samplePort, value);
-  } else if (sampleDevice == kSampleBlaster) {
+  } else if (sampleDevice == kSoundBlaster) {
     bool answered = DspWritable();
     if (answered) {
       m.Out(samplePort + kDspWrite, kDspDirectOutput);
@@ -138,7 +141,7 @@ void OutputSampleByte() {
     }
     // A card that stops answering in the middle of a sample: silence from now on rather
     // than an interrupt that never ends.
-    if (!answered) sampleDevice = kSampleNone;
+    if (!answered) sampleDevice = kSoundNone;
   }
   // An odd length at half rate ends the sample too, one byte short of the end.
   if (sampleRemaining <= sampleStep) {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// Device codes of the configuration.
-inline constexpr uint8_t kSampleNone = 0, kSampleCovox = 1, kSampleBlaster = 2;
+#include "base/sound_device.h"
+
 // Working copies of the configured device (0 none, 1 Covox, 2 Sound Blaster) and its port.
 extern uint8_t sampleDevice;
 extern uint16_t samplePort;
@@ -30,8 +30,13 @@ inline constexpr int kDspTimeoutMs = 100;
 inline constexpr uint32_t kClosingSamplePosition = 0x177340;
 inline constexpr uint16_t kClosingSampleLength = 32114;
 
-// The timer unit's start-up: no device, nothing playing.
+// The unit's start-up, after the timer's: no device, nothing playing, and the unit's work
+// on every interrupt registered with the timer.
 void ResetSoundUnit();
+// Sample mode: the timer at the sample rate, full when highQuality, half otherwise; and back
+// to tick mode, which ends any sample.
+void EnterSampleMode(bool highQuality);
+void LeaveSampleMode();
 // Resets a Sound Blaster and turns its speaker on; nothing for the other devices.
 void InitSoundDevice();
 // The DSP's command/data port and read port, each after waiting for its status bit.

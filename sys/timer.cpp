@@ -6,7 +6,6 @@
 #include "base/fatal_exit.h"
 #include "sys/mouse.h"
 #include "sys/music.h"
-#include "sys/sound.h"
 
 int8_t tickCount = 0;
 uint16_t irqCount = 0;
@@ -17,8 +16,7 @@ uint16_t sampleDivisorBase = 115;
 uint16_t pitDivisor = 0;
 uint8_t sampleStep = 2;
 pc::InterruptHandler savedTickVector = nullptr;
-uint16_t fmIndexDelay = 6;
-uint16_t fmDataDelay = 36;
+void (*sampleOutput)() = nullptr;
 
 namespace {
 
@@ -64,7 +62,6 @@ void InitTimerUnit() {
   InitMouse();
   irqCount = 0;
   sampleMode = false;
-  ResetSoundUnit();
   fmIndexDelay = 6;
   fmDataDelay = 36;
   sampleDivisorBase = 115;
@@ -79,7 +76,7 @@ void InitTimerUnit() {
 }
 
 void TimerTick() {
-  if (samplePlaying) OutputSampleByte();
+  if (sampleOutput) sampleOutput();
   if (!sampleMode || irqCount % tickDivisor == 0) {
     tickCount = int8_t((tickCount + 1) % 120);
     MusicTimerWork();
@@ -90,7 +87,7 @@ void TimerTick() {
   irqCount = uint16_t((irqCount + 1) % 10000);
 }
 
-void EnterSampleMode(bool highQuality) {
+void UseSampleRate(bool highQuality) {
   if (highQuality) {
     tickDivisor = 200;
     mouseDivisor = 400;
@@ -107,9 +104,8 @@ void EnterSampleMode(bool highQuality) {
   irqCount = 0;
 }
 
-void LeaveSampleMode() {
+void UseTickRate() {
   sampleMode = false;
-  samplePlaying = false;
   ProgramChannel0(kTickDivisor);
   irqCount = 0;
 }

@@ -21,19 +21,19 @@ extern uint16_t pitDivisor;
 // Sample bytes advanced per interrupt: 1 at full rate, 2 at half rate.
 extern uint8_t sampleStep;
 extern pc::InterruptHandler savedTickVector;
-// Status-port reads after an FM register index and after FM register data (start-up
-// tunables, given their defaults here and read by the FM register writes).
-extern uint16_t fmIndexDelay;
-extern uint16_t fmDataDelay;
+// The sound unit's work on every interrupt, first of all, registered by ResetSoundUnit: the
+// timer reaches the sound unit no other way.
+extern void (*sampleOutput)();
 
-// The unit's start-up: graphics mode, mouse, tick mode, the INT 1Ch hook.
+// The unit's start-up: graphics mode, mouse, tick mode, the INT 1Ch hook. The sound unit's
+// own start-up (ResetSoundUnit) follows it.
 void InitTimerUnit();
 // The INT 1Ch handler.
 void TimerTick();
-// Switches the timer to the sample rate: full rate when highQuality, half rate otherwise.
-void EnterSampleMode(bool highQuality);
-// Back to tick mode.
-void LeaveSampleMode();
+// The interrupt at the sample rate (full rate when highQuality, half rate otherwise), and back
+// at the tick rate: what the sound unit's sample mode switches.
+void UseSampleRate(bool highQuality);
+void UseTickRate();
 // The real-time clock's date and time in decimal; the year has the clock's two digits.
 struct ClockReading {
   int year, month, day, hour, minute, second;

@@ -103,10 +103,10 @@ TEST_F(BattleWavTest, EachTurnsEffectsSoundWhereItsEventsAreAndNothingElse) {
     bool full;
   };
   const Case cases[] = {
-      {"Covox, half rate", kSampleCovox, 0x378, false},
-      {"Covox, full rate", kSampleCovox, 0x378, true},
-      {"Sound Blaster, half rate", kSampleBlaster, 0x220, false},
-      {"Sound Blaster, full rate", kSampleBlaster, 0x220, true},
+      {"Covox, half rate", kSoundCovox, 0x378, false},
+      {"Covox, full rate", kSoundCovox, 0x378, true},
+      {"Sound Blaster, half rate", kSoundBlaster, 0x220, false},
+      {"Sound Blaster, full rate", kSoundBlaster, 0x220, true},
   };
   static const std::vector<uint8_t> data = SoundBattleDataFile();
   for (const Case& c : cases) {

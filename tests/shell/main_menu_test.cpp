@@ -22,6 +22,7 @@
 #include "shell/startup.h"
 #include "sys/mouse.h"
 #include "sys/music.h"
+#include "sys/sound.h"
 #include "sys/timer.h"
 #include "tests/common/scripted_host.h"
 
@@ -139,6 +140,7 @@ class MainMenuTest : public testing::Test {
       if (t.onBattle) t.onBattle();
     };
     InitTimerUnit();
+    ResetSoundUnit();
   }
 
   double Now() { return Seconds(machine_->Now()); }

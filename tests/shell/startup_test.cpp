@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "sys/music.h"
 #include "sys/timer.h"
 #include "tests/common/halt_code.h"
 

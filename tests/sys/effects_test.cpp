@@ -19,7 +19,7 @@ class EffectsTest : public SoundTest {
   void SetUp() override {
     SoundTest::SetUp();
     InitEffectsUnit();
-    sampleDevice = kSampleCovox;
+    sampleDevice = kSoundCovox;
     soundSettings.effectsVolume = 100;
   }
 };
@@ -75,7 +75,7 @@ TEST_F(EffectsTest, MixCases) {
     uint8_t fill;
     std::vector<Mix> mixes;
     std::vector<Span> expected;
-    uint8_t device = kSampleCovox;
+    uint8_t device = kSoundCovox;
     uint8_t enabled = 1;
   };
   const Case cases[] = {
@@ -107,8 +107,8 @@ TEST_F(EffectsTest, MixCases) {
        {{21, 0}},
        {{0, 4092, 128}}},
       {"a silent effect", 100, 77, {{1, 0}, {6, 0}}, {{0, 4092, 77}}},
-      {"effects switched off", 100, 77, {{3, 0}}, {{0, 4092, 77}}, kSampleCovox, 0},
-      {"no sound device", 100, 77, {{3, 0}}, {{0, 4092, 77}}, kSampleNone, 1},
+      {"effects switched off", 100, 77, {{3, 0}}, {{0, 4092, 77}}, kSoundCovox, 0},
+      {"no sound device", 100, 77, {{3, 0}}, {{0, 4092, 77}}, kSoundNone, 1},
       {"no such effect or position",
        100,
        77,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "sys/sound.h"
 #include "sys/timer.h"
 #include "tests/common/halt_code.h"
 #include "tests/common/s3m_builder.h"
@@ -588,6 +589,7 @@ TEST(MusicTimer, EachFiftyHertzTickPlaysOneMusicTickAndRampsTheFade) {
   scratch.Put("KORVANTA.DAT", std::vector<uint8_t>(0x11CA00 + 252, 0));
   pc::Machine& m = scratch.Machine();
   InitTimerUnit();
+  ResetSoundUnit();
   S3mModule module;
   module.speed = 3;
   const std::vector<uint8_t> bytes = module.Build();

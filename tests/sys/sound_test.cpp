@@ -17,7 +17,7 @@ using testing_sound::kCovoxPort;
 using testing_sound::SoundTest;
 
 TEST_F(SoundTest, StartSampleInTickModeDoesNothing) {
-  Use(kSampleCovox, kCovoxPort);
+  Use(kSoundCovox, kCovoxPort);
   const uint8_t bytes[4] = {200, 10, 200, 10};
   StartSample(bytes, 4);
   EXPECT_FALSE(samplePlaying);
@@ -36,17 +36,17 @@ TEST_F(SoundTest, EachInterruptSendsTheNextByteToTheDevice) {
   };
   const Case cases[] = {
       {"Covox, full rate",
-       kSampleCovox,
+       kSoundCovox,
        kCovoxPort,
        true,
        {128, 10, 240, 20, 230, 30, 220, 40, 210}},
-      {"Covox, half rate", kSampleCovox, kCovoxPort, false, {128, 10, 20, 30, 40}},
+      {"Covox, half rate", kSoundCovox, kCovoxPort, false, {128, 10, 20, 30, 40}},
       {"Sound Blaster, full rate",
-       kSampleBlaster,
+       kSoundBlaster,
        kBlasterPort,
        true,
        {128, 10, 240, 20, 230, 30, 220, 40, 210}},
-      {"Sound Blaster, half rate", kSampleBlaster, kBlasterPort, false, {128, 10, 20, 30, 40}},
+      {"Sound Blaster, half rate", kSoundBlaster, kBlasterPort, false, {128, 10, 20, 30, 40}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -71,11 +71,11 @@ TEST_F(SoundTest, ASampleLastsItsLengthOverTheStepInInterruptsWhateverTheDevice)
     int interrupts;
   };
   const Case cases[] = {
-      {"no device, full rate", true, kSampleNone, 4092, 4092},
-      {"no device, half rate", false, kSampleNone, 4092, 2046},
-      {"Covox, half rate", false, kSampleCovox, 4092, 2046},
-      {"Covox, full rate", true, kSampleCovox, 4092, 4092},
-      {"an odd length at half rate ends one byte short", false, kSampleCovox, 5, 3},
+      {"no device, full rate", true, kSoundNone, 4092, 4092},
+      {"no device, half rate", false, kSoundNone, 4092, 2046},
+      {"Covox, half rate", false, kSoundCovox, 4092, 2046},
+      {"Covox, full rate", true, kSoundCovox, 4092, 4092},
+      {"an odd length at half rate ends one byte short", false, kSoundCovox, 5, 3},
   };
   std::vector<uint8_t> bytes(4092, 90);
   for (const Case& c : cases) {
@@ -91,7 +91,7 @@ TEST_F(SoundTest, ASampleLastsItsLengthOverTheStepInInterruptsWhateverTheDevice)
     PlayToEnd();
     EXPECT_EQ(irqCount, c.interrupts);
     Run(0.01);
-    if (c.device == kSampleNone) {
+    if (c.device == kSoundNone) {
       // The sample ran its course without a byte reaching any port.
       EXPECT_EQ(M().In(kCovoxPort), 0x55);
       EXPECT_EQ(Levels(), std::vector<int>{0x55});
@@ -120,9 +120,9 @@ TEST_F(SoundTest, ADspThatNeverAnswersIsNoDeviceAfterAHundredMilliseconds) {
     settings.soundBlaster = c.cardPresent;
     Restart(settings);
     const double before = Now();
-    Use(kSampleBlaster, c.port);
+    Use(kSoundBlaster, c.port);
     const double took = Now() - before;
-    EXPECT_EQ(sampleDevice, c.answers ? kSampleBlaster : kSampleNone);
+    EXPECT_EQ(sampleDevice, c.answers ? kSoundBlaster : kSoundNone);
     if (c.answers) {
       EXPECT_LT(took, 0.02) << "one display frame for the reset pulse";
     } else {
@@ -142,10 +142,10 @@ TEST_F(SoundTest, ClosingSampleScaledByTheEffectsVolume) {
     int rest;
   };
   const Case cases[] = {
-      {"full volume, Covox", kSampleCovox, kCovoxPort, 100, {128, 228, 28}, 128},
+      {"full volume, Covox", kSoundCovox, kCovoxPort, 100, {128, 228, 28}, 128},
       // Half amplitude, and the rest level halves with it.
-      {"half volume, Covox", kSampleCovox, kCovoxPort, 50, {128, 64, 114, 14}, 64},
-      {"half volume, Sound Blaster", kSampleBlaster, kBlasterPort, 50, {128, 64, 114, 14}, 64},
+      {"half volume, Covox", kSoundCovox, kCovoxPort, 50, {128, 64, 114, 14}, 64},
+      {"half volume, Sound Blaster", kSoundBlaster, kBlasterPort, 50, {128, 64, 114, 14}, 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,7 +166,7 @@ TEST_F(SoundTest, ClosingSampleScaledByTheEffectsVolume) {
 }
 
 TEST_F(SoundTest, AKeyCutsTheClosingSampleOff) {
-  Use(kSampleCovox, kCovoxPort);
+  Use(kSoundCovox, kCovoxPort);
   const double start = Now();
   host_.At(start + 1.0, [](pc::Machine& m) { m.PushKeystroke(' ', 0x39); });
   PlayClosingSample();

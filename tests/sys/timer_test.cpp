@@ -15,6 +15,8 @@
 #include "base/fatal_exit.h"
 #include "pc/machine.h"
 #include "sys/mouse.h"
+#include "sys/music.h"
+#include "sys/sound.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ class TimerTest : public testing::Test {
     machine_ = std::make_unique<pc::Machine>(settings);
     pc::SetTheMachine(machine_.get());
     InitTimerUnit();
+    ResetSoundUnit();
   }
   void TearDown() override {
     pc::SetTheMachine(nullptr);
@@ -283,6 +286,7 @@ TEST_F(RestoreTimerTest, EveryWayOutPutsBackTheBiosRateAndTheVectorFoundAtStartU
     pc::SetTheMachine(machine_.get());
     machine_->SetVector(0x1C, &CountingHandler);
     InitTimerUnit();
+    ResetSoundUnit();
     RunInterrupts(5);
 
     testing::internal::CaptureStdout();
