@@ -84,7 +84,7 @@ uint8_t SwitchesPageInput() {
   PageInput click;
   constexpr int16_t kTops[3] = {32, 72, 112};
   while (!KeyWaiting() && !click.seen) {
-    if (mouseButtons & kRightButton) {
+    if (mouseState.mouseButtons & kRightButton) {
       click = CharacterInput(kEsc);
       break;
     }

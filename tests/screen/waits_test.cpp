@@ -49,7 +49,7 @@ TEST_F(WaitsTest, AButtonEndsThePauseWhenItIsLetGo) {
   PauseUntilInput(4);
   EXPECT_GE(Now(), 2.0);
   EXPECT_LE(Now(), 2.0 + 0.05);
-  EXPECT_EQ(mouseButtons, 0);
+  EXPECT_EQ(mouseState.mouseButtons, 0);
 }
 
 struct AnswerCase {

@@ -19,8 +19,8 @@ class EffectsTest : public SoundTest {
   void SetUp() override {
     SoundTest::SetUp();
     InitEffectsUnit();
-    sampleDevice = kSoundCovox;
-    soundSettings.effectsVolume = 100;
+    soundState.sampleDevice = kSoundCovox;
+    soundState.soundSettings.effectsVolume = 100;
   }
 };
 
@@ -117,9 +117,9 @@ TEST_F(EffectsTest, MixCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    soundSettings.effectsVolume = c.volume;
-    soundSettings.effectsEnabled = c.enabled;
-    sampleDevice = c.device;
+    soundState.soundSettings.effectsVolume = c.volume;
+    soundState.soundSettings.effectsEnabled = c.enabled;
+    soundState.sampleDevice = c.device;
     effectMix.fill(c.fill);
     for (const Mix& m : c.mixes) MixEffect(m.effect, m.start);
     for (const Span& s : c.expected) {

@@ -20,7 +20,7 @@ TEST_F(SoundTest, StartSampleInTickModeDoesNothing) {
   Use(kSoundCovox, kCovoxPort);
   const uint8_t bytes[4] = {200, 10, 200, 10};
   StartSample(bytes, 4);
-  EXPECT_FALSE(samplePlaying);
+  EXPECT_FALSE(soundState.samplePlaying);
   Run(0.2);
   EXPECT_EQ(Levels(), std::vector<int>{128});
 }
@@ -52,7 +52,7 @@ TEST_F(SoundTest, EachInterruptSendsTheNextByteToTheDevice) {
     SCOPED_TRACE(c.what);
     Restart({});
     Use(c.device, c.port);
-    EXPECT_EQ(sampleDevice, c.device);
+    EXPECT_EQ(soundState.sampleDevice, c.device);
     EnterSampleMode(c.full);
     StartSample(bytes, 8);
     PlayToEnd();
@@ -87,9 +87,9 @@ TEST_F(SoundTest, ASampleLastsItsLengthOverTheStepInInterruptsWhateverTheDevice)
     Levels();
     EnterSampleMode(c.full);
     StartSample(bytes.data(), c.length);
-    EXPECT_TRUE(samplePlaying);
+    EXPECT_TRUE(soundState.samplePlaying);
     PlayToEnd();
-    EXPECT_EQ(irqCount, c.interrupts);
+    EXPECT_EQ(timerState.irqCount, c.interrupts);
     Run(0.01);
     if (c.device == kSoundNone) {
       // The sample ran its course without a byte reaching any port.
@@ -122,7 +122,7 @@ TEST_F(SoundTest, ADspThatNeverAnswersIsNoDeviceAfterAHundredMilliseconds) {
     const double before = Now();
     Use(kSoundBlaster, c.port);
     const double took = Now() - before;
-    EXPECT_EQ(sampleDevice, c.answers ? kSoundBlaster : kSoundNone);
+    EXPECT_EQ(soundState.sampleDevice, c.answers ? kSoundBlaster : kSoundNone);
     if (c.answers) {
       EXPECT_LT(took, 0.02) << "one display frame for the reset pulse";
     } else {
@@ -150,14 +150,14 @@ TEST_F(SoundTest, ClosingSampleScaledByTheEffectsVolume) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Restart({});
-    soundSettings.effectsVolume = c.volume;
+    soundState.soundSettings.effectsVolume = c.volume;
     Use(c.device, c.port);
     const double before = Now();
     PlayClosingSample();
     // Two turns of the tick at 51.88 Hz: longer than the sample's 3.1 s.
     EXPECT_NEAR(Now() - before, 240 / 51.88, 0.05);
-    EXPECT_FALSE(sampleMode);
-    EXPECT_FALSE(samplePlaying);
+    EXPECT_FALSE(timerState.sampleMode);
+    EXPECT_FALSE(soundState.samplePlaying);
     const std::vector<int> heard = Levels();
     EXPECT_EQ(std::set<int>(heard.begin(), heard.end()), c.levels);
     EXPECT_EQ(LevelAt(before + 0.05), c.rest) << "the first thousand bytes are at rest";
@@ -171,8 +171,8 @@ TEST_F(SoundTest, AKeyCutsTheClosingSampleOff) {
   host_.At(start + 1.0, [](pc::Machine& m) { m.PushKeystroke(' ', 0x39); });
   PlayClosingSample();
   EXPECT_LT(Now() - start, 1.05);
-  EXPECT_FALSE(sampleMode);
-  EXPECT_FALSE(samplePlaying);
+  EXPECT_FALSE(timerState.sampleMode);
+  EXPECT_FALSE(soundState.samplePlaying);
   EXPECT_FALSE(KeyWaiting()) << "the key is taken";
   Levels();
   Run(0.5);
