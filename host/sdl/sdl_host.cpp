@@ -15,7 +15,7 @@
 #include "host/common/png.h"
 #include "host/common/session.h"
 #include "host/sdl/keymap.h"
-#include "pc/vga.h"
+#include "pc/retrace_timing.h"
 
 namespace host {
 namespace {
