@@ -44,6 +44,11 @@ set(SYSTEM_ALLOW_png host)
 
 set(known_folders pc host ${game_folders} app tests tools)
 set(checked_folders pc host ${game_folders})
+# docs/ARCHITECTURE.md's table of the floors is checked against the lists above
+# (tests/architecture.cmake), which stops here.
+if(LAYERING_FLOORS_ONLY)
+  return()
+endif()
 set(problems)
 # "unit>unit" for every source that includes another unit's header, for the circles below.
 set(unit_includes)
