@@ -105,6 +105,21 @@ foreach(folder ${checked_folders})
   endforeach()
 endforeach()
 
+# The programs and the build tools have no floors, but no circles either.
+foreach(folder app tools)
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.cpp)
+  foreach(source ${sources})
+    file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
+    string(REGEX REPLACE "\\.cpp$" "" unit ${shown})
+    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${lines})
+      if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\\.h\"" AND NOT CMAKE_MATCH_1 STREQUAL unit)
+        list(APPEND unit_includes "${unit}>${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 # No two units use each other: a source of one including the other's header and back.
 list(REMOVE_DUPLICATES unit_includes)
 foreach(pair ${unit_includes})
