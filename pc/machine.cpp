@@ -93,6 +93,8 @@ struct Machine::Impl {
 Machine::Machine(const MachineSettings& settings) : impl_(std::make_unique<Impl>(settings)) {}
 Machine::~Machine() = default;
 
+const MachineSettings& Machine::Settings() const { return impl_->settings; }
+
 // --- memory ---
 
 namespace {

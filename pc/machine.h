@@ -122,6 +122,8 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
+  const MachineSettings& Settings() const;
+
   // --- memory (1 MiB, real-mode linear addresses) ---
   // A pointer into video memory (A0000h..BFFFFh) marks the screen as written: it is good for
   // writing until the next wait.
