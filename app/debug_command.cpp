@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/arena_inputs.h"
-#include "app/replay_command.h"
+#include "app/replay_files.h"
 #include "app/tool_folders.h"
 #include "app/trace_json.h"
 #include "debug/debug_view.h"
@@ -352,6 +352,16 @@ DebugDuel MakeDebugDuel(const ArenaProgram& a, const ArenaProgram& b, const Aren
   duel.source1 = SourceLines(SourceFor("", a.name), a);
   duel.source2 = SourceLines(SourceFor("", b.name), b);
   return duel;
+}
+
+DebugDuel ReplayDuel(const Replay& replay, int duel) {
+  ArenaOptions options = replay.options;
+  if (duel > 1) {
+    const std::vector<uint32_t> seeds = ArenaDuelSeeds(replay.field, options);
+    options.seed = seeds[std::min<size_t>(duel, seeds.size()) - 1];
+  }
+  options.duels = 1;
+  return MakeDebugDuel(replay.program1, replay.program2, replay.field, options);
 }
 
 int DebugCommand(const std::vector<std::string>& args) {

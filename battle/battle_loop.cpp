@@ -5,7 +5,7 @@
 
 #include "battle/battle_sound.h"
 #include "battle/display.h"
-#include "battle/run_battle.h"
+#include "battle/last_duel.h"
 #include "pc/machine.h"
 #include "rules/interpreter.h"
 #include "rules/results.h"

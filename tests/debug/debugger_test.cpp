@@ -123,9 +123,9 @@ TEST(DebuggerTimeline, LongDuelsKeepEveryTurn) {
     DebugDuel part = duel;
     part.options.maxTurns = turn;
     std::string last;
-    const TraceSink sink = [&](std::string_view line) {
+    const TraceSink sink = JsonTrace([&](std::string_view line) {
       if (line.find("\"end\"") == std::string_view::npos) last = line;
-    };
+    });
     RunArenaSeries(part.field, part.a, part.b, part.options, &sink);
     d.SeekTurn(turn);
     EXPECT_EQ(Record(d), last) << turn;
