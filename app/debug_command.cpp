@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/arena_inputs.h"
-#include "app/replay_command.h"
+#include "app/replay_files.h"
 #include "app/source_warnings.h"
+#include "app/tool_folders.h"
+#include "app/trace_json.h"
 #include "app/user_files.h"
 #include "debug/debug_view.h"
 #include "host/common/png.h"
@@ -91,19 +93,6 @@ std::string SourceFor(const std::string& given, const std::string& name) {
   if (!given.empty()) return given;
   std::string found;
   if (pc::FindCaseless(".", name + ".PRG", found) && !found.empty()) return found;
-  return {};
-}
-
-std::string FindDataFile() {
-  std::string found;
-  if (pc::FindCaseless(".", "KORVANTA.DAT", found) && !found.empty()) return found;
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  for (const fs::path& dir :
-       {exe.parent_path(), exe.parent_path().parent_path() / "share" / "korvanta",
-        fs::path(KORVANTA_DATADIR)}) {
-    if (!ec && fs::exists(dir / "korvanta.dat")) return (dir / "korvanta.dat").string();
-  }
   return {};
 }
 
@@ -336,7 +325,7 @@ bool DebugKey(Debugger& d, const std::string& key, bool shift) {
 }
 
 int RunDebugger(const DebugDuel& duel, const DebugRunOptions& options) {
-  const std::string dataFile = options.dataFile.empty() ? FindDataFile() : options.dataFile;
+  const std::string dataFile = options.dataFile.empty() ? FindToolDataFile() : options.dataFile;
   DebugArt art;
   if (dataFile.empty() || !LoadDebugArt(dataFile, art)) {
     std::cerr << "korvanta debug: cannot read the data file korvanta.dat\n";
@@ -377,6 +366,16 @@ DebugDuel MakeDebugDuel(const ArenaProgram& a, const ArenaProgram& b, const Aren
   duel.source1 = SourceLines(SourceFor("", a.name), a);
   duel.source2 = SourceLines(SourceFor("", b.name), b);
   return duel;
+}
+
+DebugDuel ReplayDuel(const Replay& replay, int duel) {
+  ArenaOptions options = replay.options;
+  if (duel > 1) {
+    const std::vector<uint32_t> seeds = ArenaDuelSeeds(replay.field, options);
+    options.seed = seeds[std::min<size_t>(duel, seeds.size()) - 1];
+  }
+  options.duels = 1;
+  return MakeDebugDuel(replay.program1, replay.program2, replay.field, options);
 }
 
 int DebugCommand(const std::vector<std::string>& args) {

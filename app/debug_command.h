@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "debug/debugger.h"
+#include "rules/replay_file.h"
 
 struct DebugRunOptions {
   std::string script;  // headless when set
@@ -41,6 +42,9 @@ int RunDebugger(const DebugDuel& duel, const DebugRunOptions& options);
 // with each program's source text from a NAME.prg here that compiles to exactly its code.
 DebugDuel MakeDebugDuel(const ArenaProgram& a, const ArenaProgram& b, const ArenaField& field,
                         const ArenaOptions& options);
+
+// Duel `duel` (1-based) of a recorded series, for the debugger.
+DebugDuel ReplayDuel(const Replay& replay, int duel);
 
 // `korvanta debug A B [options]` after the command word.
 int DebugCommand(const std::vector<std::string>& args);

@@ -12,6 +12,7 @@
 #include "app/profile.h"
 #include "app/replay_command.h"
 #include "app/scenario_duel.h"
+#include "app/trace_json.h"
 #include "host/common/safe_write.h"
 #include "pc/dos_files.h"
 
@@ -75,27 +76,31 @@ void PrintJsonSummary(std::ostream& out, const DuelRequest& r, const ArenaProgra
                       const ArenaProgram& b, const ArenaSeries& series,
                       const nlohmann::ordered_json& profile,
                       const std::vector<nlohmann::ordered_json>& stories) {
-  nlohmann::ordered_json summary;
-  summary["tank1"] = a.name;
-  summary["tank2"] = b.name;
-  summary["field"] = r.series.field.empty() ? nlohmann::ordered_json(nullptr)
-                                            : nlohmann::ordered_json(pc::UpperName(r.series.field));
-  summary["seed"] = r.series.seed;
-  summary["duels"] = nlohmann::ordered_json::array();
+  // Written as the JSON library writes it, without building 255 small objects first: the
+  // names, stories and profile go through the library.
+  auto text = [](const std::string& v) { return nlohmann::ordered_json(v).dump(); };
+  std::string json = "{\"tank1\":" + text(a.name) + ",\"tank2\":" + text(b.name) +
+                     ",\"field\":" +
+                     (r.series.field.empty() ? "null" : text(pc::UpperName(r.series.field))) +
+                     ",\"seed\":" + std::to_string(r.series.seed) + ",\"duels\":[";
   int draws = 0, aborted = 0;
   for (size_t i = 0; i < series.duels.size(); ++i) {
     const ArenaDuel& d = series.duels[i];
     draws += d.end == DuelEnd::kDraw;
     aborted += d.end == DuelEnd::kBrokenOff;
-    summary["duels"].push_back({{"duel", i + 1}, {"end", DuelEndName(d.end)}, {"turns", d.turns}});
-    if (i < stories.size()) summary["duels"].back()["story"] = stories[i];
+    if (i > 0) json += ',';
+    json += "{\"duel\":" + std::to_string(i + 1) + ",\"end\":\"";
+    json += DuelEndName(d.end);
+    json += "\",\"turns\":" + std::to_string(d.turns);
+    if (i < stories.size()) json += ",\"story\":" + stories[i].dump();
+    json += '}';
   }
-  summary["wins1"] = series.wins1;
-  summary["wins2"] = series.wins2;
-  summary["draws"] = draws;
-  summary["aborted"] = aborted;
-  if (!profile.is_null()) summary["profile"] = profile;
-  out << summary.dump() << '\n';
+  json += "],\"wins1\":" + std::to_string(series.wins1) +
+          ",\"wins2\":" + std::to_string(series.wins2) + ",\"draws\":" + std::to_string(draws) +
+          ",\"aborted\":" + std::to_string(aborted);
+  if (!profile.is_null()) json += ",\"profile\":" + profile.dump();
+  json += "}\n";
+  out << json;
 }
 
 void PrintCsvSummary(std::ostream& out, const ArenaProgram& a, const ArenaProgram& b,
@@ -150,10 +155,10 @@ int RunTracedSeries(const DuelRequest& r, const ArenaField& field, const ArenaPr
     return kArenaExitOk;
   }
   if (r.tracePath == "-") {
-    const TraceSink sink = [](std::string_view line) {
+    const TraceSink sink = JsonTrace([](std::string_view line) {
       std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
       std::cout.put('\n');
-    };
+    });
     series = RunArenaSeries(field, a, b, options, &sink);
     std::cout.flush();
     return kArenaExitOk;
@@ -164,10 +169,10 @@ int RunTracedSeries(const DuelRequest& r, const ArenaField& field, const ArenaPr
     return kArenaExitUsage;
   }
   FILE* f = trace.File();
-  const TraceSink sink = [f](std::string_view line) {
+  const TraceSink sink = JsonTrace([f](std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), f);
     std::fputc('\n', f);
-  };
+  });
   series = RunArenaSeries(field, a, b, options, &sink);
   if (!trace.Commit()) {
     std::cerr << "korvanta duel: writing " << host::EscapeForTerminal(r.tracePath) << " failed\n";

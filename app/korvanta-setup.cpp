@@ -62,22 +62,9 @@ int main(int argc, char** argv) {
   app.add_flag("--no-sound-blaster", noCard)->excludes(cardOpt);
   app.add_flag("--no-lpt1", noLpt1);
   app.add_flag("--no-vga", noVga);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "korvanta-setup: " << host::EscapeForTerminal(e.what())
-              << "\nSee korvanta-setup --help.\n";
-    return kUsageStatus;
-  }
-  if (options.help) {
-    std::cout << kHelp;
-    return 0;
-  }
-  if (options.version) {
-    std::cout << "korvanta-setup " KORVANTA_VERSION "\n";
-    return 0;
-  }
-  if (!CheckHostOptions("korvanta-setup", options)) return kUsageStatus;
+  const auto help = [](std::ostream& out) { out << kHelp; };
+  if (int status; !ParseHostCommandLine("korvanta-setup", app, options, argc, argv, help, status))
+    return status;
 
   pc::MachineSettings settings;
   settings.readOnlyDirs = ReadOnlyFolders(argv[0]);

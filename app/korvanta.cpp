@@ -155,21 +155,8 @@ int RunGameMode(int argc, char** argv) {
   app.allow_extras();
   HostOptions options;
   AddHostOptions(app, options, true);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "korvanta: " << host::EscapeForTerminal(e.what()) << "\nSee korvanta --help.\n";
-    return kUsageStatus;
-  }
-  if (options.help) {
-    PrintHelp(std::cout);
-    return 0;
-  }
-  if (options.version) {
-    std::cout << "korvanta " KORVANTA_VERSION "\n";
-    return 0;
-  }
-  if (!CheckHostOptions("korvanta", options)) return kUsageStatus;
+  if (int status; !ParseHostCommandLine("korvanta", app, options, argc, argv, PrintHelp, status))
+    return status;
 
   std::vector<std::string> numbers;
   bool positionalOnly = false;

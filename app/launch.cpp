@@ -148,6 +148,28 @@ bool CheckHostOptions(const std::string& program, HostOptions& o) {
   return true;
 }
 
+bool ParseHostCommandLine(const std::string& program, CLI::App& app, HostOptions& options, int argc,
+                          char** argv, const std::function<void(std::ostream&)>& help,
+                          int& status) {
+  status = kUsageStatus;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << program << ": " << host::EscapeForTerminal(e.what()) << "\nSee " << program << " --help.\n";
+    return false;
+  }
+  if (options.help || options.version) {
+    if (options.help) {
+      help(std::cout);
+    } else {
+      std::cout << program << " " KORVANTA_VERSION "\n";
+    }
+    status = 0;
+    return false;
+  }
+  return CheckHostOptions(program, options);
+}
+
 int RunOnHost(const std::string& program, const std::string& withoutWindow,
               const HostOptions& given, pc::MachineSettings settings,
               const std::function<void()>& run) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,12 @@ void AddHostOptions(CLI::App& app, HostOptions& options, bool withSound);
 
 // Checks what was given after parsing. False, after one line on stderr naming `program`.
 bool CheckHostOptions(const std::string& program, HostOptions& options);
+
+// Parses the command line of `program`, its host options already added to `app`, and checks
+// them. True to go on; false with the status to leave with: 0 after --help (the text
+// `help` writes) or --version, 2 after a bad command line (one line on stderr naming it).
+bool ParseHostCommandLine(const std::string& program, CLI::App& app, HostOptions& options, int argc,
+                          char** argv, const std::function<void(std::ostream&)>& help, int& status);
 
 // Runs `run` on the chosen host, in the play folder when asked, on a machine of `settings`;
 // `withoutWindow` is what runs without a window, named when the window cannot open. The

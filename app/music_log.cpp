@@ -85,20 +85,20 @@ int MusicLogCommand(const std::vector<std::string>& args) {
   pc::Machine machine;
   pc::SetTheMachine(&machine);
   InitMusicPlayer();
-  musicWorkVolume = uint8_t(workVolume);
-  musicWriteTap = LogWrite;
+  musicState.musicWorkVolume = uint8_t(workVolume);
+  musicState.musicWriteTap = LogWrite;
   logTick = 0;
   StartMusicFromMemory(module.data(), module.size());
   for (uint32_t t = 1; t <= ticks; ++t) {
     logTick = t;
-    if (t == fadeFrom) musicFading = true;
+    if (t == fadeFrom) musicState.musicFading = true;
     MusicTimerWork();
   }
   if (stopAtEnd) {
     logTick = ticks + 1;
     StopMusic();
   }
-  musicWriteTap = nullptr;
+  musicState.musicWriteTap = nullptr;
   pc::SetTheMachine(nullptr);
   std::fwrite(logText.data(), 1, logText.size(), stdout);
   logText.clear();

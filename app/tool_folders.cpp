@@ -4,25 +4,32 @@
 
 #include "app/user_files.h"
 #include "base/data_file.h"
-
-namespace fs = std::filesystem;
+#include "pc/dos_files.h"
 
 std::vector<std::string>& ToolDataFolders() {
   static std::vector<std::string> folders;
   return folders;
 }
 
-bool ReadBattleTiles(std::vector<uint8_t>& sheet, std::vector<uint8_t>& palette) {
-  std::vector<fs::path> places{"korvanta.dat"};
-  for (const std::string& f : ToolDataFolders()) places.push_back(fs::path(f) / "korvanta.dat");
-  for (const fs::path& p : places) {
-    // Only a regular file: a FIFO or a device in its place could block or never end.
-    auto s = ReadHostRange(p, SlotPosition(kSpriteSlot), 64000);
-    auto c = ReadHostRange(p, SlotPalettePosition(kBattleCellSlot), 768);
-    if (!s || !c || s->size() != 64000 || c->size() != 768) continue;
-    sheet = std::move(*s);
-    palette = std::move(*c);
-    return true;
+std::string FindToolDataFile() {
+  std::string found;
+  if (pc::FindCaseless(".", "KORVANTA.DAT", found) && !found.empty()) return found;
+  for (const std::string& folder : ToolDataFolders()) {
+    const std::filesystem::path file = std::filesystem::path(folder) / "korvanta.dat";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) return file.string();
   }
-  return false;
+  return {};
+}
+
+bool ReadBattleTiles(std::vector<uint8_t>& sheet, std::vector<uint8_t>& palette) {
+  const std::string file = FindToolDataFile();
+  if (file.empty()) return false;
+  // Only a regular file: a FIFO or a device in its place could block or never end.
+  auto s = ReadHostRange(file, SlotPosition(kSpriteSlot), 64000);
+  auto c = ReadHostRange(file, SlotPalettePosition(kBattleCellSlot), 768);
+  if (!s || !c || s->size() != 64000 || c->size() != 768) return false;
+  sheet = std::move(*s);
+  palette = std::move(*c);
+  return true;
 }

@@ -1,9 +1,10 @@
 // `korvanta versus`.
 #include "app/versus_command.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -173,30 +174,52 @@ int VersusCommand(const std::vector<std::string>& args) {
   std::vector<PairResult> results;
   std::vector<double> differences;
   SequentialTest::Verdict verdict = SequentialTest::kGoOn;
-  const int batch = static_cast<int>(r.jobs) * 8;
-  while (static_cast<int>(results.size()) < r.pairs && verdict == SequentialTest::kGoOn) {
-    const int from = static_cast<int>(results.size());
-    const int count = std::min(batch, r.pairs - from);
-    std::vector<PairResult> chunk(count);
-    std::atomic<int> next{0};
-    auto work = [&] {
-      for (int k; (k = next.fetch_add(1)) < count;) chunk[k] = RunPair(s, r, from + k);
-    };
-    std::vector<std::thread> threads;
-    for (unsigned w = 1; w < std::min<unsigned>(r.jobs, count); ++w) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
-    // The test sees the pairs in order, so where it stops does not depend on the batches.
-    for (const PairResult& p : chunk) {
+  // The workers run the pairs in order, at most `ahead` past the last one the test has taken,
+  // and never wait for one another: the test takes the pairs in order as they come in, so where
+  // it stops does not depend on --jobs, and pairs run past that point are dropped.
+  const int ahead = static_cast<int>(r.jobs) * 8;
+  std::vector<PairResult> ring(static_cast<size_t>(ahead));
+  std::vector<char> ready(static_cast<size_t>(ahead), 0);
+  std::mutex lock;
+  std::condition_variable changed;
+  int next = 0, taken = 0;
+  bool stop = false;
+  auto work = [&] {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      changed.wait(hold, [&] { return stop || next >= r.pairs || next < taken + ahead; });
+      if (stop || next >= r.pairs) return;
+      const int k = next++;
+      hold.unlock();
+      const PairResult p = RunPair(s, r, k);
+      hold.lock();
+      ring[static_cast<size_t>(k % ahead)] = p;
+      ready[static_cast<size_t>(k % ahead)] = 1;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned w = 0; w < std::min<unsigned>(r.jobs, static_cast<unsigned>(r.pairs)); ++w) {
+    threads.emplace_back(work);
+  }
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    while (taken < r.pairs && verdict == SequentialTest::kGoOn) {
+      const size_t slot = static_cast<size_t>(taken % ahead);
+      changed.wait(hold, [&] { return ready[slot] != 0; });
+      const PairResult p = ring[slot];
+      ready[slot] = 0;
+      ++taken;
+      changed.notify_all();
       results.push_back(p);
       differences.push_back(p.newScore - p.oldScore);
       const SequentialTest::Verdict v = test.Take(p.newScore - p.oldScore);
-      if (!r.fixed && v != SequentialTest::kGoOn) {
-        verdict = v;
-        break;
-      }
+      if (!r.fixed && v != SequentialTest::kGoOn) verdict = v;
     }
+    stop = true;
+    changed.notify_all();
   }
+  for (std::thread& t : threads) t.join();
   if (r.fixed) verdict = test.Current();
   const bool early = static_cast<int>(results.size()) < r.pairs;
   const PairedDifference d = DifferenceInterval(differences);

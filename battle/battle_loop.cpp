@@ -5,7 +5,7 @@
 
 #include "battle/battle_sound.h"
 #include "battle/display.h"
-#include "battle/run_battle.h"
+#include "battle/last_duel.h"
 #include "pc/machine.h"
 #include "rules/interpreter.h"
 #include "rules/results.h"
@@ -17,6 +17,7 @@
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
 #include "sys/music.h"
+#include "sys/sound.h"
 #include "sys/timer.h"
 
 namespace {
@@ -36,12 +37,12 @@ int8_t lastTick = 0;
 // shorter than a turn and would otherwise be lost.
 BattleCommand clickDuringTurn = BattleCommand::kNone;
 
-bool AnyButton() { return (mouseButtons & (kLeftButton | kRightButton)) != 0; }
+bool AnyButton() { return (mouseState.mouseButtons & (kLeftButton | kRightButton)) != 0; }
 
 void WaitNextTick() {
   pc::Machine& m = pc::TheMachine();
-  const int8_t start = tickCount;
-  while (tickCount == start) m.Idle();
+  const int8_t start = timerState.tickCount;
+  while (timerState.tickCount == start) m.Idle();
 }
 
 void RedrawView(const BattleState& s) {
@@ -79,13 +80,13 @@ void ChooseStartCellHook(BattleState& s, const TankState&, int number, int16_t& 
 void BeginFrameHook(BattleState& s, int frame) {
   // Everything the turn computes is done before its first frame; each frame then waits for
   // its own tick, so a turn lasts twenty ticks.
-  if (frame == 0) lastTick = tickCount;
+  if (frame == 0) lastTick = timerState.tickCount;
   if (s.displayMode != kFastMode) {
     pc::Machine& m = pc::TheMachine();
-    while (tickCount == lastTick) m.Idle();
-    lastTick = tickCount;
+    while (timerState.tickCount == lastTick) m.Idle();
+    lastTick = timerState.tickCount;
     if (clickDuringTurn == BattleCommand::kNone) {
-      clickDuringTurn = MouseCommand(mouseButtons, mouseX, mouseY);
+      clickDuringTurn = MouseCommand(mouseState.mouseButtons, mouseState.mouseX, mouseState.mouseY);
     }
   }
   ComposeTurnFrame(s, frame);
@@ -190,7 +191,7 @@ void HandleBattleInput(BattleState& s) {
   BattleCommand command = clickDuringTurn;
   clickDuringTurn = BattleCommand::kNone;
   while (command == BattleCommand::kNone && !KeyWaiting()) {
-    command = MouseCommand(mouseButtons, mouseX, mouseY);
+    command = MouseCommand(mouseState.mouseButtons, mouseState.mouseX, mouseState.mouseY);
     if (command != BattleCommand::kNone) break;
     m.Idle();
   }
@@ -215,14 +216,14 @@ void RunDuel(BattleState& s) {
   SetMouseRange(0, kMouseXMax, 0, kMouseYMax);
   FinishExplosions(s);
   s.duelsLeft = static_cast<uint8_t>(s.duelsLeft - 1);
-  if (s.duelsLeft == 0) musicFading = true;
+  if (s.duelsLeft == 0) musicState.musicFading = true;
   // From the colours on screen, which are grey when the display is set to grey.
   Palette shown;
   std::copy_n(pc::TheMachine().Dac(), shown.size(), shown.begin());
   FadeToWhite(shown);
   if (s.duelsLeft == 0) {
     StopMusic();
-    if (sampleMode) LeaveSampleMode();
+    if (timerState.sampleMode) LeaveSampleMode();
   }
   CountDuel(s);
 }
@@ -259,11 +260,12 @@ void PlaceTankInteractively(BattleState& s, int number, int16_t& x, int16_t& y) 
           if (extendedScan == kUp) ny = std::max(cy - 1, 0);
           if (extendedScan == kDown) ny = std::min(cy + 1, kViewCells - 1);
         }
-      } else if ((mouseButtons & kLeftButton) && mouseX < kViewPixels && mouseY < kViewPixels) {
+      } else if ((mouseState.mouseButtons & kLeftButton) && mouseState.mouseX < kViewPixels &&
+                 mouseState.mouseY < kViewPixels) {
         input = confirmed = true;
-        nx = mouseX / kCellPixels;
-        ny = mouseY / kCellPixels;
-      } else if (mouseButtons & kRightButton) {
+        nx = mouseState.mouseX / kCellPixels;
+        ny = mouseState.mouseY / kCellPixels;
+      } else if (mouseState.mouseButtons & kRightButton) {
         // The right button counts as Escape.
         input = confirmed = true;
       } else {

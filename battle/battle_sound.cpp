@@ -20,12 +20,12 @@ void StartSampleHook(BattleState&) {
 }  // namespace
 
 void TakeSoundSettings() {
-  soundSettings.effectsVolume = config.effectsVolume;
-  soundSettings.effectsEnabled = config.effectsEnabled != 0;
-  soundSettings.qualityEffects = config.qualityEffects != 0;
+  soundState.soundSettings.effectsVolume = config.effectsVolume;
+  soundState.soundSettings.effectsEnabled = config.effectsEnabled != 0;
+  soundState.soundSettings.qualityEffects = config.qualityEffects != 0;
 }
 
-bool BattleSoundOn() { return sampleDevice != kSampleNone && config.effectsEnabled; }
+bool BattleSoundOn() { return soundState.sampleDevice != kSoundNone && config.effectsEnabled; }
 
 void SetBattleSoundHooks(BattleHooks& h) {
   h.clearEffectMix = ClearMixHook;

@@ -11,6 +11,7 @@
 #include "battle/battle_loop.h"
 #include "battle/battle_sound.h"
 #include "battle/display.h"
+#include "battle/last_duel.h"
 #include "battle/outcome.h"
 #include "field/field_file.h"
 #include "lang/code_file.h"
@@ -23,6 +24,7 @@
 #include "settings/config.h"
 #include "sys/mouse.h"
 #include "sys/music.h"
+#include "sys/sound.h"
 #include "sys/timer.h"
 
 namespace {
@@ -46,45 +48,7 @@ void LoadTank(BattleState& s, std::string_view name, TankState& t, int number) {
   PlaceTank(s, t, number);
 }
 
-// The duel on screen as it is fought, for the last-duel record.
-ReplayRecorder lastDuel;
-bool recordingDuel = false;
-
-// The last duel as a replay in the play folder, written as every save of the game is (a
-// temporary renamed into place on close), so a failed write keeps the older record. It is
-// a convenience: a failure to write it is no reason to end the game.
-void WriteLastDuel(const BattleState& s) {
-  Replay& r = lastDuel.replay;
-  lastDuel.End(DuelOutcome(s), s.turnCount);
-  auto name = [](std::string_view n) {
-    std::string upper(n.substr(0, 8));
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-  };
-  r.program1.name = name(NameText(config.tankProgramA));
-  r.program2.name = name(NameText(config.tankProgramB));
-  r.fieldName = name(NameText(config.fieldName));
-  r.options.maxTurns = std::max(s.turnCount, 1);
-  const std::string text = FormatReplay(r);
-  pc::Machine& m = pc::TheMachine();
-  uint16_t handle;
-  if (m.DosCreate(kLastDuelFile, handle) != pc::kDosOk) return;
-  uint32_t done = 0;
-  m.DosWrite(handle, text.data(), uint32_t(text.size()), done);
-  m.DosClose(handle);
-}
-
 }  // namespace
-
-bool keepLastDuel = true;
-
-void NoteLastDuelTurn(const BattleState& s) {
-  if (recordingDuel) lastDuel.Turn(s);
-}
-
-void NoteLastDuelKey() {
-  if (recordingDuel) ++lastDuel.replay.keysRead;
-}
 
 BattleSettings ConfiguredSettings() {
   BattleSettings settings;
@@ -142,11 +106,9 @@ void RunBattle(int16_t atoms, int16_t x1, int16_t y1, int16_t dir1, int16_t x2, 
 
   while (s.duelsLeft > 0) {
     PrepareDuel(s, palette);
-    recordingDuel = keepLastDuel;
-    if (recordingDuel) lastDuel.Begin(s);
+    BeginLastDuel(s);
     RunDuel(s);
-    if (recordingDuel) WriteLastDuel(s);
-    recordingDuel = false;
+    EndLastDuel(s);
   }
   s.sheet = nullptr;
   s.offscreen = nullptr;

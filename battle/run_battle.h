@@ -5,20 +5,14 @@
 #include <cstdint>
 
 #include "base/data_file.h"
+// The last-duel record is the battle's: its switch is set by whoever starts one.
+#include "battle/last_duel.h"
 #include "rules/battle_state.h"
 
 // Atoms of each tank, then column, row and direction of tank 1 and of tank 2; a value whose
 // low byte is 255 is left open.
 void RunBattle(int16_t atoms, int16_t x1, int16_t y1, int16_t dir1, int16_t x2, int16_t y2,
                int16_t dir2);
-
-// Whether the duels fought keep the last of them in the play folder as a replay (the
-// menu's idle demos are not the player's battles).
-extern bool keepLastDuel;
-// The duel on screen has played a turn (its state is kept for the last-duel record).
-void NoteLastDuelTurn(const BattleState& s);
-// ISKEY found a key the player pressed: a replay of the duel cannot press it.
-void NoteLastDuelKey();
 
 // The battle settings the configuration gives.
 BattleSettings ConfiguredSettings();

@@ -153,6 +153,7 @@ void BM_BattleWithEffects(benchmark::State& state) {
         machine, host,
         [mode] {
           InitTimerUnit();
+          ResetSoundUnit();
           InitEffectsUnit();
           config = DefaultConfig();
           SetName(config.tankProgramA, "HUNTER");
@@ -163,8 +164,8 @@ void BM_BattleWithEffects(benchmark::State& state) {
           config.soundDevice = kSoundBlaster;
           config.effectsEnabled = mode != 0;
           config.qualityEffects = mode == 2;
-          sampleDevice = config.soundDevice;
-          samplePort = config.soundPort;
+          soundState.sampleDevice = config.soundDevice;
+          soundState.samplePort = config.soundPort;
           InitSoundDevice();
           RunBattle(5, 1, 1, 1, 8, 8, 3);
         },

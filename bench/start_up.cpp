@@ -1,7 +1,7 @@
 // How soon a command-line run of the programs is done, as whole processes: the version, a
 // listing of a code file, a one-turn duel, the median of 30 runs each (a compile would measure
 // its file's flush to disk instead). None of them opens a window, so none may pay for loading
-// the window's libraries. Goal: 3 ms each, fork and exec of this process included.
+// the window's libraries. Goal: 1.5 ms each, fork and exec of this process included.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -41,7 +41,7 @@ int main(int, char** argv) {
       {"korvanta duel of one turn", "korvanta", {"duel", "SITTER", "SITTER", "--max-turns", "1"}},
       {"korvanta-setup --version, start to end", "korvanta-setup", {"--version"}},
   };
-  constexpr double kGoal = 0.003;
+  constexpr double kGoal = 0.0015;
   for (const Case& c : cases) {
     std::vector<std::pair<std::string, std::string>> values;
     bool met = true;
@@ -59,7 +59,7 @@ int main(int, char** argv) {
       values.emplace_back(b.label, text);
       if (&b == &builds.front()) met = ok && seconds <= kGoal;
     }
-    PrintFigure(c.figure, "<= 3 ms", values, met);
+    PrintFigure(c.figure, "<= 1.5 ms", values, met);
   }
   return 0;
 }

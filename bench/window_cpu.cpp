@@ -1,7 +1,8 @@
 // The game in a real window under Xvfb with SDL's software renderer, muted, at the default
-// scale: the CPU time of the whole process (game and renderer) as a share of one core,
-// on the untouched main menu (30 s, the credits left by Esc) and during the first demo battle.
-// Goals: under 1 % and under 15 %. The builds run side by side, each on its own X server.
+// scale: the CPU time of the whole process (game and renderer) as a share of one core, on the
+// untouched main menu (30 s, the credits left by Esc), during the credits' scroll and during the
+// first demo battle. Goals: under 0.5 %, 3 % and 5 %. The builds run side by side, each on its
+// own X server.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,7 +86,7 @@ bool EndCredits(const Window& w) {
 
 // Starts every build's game, measures from `from` to `to` seconds after the start.
 std::vector<double> Measure(const std::vector<Build>& builds, const std::vector<std::string>& args,
-                            double from, double to) {
+                            bool leaveCredits, double from, double to) {
   std::vector<Window> windows(builds.size());
   for (size_t i = 0; i < builds.size(); ++i) {
     if (!windows[i].x.Start()) return {};
@@ -95,7 +96,7 @@ std::vector<double> Measure(const std::vector<Build>& builds, const std::vector<
                             {"DISPLAY=" + windows[i].x.display, "SDL_RENDER_DRIVER=software"}, {});
   }
   bool credits = true;
-  for (Window& w : windows) credits = EndCredits(w) && credits;
+  for (Window& w : windows) credits = (!leaveCredits || EndCredits(w)) && credits;
   std::this_thread::sleep_for(std::chrono::duration<double>(from));
   for (Window& w : windows) w.cpuAtStart = ProcessCpu(w.game);
   std::this_thread::sleep_for(std::chrono::duration<double>(to - from));
@@ -118,20 +119,38 @@ int main(int, char** argv) {
     const char* figure;
     double goal;
     std::vector<std::string> args;
+    bool leaveCredits;
     double from, to;
   };
-  // Both leave the credits by Esc. Idle limit 250 keeps the demos away; with 3 the first demo
-  // battle runs from about 22 s.
+  // The menu and the battle leave the credits by Esc. Idle limit 250 keeps the demos away;
+  // with 3 the first demo battle runs from about 22 s. The credits scroll for 84 s after the
+  // title.
   const Case cases[] = {
-      {"main menu idling in a window, muted, CPU of one core", 0.01, {"250", "--mute"}, 12, 42},
-      {"demo battle in a window (Xvfb, software), CPU of one core", 0.15, {"3", "--mute"}, 25, 43},
+      {"main menu idling in a window, muted, CPU of one core",
+       0.005,
+       {"250", "--mute"},
+       true,
+       12,
+       42},
+      {"the credits scrolling in a window, CPU of one core",
+       0.03,
+       {"250", "--mute"},
+       false,
+       10,
+       40},
+      {"demo battle in a window (Xvfb, software), CPU of one core",
+       0.05,
+       {"3", "--mute"},
+       true,
+       25,
+       43},
   };
   for (const Case& c : cases) {
     if (access("/usr/bin/xdotool", X_OK) != 0) {
       std::printf("%-58s skipped: no xdotool\n", c.figure);
       continue;
     }
-    const std::vector<double> shares = Measure(builds, c.args, c.from, c.to);
+    const std::vector<double> shares = Measure(builds, c.args, c.leaveCredits, c.from, c.to);
     if (shares.size() != builds.size()) {
       std::printf("%-58s skipped: no Xvfb\n", c.figure);
       continue;
@@ -140,7 +159,7 @@ int main(int, char** argv) {
     for (size_t i = 0; i < builds.size(); ++i)
       values.emplace_back(builds[i].label, Percent(shares[i]));
     char goal[32];
-    std::snprintf(goal, sizeof goal, "< %.0f %%", c.goal * 100);
+    std::snprintf(goal, sizeof goal, "< %g %%", c.goal * 100);
     PrintFigure(c.figure, goal, values, shares[0] >= 0 && shares[0] < c.goal);
   }
   return 0;

@@ -106,7 +106,7 @@ int MaxScroll() { return std::max(0, LastIndex() - (kViewSide - 1)); }
 // would otherwise put back the stale pixels it saved when it moves on.
 class CursorOff {
  public:
-  CursorOff() : shown_(cursorShown) {
+  CursorOff() : shown_(mouseState.cursorShown) {
     if (shown_) HideCursor();
   }
   ~CursorOff() {
@@ -349,8 +349,8 @@ EditorInput NextInput() {
     return in;
   }
   in.button = (wait.buttons & kRightButton) ? kRightButton : kLeftButton;
-  in.x = mouseX;
-  in.y = mouseY;
+  in.x = mouseState.mouseX;
+  in.y = mouseState.mouseY;
   WaitButtonsUp();
   return in;
 }
@@ -553,7 +553,7 @@ std::string RunFieldEditor(bool editing, bool allowNew, bool fadeMusic) {
     result =
         ChooseFile("scn", ChooserScreen{nullptr, nullptr, &editorScreen->palette, false}, allowNew);
     // The caller's music dies away with this screen once a scenario is chosen.
-    if (fadeMusic && !result.empty()) musicFading = true;
+    if (fadeMusic && !result.empty()) musicState.musicFading = true;
   }
 
   HideCursor();

@@ -162,7 +162,7 @@ int LastWindowTop(const ChooserList& list) { return list.count - (list.rows - 1)
 // A left click, tested while the cursor is still shown.
 ChooserOutcome ChooserClick(ChooserList& list) {
   if (RowsArea(list).Hit()) {
-    const int row = RowAt(list, mouseY);
+    const int row = RowAt(list, mouseState.mouseY);
     if (row == list.selectedRow)
       return list.count > 0 ? ChooserOutcome::kTake : ChooserOutcome::kStay;
     if (row >= 1 && row <= list.rows && list.windowTop + row - 1 <= list.count) {

@@ -603,7 +603,7 @@ std::string RunProgramEditor(bool editing, bool fadeMusic) {
   }
   HideCursor();
   // With fadeMusic the music dies away with the picture.
-  if (fadeMusic) musicFading = true;
+  if (fadeMusic) musicState.musicFading = true;
   FadeOut(screen->palette, false);
   std::fill_n(pc::TheMachine().Vram(), 64000, 0);
   screen = nullptr;

@@ -59,7 +59,8 @@ void RunPageEditor(PageEditorState& s) {
   pc::Machine& m = pc::TheMachine();
   for (;;) {
     DrawCursor(s);
-    while (!KeyWaiting() && !(mouseButtons & kRightButton) && !m.CloseRequested()) m.Idle();
+    while (!KeyWaiting() && !(mouseState.mouseButtons & kRightButton) && !m.CloseRequested())
+      m.Idle();
     uint8_t character = 27, scan = 0;
     if (KeyWaiting()) {
       character = GetKey();
@@ -105,15 +106,16 @@ std::string EnterLine(std::string_view label, std::string value, const Palette& 
     for (size_t k = 0; k < shown.size(); ++k) {
       DrawPageGlyph(start + 10 * int(k + 1), 92, uint8_t(shown[k]));
     }
-    while (!KeyWaiting() && !(mouseButtons & (kLeftButton | kRightButton)) && !m.CloseRequested()) {
+    while (!KeyWaiting() && !(mouseState.mouseButtons & (kLeftButton | kRightButton)) &&
+           !m.CloseRequested()) {
       m.Idle();
     }
     uint8_t key;
     if (KeyWaiting()) {
       key = GetKey();
-    } else if (mouseButtons & kRightButton) {
+    } else if (mouseState.mouseButtons & kRightButton) {
       key = 27;
-    } else if (mouseButtons & kLeftButton) {
+    } else if (mouseState.mouseButtons & kLeftButton) {
       key = 13;
     } else {
       key = 27;  // the window is being closed: nothing is saved

@@ -16,7 +16,8 @@ ScreenInput WaitScreenInput(bool closeIsEscape) {
       const uint8_t character = GetKey();
       return {true, character, extendedScan, 0};
     }
-    if (mouseButtons & (kLeftButton | kRightButton)) return {false, 0, 0, mouseButtons};
+    if (mouseState.mouseButtons & (kLeftButton | kRightButton))
+      return {false, 0, 0, mouseState.mouseButtons};
     m.Idle();
   }
 }

@@ -71,7 +71,7 @@ bool SelectScenario(uint8_t& atoms, uint8_t& x1, uint8_t& y1, uint8_t& dir1, uin
     std::fill_n(m.Vram(), sizeof(ScreenImage), 0);
     SetName(config.tankProgramA, RunProgramEditor(false, true));
   } else {
-    musicFading = true;
+    musicState.musicFading = true;
     FadeOut(palette, false);
   }
   StopMusic();

@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ConfigRecord first = config;
   if (!DecodeConfig(saved) || std::memcmp(&first, &config, sizeof config) != 0) __builtin_trap();
   // The volumes as the battle hands them to the effects.
-  sampleDevice = kSampleBlaster;
-  soundSettings.effectsEnabled = 1;
-  soundSettings.effectsVolume = config.effectsVolume;
+  soundState.sampleDevice = kSoundBlaster;
+  soundState.soundSettings.effectsEnabled = 1;
+  soundState.soundSettings.effectsVolume = config.effectsVolume;
   for (int k = 0; k < kEffectCount; ++k) {
     effectTable[k].storedLength = int16_t(data[k % size] * 40);
     effectTable[k].buffer.fill(data[(k * 7) % size]);

@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (halt.code != kDataReadFailed) __builtin_trap();
     return 0;
   }
-  sampleDevice = kSampleBlaster;
-  soundSettings.effectsEnabled = 1;
-  soundSettings.effectsVolume = uint8_t(10 + data[3] % 91);
+  soundState.sampleDevice = kSoundBlaster;
+  soundState.soundSettings.effectsEnabled = 1;
+  soundState.soundSettings.effectsVolume = uint8_t(10 + data[3] % 91);
   ClearEffectMix();
   for (int k = 0; k < 3; ++k) MixEffect(uint8_t(1 + data[k] % kEffectCount), int16_t(k * 97));
   return 0;

@@ -28,8 +28,8 @@ constexpr int kLastTop = 66;
 // Starts each step on the tick after a multiple of four: one step every 80 ms.
 void PaceStep() {
   pc::Machine& m = pc::TheMachine();
-  while (tickCount % 4 != 1) m.Idle();
-  while (tickCount % 4 != 2) m.Idle();
+  while (timerState.tickCount % 4 != 1) m.Idle();
+  while (timerState.tickCount % 4 != 2) m.Idle();
 }
 
 // Runs the scroll; returns false when it was ended by Esc or the right button.
@@ -47,7 +47,8 @@ bool Scroll(const Palette& target) {
       // The window's close button comes as Escape, but the title may have taken that key.
       if (pc::TheMachine().CloseRequested()) return false;
       if (KeyWaiting()) return GetKey() != kEsc;
-      if (mouseButtons & (kLeftButton | kRightButton)) return !(mouseButtons & kRightButton);
+      if (mouseState.mouseButtons & (kLeftButton | kRightButton))
+        return !(mouseState.mouseButtons & kRightButton);
       for (int k = 0; k < kVisibleSlots; ++k) {
         const CreditsLine& line = creditsLines[size_t(top + k - 1)];
         const int n = std::min<int>(line.length, sizeof line.chars);
@@ -83,7 +84,7 @@ bool RunCredits() {
 
   const bool result = Scroll(target);
 
-  musicFading = true;
+  musicState.musicFading = true;
   // The credits always fade out gradually, from whatever the fade-in had reached.
   FadeOut(creditsPalette, true);
   StopMusic();

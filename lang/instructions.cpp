@@ -7,7 +7,3 @@ int FindMnemonic(std::string_view token) {
   return 0;
 }
 
-bool IsValueByte(uint8_t byte) {
-  return byte <= kMaxNumber || byte >= 256 + kMinNumber ||
-         (byte >= kRegX && byte <= kCountRegister);
-}

@@ -179,5 +179,3 @@ inline constexpr int kMaxCodeRecords = 250;
 
 // The opcode whose mnemonic is exactly `token` (capitals), or 0.
 int FindMnemonic(std::string_view token);
-// True for the bytes a Value operand may hold: a number in range or a register code.
-bool IsValueByte(uint8_t byte);

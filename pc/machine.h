@@ -10,12 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+#include "pc/rates.h"
 
-// Input clock of the programmable interval timer; emulated time is counted in its cycles.
-inline constexpr uint32_t kPitHz = 1193182;
-// Native rate of the FM chip emulation; also the rate of every rendered audio stream.
-inline constexpr int kAudioRate = 49716;
+namespace pc {
 
 // Linear addresses of the areas the game touches directly.
 inline constexpr uint32_t kBiosData = 0x00400;    // segment 0040h

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "pc/machine.h"
+#include "pc/rates.h"
 
 namespace pc {
 

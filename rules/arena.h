@@ -1,11 +1,12 @@
 // The headless arena: a series of duels between two programs with the rules only (no window,
-// no sound, no waits), with an optional turn-by-turn trace of one JSON object per line.
+// no sound, no waits), with an optional turn-by-turn trace of records for a writer to show.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "rules/battle_state.h"
@@ -42,8 +43,14 @@ struct ArenaSeries {
   int wins2 = 0;
 };
 
-// Receives each trace line, without its line end.
-using TraceSink = std::function<void(std::string_view line)>;
+// Receives the trace's records: the state after each turn (turn 0 after placement) with the
+// effects mixed and the explosions started in it, and the end of each duel.
+struct TraceSink {
+  using Pairs = std::vector<std::pair<int, int>>;
+  std::function<void(const BattleState& s, int duel, const Pairs& effects, const Pairs& explosions)>
+      turn;
+  std::function<void(const BattleState& s, int duel, DuelEnd end, int turns)> end;
+};
 
 // Hooks of its own for a caller that watches the battle some other way than by its trace.
 struct ArenaObserver {
@@ -76,8 +83,3 @@ ArenaSeries RunArenaDuels(const ArenaField& field, const ArenaProgram& a, const 
 
 // "tank1", "tank2", "draw" or "aborted".
 std::string_view DuelEndName(DuelEnd end);
-
-// The trace record of the state after a turn, with the turn's effects and explosion centres.
-void AppendTurnRecord(std::string& out, const BattleState& s, int duel,
-                      const std::vector<std::pair<int, int>>& effects,
-                      const std::vector<std::pair<int, int>>& explosions);

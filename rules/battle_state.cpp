@@ -8,7 +8,7 @@ const BattleHooks BattleState::kNoHooks{};
 namespace {
 
 // Which cell codes hold an object of each kind 0..12, before the enemy tank is considered.
-bool CellHolds(int kind, CellCode c) {
+constexpr bool CellHolds(int kind, CellCode c) {
   switch (kind) {
     case kObjGrass:
       return c == kCellGrass;
@@ -42,7 +42,7 @@ bool CellHolds(int kind, CellCode c) {
 
 }  // namespace
 
-const std::array<uint16_t, 256> kCellKindBits = [] {
+constexpr std::array<uint16_t, 256> kCellKindBits = [] {
   std::array<uint16_t, 256> t{};
   for (int c = 0; c < 256; ++c) {
     const CellCode code = static_cast<CellCode>(c);
@@ -60,22 +60,44 @@ BattleState::BattleState() {
   SyncSightLines(*this);
 }
 
-void SetCell(BattleState& s, int x, int y, CellCode c) {
-  s.grid.cell[x][y] = c;
-  const unsigned bits = kCellKindBits[c];
-  for (int k = 0; k < kSightKinds; ++k) {
-    const uint64_t on = (bits >> k) & 1u;
-    uint64_t& row = s.sight.rows[k][y];
-    uint64_t& column = s.sight.columns[k][x];
-    row = (row & ~(uint64_t{1} << x)) | on << x;
-    column = (column & ~(uint64_t{1} << y)) | on << y;
+namespace {
+
+// Cell (x, y) of the lines goes from code `was` to `c`: only the kinds that differ flip.
+void PutSightCell(SightLines& sight, int x, int y, CellCode was, CellCode c) {
+  for (unsigned flip = kCellKindBits[was] ^ kCellKindBits[c]; flip != 0; flip &= flip - 1) {
+    const int k = std::countr_zero(flip);
+    sight.rows[k][y] ^= uint64_t{1} << x;
+    sight.columns[k][x] ^= uint64_t{1} << y;
   }
 }
 
+}  // namespace
+
+void SetCell(BattleState& s, int x, int y, CellCode c) {
+  s.grid.cell[x][y] = c;
+  PutSightCell(s.sight, x, y, s.sightGrid.cell[x][y], c);
+  s.sightGrid.cell[x][y] = c;
+}
+
 void SyncSightLines(BattleState& s) {
+  const int n = s.side;
+  if (s.sightSide == n) {
+    // The same side: only the cells written since the lines were last brought up to date.
+    for (int x = 0; x < n; ++x) {
+      CellCode* const seen = s.sightGrid.cell[x];
+      const CellCode* const now = s.grid.cell[x];
+      if (std::memcmp(seen, now, static_cast<size_t>(n)) == 0) continue;
+      for (int y = 0; y < n; ++y) {
+        if (seen[y] == now[y]) continue;
+        PutSightCell(s.sight, x, y, seen[y], now[y]);
+        seen[y] = now[y];
+      }
+    }
+    return;
+  }
   std::memset(&s.sight, 0, sizeof s.sight);
-  for (int x = 0; x < s.side; ++x) {
-    for (int y = 0; y < s.side; ++y) {
+  for (int x = 0; x < n; ++x) {
+    for (int y = 0; y < n; ++y) {
       for (unsigned bits = kCellKindBits[s.grid.cell[x][y]]; bits != 0; bits &= bits - 1) {
         const int k = std::countr_zero(bits);
         s.sight.rows[k][y] |= uint64_t{1} << x;
@@ -83,6 +105,8 @@ void SyncSightLines(BattleState& s) {
       }
     }
   }
+  s.sightGrid = s.grid;
+  s.sightSide = n;
 }
 
 bool SightLineMatches(const BattleState& s, bool across, int line) {

@@ -39,6 +39,28 @@ struct TankFrame {
   int16_t pixelY = 0;
 };
 
+// An instruction as the unwatched run executes it, decoded once when the program is loaded:
+// what it does, its operands as register slots and constants, and its label. Registers are
+// slots 0..7 in the order X, Y, Z, A..E (their order in TankState); a write to an operand that
+// names no register goes to kSinkSlot, and a constant is read from kZeroSlot plus its value.
+struct DecodedInstruction {
+  uint8_t step;    // a RunStep of the interpreter; 0 ends the run
+  uint8_t target;  // the label (operand A as it stands)
+  uint8_t write;   // slot the result goes to
+  uint8_t readA;   // operand A read as a value: slot + constA
+  int8_t constA;
+  uint8_t readB;  // operand B read as a value: slot + constB
+  int8_t constB;
+  uint8_t turns;  // a direction operand: quarter turns to the right of the hull
+  // SEEK, TOUCH: the object kind (TANK, never a cell's own, for a byte that names none) and
+  // what the enemy's cell answers while the enemy is plain or camouflaged (-1: as its cell).
+  uint8_t kind;
+  int8_t onEnemy[2];
+  friend bool operator==(const DecodedInstruction&, const DecodedInstruction&) = default;
+};
+inline constexpr uint8_t kSinkSlot = 8;
+inline constexpr uint8_t kZeroSlot = 9;
+
 struct TankState {
   uint8_t ip = 1;  // 1-based; the program has ended when ip is 0 or above codeCount
   uint8_t codeCount = 0;
@@ -56,6 +78,10 @@ struct TankState {
   uint16_t callStack[kStackSize] = {};
   int16_t dataStack[kStackSize] = {};
   int8_t X = 0, Y = 0, Z = 0, A = 0, B = 0, C = 0, D = 0, E = 0;
+  // Slots 8 and 9 of the unwatched run's register file, right after E: where writes to an
+  // operand that names no register go, and a constant 0 for reads of one.
+  int8_t sinkSlot = 0;
+  int8_t zeroSlot = 0;  // never written
   bool carry = false;
   bool zero = false;
   uint8_t shotVector = 0, radarVector = 0, seeVector = 0;
@@ -64,6 +90,12 @@ struct TankState {
   bool moved = false;
   bool radarShown = false;
   TankFrame frames[kFramesPerTurn];
+  // The program decoded, indexed by ip: entry 0 and those past codeCount end the run. Valid
+  // while decodedCount == codeCount + 1; InitTank builds it, and whoever writes code by hand
+  // calls DecodeProgram (interpreter.h). These two stay the last members: InitTank keeps them
+  // for a program it loads again.
+  uint16_t decodedCount = 0;
+  DecodedInstruction decoded[256] = {};
 };
 
 // The registers in the order of their codes and letters (kRegisterLetters): X, Y, A..E, Z.
@@ -177,6 +209,10 @@ struct BattleState {
   TankState tank1;
   FieldGrid grid = {};  // written by SetCell, or whole and then SyncSightLines
   SightLines sight = {};
+  // The cells and side that `sight` describes: SyncSightLines brings it up to the grid by the
+  // cells that differ, so a duel on the same field pays only for what the last one changed.
+  FieldGrid sightGrid = {};
+  int sightSide = 0;
   uint8_t wins2 = 0, wins1 = 0;
   uint8_t duelsLeft = 0;
   BattleSettings settings;
@@ -218,14 +254,14 @@ inline bool WantsFrames(const BattleState& s) {
 
 // --- geometry on the torus ---
 
-inline int WrapCell(int v, int side) {
+constexpr int WrapCell(int v, int side) {
   if (v >= 0 && v < side) return v;  // most values are on the field already: no division
   v %= side;
   return v < 0 ? v + side : v;
 }
 
 // The same for a value at most one side off the field, without a division.
-inline int WrapNear(int v, int side) {
+constexpr int WrapNear(int v, int side) {
   if (v < 0) return v + side;
   if (v >= side) return v - side;
   return v;
@@ -258,17 +294,17 @@ bool SightLineMatches(const BattleState& s, bool across, int line);
 // bit kSightEndsView for the codes that end a SEEK's view.
 extern const std::array<uint16_t, 256> kCellKindBits;
 
-inline bool IsObstacleCode(CellCode c) { return c >= 11 && c <= 26; }
+constexpr bool IsObstacleCode(CellCode c) { return c >= 11 && c <= 26; }
 // Obstacles come in fours on each ground: rock, barrel, tree, branch.
-inline bool IsObstacleOf(CellCode c, unsigned which) {
+constexpr bool IsObstacleOf(CellCode c, unsigned which) {
   return IsObstacleCode(c) && ((static_cast<unsigned>(c) - 11u) & 3u) == which;
 }
-inline bool IsRock(CellCode c) { return IsObstacleOf(c, 0); }
-inline bool IsBarrel(CellCode c) { return IsObstacleOf(c, 1); }
-inline bool IsTree(CellCode c) { return IsObstacleOf(c, 2); }
-inline bool IsBranch(CellCode c) { return IsObstacleOf(c, 3); }
-inline bool IsMine(CellCode c) { return c >= 27 && c <= 29; }
-inline bool IsBlock(CellCode c) { return c >= 30 && c <= 32; }
+constexpr bool IsRock(CellCode c) { return IsObstacleOf(c, 0); }
+constexpr bool IsBarrel(CellCode c) { return IsObstacleOf(c, 1); }
+constexpr bool IsTree(CellCode c) { return IsObstacleOf(c, 2); }
+constexpr bool IsBranch(CellCode c) { return IsObstacleOf(c, 3); }
+constexpr bool IsMine(CellCode c) { return c >= 27 && c <= 29; }
+constexpr bool IsBlock(CellCode c) { return c >= 30 && c <= 32; }
 
 // The bare ground under an obstacle code 11..26: grass, sand, gravel or water.
 inline CellCode GroundUnder(CellCode c) {
@@ -277,7 +313,7 @@ inline CellCode GroundUnder(CellCode c) {
 }
 
 // A tree becomes the branch on the same ground.
-inline CellCode FelledTree(CellCode c) { return static_cast<CellCode>(c + 1); }
+constexpr CellCode FelledTree(CellCode c) { return static_cast<CellCode>(c + 1); }
 
 // --- sound ---
 

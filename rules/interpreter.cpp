@@ -3,6 +3,8 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cstddef>
+#include <cstring>
 
 #include "lang/operand_names.h"
 
@@ -17,11 +19,11 @@ struct CellTest {
   int onEnemy = 0;
 };
 
-inline CellTest MakeCellTest(int kind, const TankState& enemy) {
+[[gnu::always_inline]] inline CellTest MakeCellTest(int kind, bool camouflaged) {
   if (kind < 0 || kind >= kObjectConstantCount) return {};
   CellTest t{kind, 1u << kind, -1};
-  if (kind == kObjBranch && enemy.camouflaged) t.onEnemy = 1;  // a camouflaged tank
-  if (kind == kObjTank) t.onEnemy = enemy.camouflaged ? 0 : 1;
+  if (kind == kObjBranch && camouflaged) t.onEnemy = 1;  // a camouflaged tank
+  if (kind == kObjTank) t.onEnemy = camouflaged ? 0 : 1;
   if (kind == kObjEmpty) t.onEnemy = 0;
   if (kind == kObjUsed) t.onEnemy = 1;
   return t;
@@ -33,7 +35,7 @@ inline bool Passes(const CellTest& t, const BattleState& s, int x, int y, const 
 }
 
 // A LOOK's distance -128..127 as the same distance 0..side-1 on a field of that side.
-const auto kStepsOnField = [] {
+constexpr auto kStepsOnField = [] {
   std::array<std::array<uint8_t, 256>, kFieldMaxSide + 1> t{};
   for (int n = 1; n <= kFieldMaxSide; ++n) {
     for (int v = -128; v < 128; ++v) t[n][v + 128] = static_cast<uint8_t>(WrapCell(v, n));
@@ -53,7 +55,7 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 bool IsEnemyCell(const TankState& enemy, int x, int y) { return enemy.x == x && enemy.y == y; }
 
 // The kind numbers of LOOK: a cell's object constant plus one; 0 for codes it does not name.
-uint8_t LookKind(CellCode c) {
+constexpr uint8_t LookKind(CellCode c) {
   if (c == kCellGrass) return 1;
   if (IsObstacleCode(c)) return static_cast<uint8_t>(2 + (c - 11) % 4);
   if (c == kCellWater) return 6;
@@ -64,7 +66,7 @@ uint8_t LookKind(CellCode c) {
   return 0;
 }
 
-const std::array<uint8_t, 256> kLookKinds = [] {
+constexpr std::array<uint8_t, 256> kLookKinds = [] {
   std::array<uint8_t, 256> t{};
   for (int c = 0; c < 256; ++c) t[c] = LookKind(static_cast<CellCode>(c));
   return t;
@@ -182,66 +184,56 @@ SeekStop ScanCells(const BattleState& s, TankState& t, const TankState& enemy, c
 
 uint64_t LowBits(int n) { return (uint64_t{1} << n) - 1; }  // n < 64
 
-// An n-bit line turned by r places (0 <= r < n): bit i of the result is bit (i + r) mod n.
-uint64_t TurnLine(uint64_t line, int r, int n) {
-  return r == 0 ? line : ((line >> r) | (line << (n - r))) & LowBits(n);
-}
-
 // The same view from SEEK's lines of the field, the whole line at once: the cells that hold
 // the kind and the cells that end the view, turned so that the cells ahead come in order from
-// one end; the first of either is where the view stops.
-SeekStop ScanLines(const BattleState& s, const TankState& t, const TankState& enemy,
-                   const CellTest& test, int dir, int cells) {
+// one end; the first of them is where the view stops. `kind` is a kind's line (TANK's is
+// empty) and onEnemy what the enemy's cell answers (-1: as its cell holds).
+[[gnu::always_inline]] inline SeekStop ScanLines(const BattleState& s, int tx, int ty, int ex,
+                                                 int ey, int kind, int onEnemy, int dir) {
   const int n = s.side;
   const bool across = kDirDx[dir] != 0;  // along the tank's row
   const bool onward = kDirDx[dir] + kDirDy[dir] > 0;
-  const int line = across ? t.y : t.x;
-  const int at = across ? t.x : t.y;
+  const int line = across ? ty : tx;
+  const int at = across ? tx : ty;
   const auto& lines = across ? s.sight.rows : s.sight.columns;
-  uint64_t holds = test.kind >= 0 ? lines[test.kind][line] : 0;
-  if (test.onEnemy >= 0 && (across ? enemy.y : enemy.x) == line) {
-    const uint64_t bit = uint64_t{1} << (across ? enemy.x : enemy.y);
-    holds = test.onEnemy != 0 ? holds | bit : holds & ~bit;
+  uint64_t holds = lines[kind][line];
+  if (onEnemy >= 0 && (across ? ey : ex) == line) {
+    const uint64_t bit = uint64_t{1} << (across ? ex : ey);
+    holds = onEnemy != 0 ? holds | bit : holds & ~bit;
   }
   const uint64_t mask = LowBits(n);
   holds &= mask;
-  const uint64_t ends = lines[kSightEndsView][line] & mask;
+  const uint64_t stops = holds | (lines[kSightEndsView][line] & mask);
+  // The view runs once around the field: the cells 1 .. side - 1 ahead (on a one-cell field
+  // the one cell ahead is the tank's own).
+  const int cells = n > 1 ? n - 1 : 1;
+  int ahead, cell;
   if (onward) {
-    // Bit j is the cell j + 1 ahead.
-    const int r = at + 1 == n ? 0 : at + 1;
-    const uint64_t h = TurnLine(holds, r, n);
-    const uint64_t stop = (h | TurnLine(ends, r, n)) & LowBits(cells);
-    if (stop == 0) return {cells, false};
-    const int j = std::countr_zero(stop);
-    return {j + 1, ((h >> j) & 1) != 0};
+    // Bit j is the cell j + 1 ahead; a turn by the whole side (at + 1 == n) leaves the line.
+    const uint64_t w = ((stops >> (at + 1)) | (stops << (n - at - 1))) & LowBits(cells);
+    if (w == 0) return {cells, false};
+    ahead = std::countr_zero(w) + 1;
+    cell = at + ahead >= n ? at + ahead - n : at + ahead;
+  } else {
+    // Bit n - j is the cell j ahead.
+    const uint64_t w = ((stops >> at) | (stops << (n - at))) & mask & ~LowBits(n - cells);
+    if (w == 0) return {cells, false};
+    ahead = n - (63 - std::countl_zero(w));
+    cell = at - ahead < 0 ? at - ahead + n : at - ahead;
   }
-  // Bit n - 1 - j is the cell j + 1 ahead.
-  const uint64_t h = TurnLine(holds, at, n);
-  const uint64_t stop = (h | TurnLine(ends, at, n)) & mask & ~LowBits(n - cells);
-  if (stop == 0) return {cells, false};
-  const int top = 63 - std::countl_zero(stop);
-  return {n - top, ((h >> top) & 1) != 0};
+  return {ahead, ((holds >> cell) & 1) != 0};
 }
 
-// kWatched: a senseCell hook may be set and must see every cell; without one the view is
-// read from the lines.
-template <bool kWatched>
-[[gnu::always_inline]] inline void Seek(const BattleState& s, TankState& t, const TankState& enemy,
-                                        const CodeRecord& r) {
+// SEEK as a watcher runs it, cell by cell (the unwatched run reads the lines instead).
+void Seek(const BattleState& s, TankState& t, const TankState& enemy, const CodeRecord& r) {
   const int dir = AbsoluteDirection(r.operandA, t.hullDir);
   t.zero = false;
   t.X = 0;
-  const CellTest test = MakeCellTest(r.operandB, enemy);
+  const CellTest test = MakeCellTest(r.operandB, enemy.camouflaged);
   // The view runs once around the field: the cells 1 .. side - 1 ahead (on a one-cell field
   // the one cell ahead is the tank's own).
   const int cells = s.side > 1 ? s.side - 1 : 1;
-  SeekStop stop;
-  if constexpr (kWatched) {
-    stop = ScanCells(s, t, enemy, test, dir, cells);
-  } else {
-    assert(SightLineMatches(s, kDirDx[dir] != 0, kDirDx[dir] != 0 ? t.y : t.x));
-    stop = ScanLines(s, t, enemy, test, dir, cells);
-  }
+  const SeekStop stop = ScanCells(s, t, enemy, test, dir, cells);
   t.X = static_cast<int8_t>(stop.cells);
   t.zero = stop.found;
 }
@@ -251,7 +243,7 @@ template <bool kWatched>
   int x = t.x, y = t.y;
   StepOne(s, AbsoluteDirection(r.operandA, t.hullDir), x, y);
   if (s.hooks->senseCell) s.hooks->senseCell(s, t, x, y);
-  t.zero = Passes(MakeCellTest(r.operandB, enemy), s, x, y, enemy);
+  t.zero = Passes(MakeCellTest(r.operandB, enemy.camouflaged), s, x, y, enemy);
 }
 
 [[gnu::always_inline]] inline void Look(const BattleState& s, TankState& t, const TankState& enemy,
@@ -339,10 +331,6 @@ int AbsoluteDirection(uint8_t operand, int hullDir) {
   return (hullDir + kTurns[operand]) & 3;
 }
 
-bool CellMatches(const BattleState& s, int x, int y, int kind, const TankState& enemy) {
-  return Passes(MakeCellTest(kind, enemy), s, x, y, enemy);
-}
-
 void EnemyOffset(const BattleState& s, TankState& tank, const TankState& enemy, int size) {
   // The window is scanned row by row, n outer and e inner; the first cell that is the
   // enemy's wins. Rows and columns match independently, so the first matching n and the
@@ -419,17 +407,14 @@ void StartPendingHandler(BattleState& s, TankState& tank, const TankState& enemy
 
 namespace {
 
-// Runs the instant instruction r, the one at ip, and returns the next ip. The caller keeps ip
-// in a register and stores it back; t.ip stays at the instruction while it runs, for the
-// hooks it calls. The common instructions, the sensing ones among them, stay in the caller's
-// loop; the rare ones are calls of their own.
-template <bool kWatched>
-[[gnu::always_inline]] inline uint8_t Execute(BattleState& s, TankState& t, const TankState& enemy,
-                                              const CodeRecord r, uint8_t ip) {
+// Runs the instant instruction r, the one at ip, as the records stand, and returns the next
+// ip; t.ip stays at the instruction while it runs, for the hooks it calls.
+uint8_t Execute(BattleState& s, TankState& t, const TankState& enemy, const CodeRecord r,
+                uint8_t ip) {
   const uint8_t next = static_cast<uint8_t>(ip + 1);
   switch (r.opcode) {
     case kOpSeek:
-      Seek<kWatched>(s, t, enemy, r);
+      Seek(s, t, enemy, r);
       return next;
     case kOpIfsht:
       t.shotVector = r.operandA;
@@ -540,15 +525,370 @@ void RunWatchedProgram(BattleState& s, TankState& tank, const TankState& enemy, 
     }
     if (s.hooks->instantRun) s.hooks->instantRun(s, tank, number);
     // A hook may have changed the program or its place.
-    tank.ip = Execute<true>(s, tank, enemy, tank.code[tank.ip - 1], tank.ip);
+    tank.ip = Execute(s, tank, enemy, tank.code[tank.ip - 1], tank.ip);
   }
 }
 
 }  // namespace
 
 void ExecuteInstant(BattleState& s, TankState& t, const TankState& enemy) {
-  t.ip = Execute<true>(s, t, enemy, t.code[t.ip - 1], t.ip);
+  t.ip = Execute(s, t, enemy, t.code[t.ip - 1], t.ip);
 }
+
+namespace {
+
+// What a decoded instruction does. End stands for every ip where the run stops before an
+// instruction: 0, past the program's end, and (Action) the actions.
+enum RunStep : uint8_t {
+  kStepEnd,
+  kStepAction,
+  kStepSeek,
+  kStepTouch,
+  kStepLook,
+  kStepIskey,
+  kStepIfsht,
+  kStepIfrad,
+  kStepIfsee,
+  kStepMov,
+  kStepInc,
+  kStepDec,
+  kStepAdd,
+  kStepSub,
+  kStepCmp,
+  kStepJmp,
+  kStepJz,
+  kStepJnz,
+  kStepJc,
+  kStepJnc,
+  kStepLoop,
+  kStepCall,
+  kStepCz,
+  kStepCnz,
+  kStepCc,
+  kStepCnc,
+  kStepRet,
+  kStepPush,
+  kStepPop,
+  kStepAbs,
+  kStepSgn,
+  kStepIret,
+  kStepAtom,
+  kStepTrdir,
+};
+
+static_assert(kStepEnd == 0, "a zeroed decoded instruction ends the run");
+
+// The register slot of a register code (X, Y, Z, A..E as in TankState), or -1.
+constexpr int SlotOf(uint8_t code) {
+  constexpr int8_t kSlots[kRegisterCount] = {0, 1, 3, 4, 5, 6, 7, 2};  // X Y A B C D E Z
+  const int i = RegisterIndex(code);
+  return i < 0 ? -1 : kSlots[i];
+}
+static_assert(offsetof(TankState, Y) == offsetof(TankState, X) + 1 &&
+                  offsetof(TankState, Z) == offsetof(TankState, X) + 2 &&
+                  offsetof(TankState, A) == offsetof(TankState, X) + 3 &&
+                  offsetof(TankState, E) == offsetof(TankState, X) + 7 &&
+                  offsetof(TankState, sinkSlot) == offsetof(TankState, X) + kSinkSlot &&
+                  offsetof(TankState, zeroSlot) == offsetof(TankState, X) + kZeroSlot,
+              "the registers lie in slot order");
+
+// An operand read as a value: a register's slot, or the zero slot and the constant (0 for a
+// byte that is neither, as ReadValue reads it).
+void DecodeValue(uint8_t operand, uint8_t& slot, int8_t& constant) {
+  const int8_t v = static_cast<int8_t>(operand);
+  const int reg = SlotOf(operand);
+  slot = reg >= 0 ? static_cast<uint8_t>(reg) : kZeroSlot;
+  constant = v >= kMinNumber && v <= kMaxNumber ? v : 0;
+}
+
+uint8_t WriteSlot(uint8_t operand) {
+  const int reg = SlotOf(operand);
+  return reg >= 0 ? static_cast<uint8_t>(reg) : kSinkSlot;
+}
+
+DecodedInstruction Decode(const CodeRecord& r) {
+  static constexpr RunStep kSteps[kOpTrdir + 1] = {
+      kStepAction, kStepAction, kStepAction, kStepAction, kStepAction, kStepAction, kStepAction,
+      kStepAction, kStepAction, kStepAction, kStepAction, kStepAction, kStepSeek,   kStepIfsht,
+      kStepIfrad,  kStepIfsee,  kStepMov,    kStepInc,    kStepDec,    kStepAdd,    kStepSub,
+      kStepCmp,    kStepJmp,    kStepJz,     kStepJnz,    kStepJc,     kStepJnc,    kStepLoop,
+      kStepCall,   kStepCz,     kStepCnz,    kStepCc,     kStepCnc,    kStepRet,    kStepPush,
+      kStepPop,    kStepIskey,  kStepTouch,  kStepLook,   kStepAbs,    kStepSgn,    kStepIret,
+      kStepAtom,   kStepTrdir};
+  DecodedInstruction d{};
+  d.step = IsActionOpcode(r.opcode) ? kStepAction : kSteps[r.opcode];
+  d.target = r.operandA;
+  // LOOP counts in its second operand; the others write their first.
+  d.write = WriteSlot(r.opcode == kOpLoop ? r.operandB : r.operandA);
+  DecodeValue(r.operandA, d.readA, d.constA);
+  DecodeValue(r.operandB, d.readB, d.constB);
+  d.turns = static_cast<uint8_t>(AbsoluteDirection(r.operandA, 0));
+  if (r.opcode == kOpSeek || r.opcode == kOpTouch) {
+    const CellTest tests[2] = {MakeCellTest(r.operandB, false), MakeCellTest(r.operandB, true)};
+    d.kind = static_cast<uint8_t>(tests[0].kind >= 0 ? tests[0].kind : kObjTank);
+    for (int c = 0; c < 2; ++c) d.onEnemy[c] = static_cast<int8_t>(tests[c].onEnemy);
+  }
+  return d;
+}
+
+}  // namespace
+
+void DecodeProgram(TankState& t) {
+  // All zero is kStepEnd: ip 0 and every ip past the end.
+  std::memset(&t.decoded[0], 0, sizeof t.decoded[0]);
+  for (int ip = 1; ip <= t.codeCount; ++ip) t.decoded[ip] = Decode(t.code[ip - 1]);
+  std::memset(&t.decoded[t.codeCount + 1], 0,
+              sizeof t.decoded - (t.codeCount + 1) * sizeof t.decoded[0]);
+  t.decodedCount = static_cast<uint16_t>(t.codeCount + 1);
+}
+
+namespace {
+
+// The run nobody watches, from the decoded program: ip and the flags stay in locals and go back
+// to the tank at the end, ip indexes the decoded instructions, and a stop (the end, an action)
+// is an instruction of its own, so the loop asks nothing else.
+void RunDecodedProgram(BattleState& s, TankState& tank, const TankState& enemy) {
+  if (tank.decodedCount != tank.codeCount + 1) DecodeProgram(tank);
+  const DecodedInstruction* const program = tank.decoded;
+  const int count = tank.codeCount;
+  // The register file is the tank's own registers and the two slots after them.
+  int8_t* const reg =
+      reinterpret_cast<int8_t*>(reinterpret_cast<unsigned char*>(&tank) + offsetof(TankState, X));
+  bool carry = tank.carry, zero = tank.zero;
+  uint8_t ip = tank.ip;
+  const int n = s.side;
+  // Nothing in a run moves a tank or changes the enemy's camouflage.
+  const int tx = tank.x, ty = tank.y, hull = tank.hullDir;
+  const int ex = enemy.x, ey = enemy.y, camouflaged = enemy.camouflaged ? 1 : 0;
+  // The operands as ReadValue reads them.
+  const auto ValueA = [&reg](const DecodedInstruction& d) {
+    return static_cast<int16_t>(reg[d.readA] + d.constA);
+  };
+  const auto ValueB = [&reg](const DecodedInstruction& d) {
+    return static_cast<int16_t>(reg[d.readB] + d.constB);
+  };
+  // Each instruction goes on to the next by itself: one indirect jump per instruction, each
+  // of them at its own place, which the branch predictor follows far better than one switch.
+  static constexpr void* kSteps[] = {
+      &&stepEnd,   &&stepAction, &&stepSeek, &&stepTouch, &&stepLook, &&stepIskey, &&stepIfsht,
+      &&stepIfrad, &&stepIfsee,  &&stepMov,  &&stepInc,   &&stepDec,  &&stepAdd,   &&stepSub,
+      &&stepCmp,   &&stepJmp,    &&stepJz,   &&stepJnz,   &&stepJc,   &&stepJnc,   &&stepLoop,
+      &&stepCall,  &&stepCz,     &&stepCnz,  &&stepCc,    &&stepCnc,  &&stepRet,   &&stepPush,
+      &&stepPop,   &&stepAbs,    &&stepSgn,  &&stepIret,  &&stepAtom, &&stepTrdir};
+  static_assert(std::size(kSteps) == kStepTrdir + 1);
+  int budget = kInstantBudget;
+  const DecodedInstruction* dp = &program[ip];
+  uint8_t next = static_cast<uint8_t>(ip + 1);
+#define NEXT_STEP()                                                    \
+  do {                                                                 \
+    if (--budget == 0) goto stop;                                      \
+    dp = &program[ip];                                                 \
+    assert(ip == 0 || ip > count || *dp == Decode(tank.code[ip - 1])); \
+    next = static_cast<uint8_t>(ip + 1);                               \
+    goto* kSteps[dp->step];                                            \
+  } while (false)
+  assert(ip == 0 || ip > count || *dp == Decode(tank.code[ip - 1]));
+  goto* kSteps[dp->step];
+  {
+  stepEnd:
+  stepAction:
+    goto stop;  // ip stays
+  stepSeek : {
+    const int dir = (hull + dp->turns) & 3;
+    assert(SightLineMatches(s, kDirDx[dir] != 0, kDirDx[dir] != 0 ? ty : tx));
+    const SeekStop stop = ScanLines(s, tx, ty, ex, ey, dp->kind, dp->onEnemy[camouflaged], dir);
+    reg[0] = static_cast<int8_t>(stop.cells);
+    zero = stop.found;
+    ip = next;
+    NEXT_STEP();
+  }
+  stepTouch : {
+    int x = tx, y = ty;
+    StepOne(s, (hull + dp->turns) & 3, x, y);
+    const int onEnemy = dp->onEnemy[camouflaged];
+    zero = onEnemy >= 0 && x == ex && y == ey
+               ? onEnemy != 0
+               : ((kCellKindBits[CellAt(s, x, y)] >> dp->kind) & 1) != 0;
+    ip = next;
+    NEXT_STEP();
+  }
+  stepLook : {
+    const int dir = (hull + dp->turns) & 3;
+    const int steps = kStepsOnField[n][ValueB(*dp) + 128];
+    const int x = WrapNear(tx + kDirDx[dir] * steps, n);
+    const int y = WrapNear(ty + kDirDy[dir] * steps, n);
+    const uint8_t kind = kLookKinds[CellAt(s, x, y)];
+    if (kind != 0) reg[0] = static_cast<int8_t>(kind);
+    if (x == ex && y == ey) reg[0] = 11;
+    ip = next;
+    NEXT_STEP();
+  }
+  stepIskey:
+    // The key hook sees the machine as it stands.
+    tank.carry = carry;
+    tank.zero = false;
+    zero = s.hooks->keyHit && s.hooks->keyHit(s, ValueB(*dp));
+    ip = next;
+    NEXT_STEP();
+  stepIfsht:
+    tank.shotVector = dp->target;
+    ip = next;
+    NEXT_STEP();
+  stepIfrad:
+    tank.radarVector = dp->target;
+    ip = next;
+    NEXT_STEP();
+  stepIfsee:
+    tank.seeVector = dp->target;
+    ip = next;
+    NEXT_STEP();
+  stepMov:
+    reg[dp->write] = static_cast<int8_t>(ValueB(*dp));
+    ip = next;
+    NEXT_STEP();
+  stepInc : {
+    const int16_t a = ValueA(*dp);
+    carry = a == 100;
+    reg[dp->write] = static_cast<int8_t>(carry ? -100 : a + 1);
+    zero = !carry && a + 1 == 0;
+    ip = next;
+    NEXT_STEP();
+  }
+  stepDec : {
+    const int16_t a = ValueA(*dp);
+    carry = a == -100;
+    reg[dp->write] = static_cast<int8_t>(carry ? 100 : a - 1);
+    zero = !carry && a - 1 == 0;
+    ip = next;
+    NEXT_STEP();
+  }
+  stepAdd : {
+    const int16_t a = ValueA(*dp), v = ValueB(*dp);
+    int16_t sum = static_cast<int16_t>(a + v);
+    carry = false;
+    if (sum > 100) {
+      carry = true;
+      sum = static_cast<int16_t>(sum - 201);
+    }
+    if (sum < -100) {
+      carry = true;
+      sum = static_cast<int16_t>(sum + 201);
+    }
+    zero = sum == 0;
+    reg[dp->write] = static_cast<int8_t>(sum);
+    // Also a mere change of sign counts as a carry.
+    if (Sign(sum) != Sign(a)) carry = true;
+    ip = next;
+    NEXT_STEP();
+  }
+  stepSub:
+  stepCmp : {
+    const int16_t a = ValueA(*dp), v = ValueB(*dp);
+    int16_t diff = static_cast<int16_t>(a - v);
+    carry = false;
+    if (diff < -100) {
+      carry = true;
+      diff = static_cast<int16_t>(diff + 201);
+    }
+    if (diff > 100) {
+      carry = true;
+      diff = static_cast<int16_t>(diff - 201);
+    }
+    zero = diff == 0;
+    // CMP's result goes nowhere.
+    reg[dp->step == kStepSub ? dp->write : kSinkSlot] = static_cast<int8_t>(diff);
+    if (a < v) carry = true;
+    ip = next;
+    NEXT_STEP();
+  }
+  stepJmp:
+    ip = dp->target;
+    NEXT_STEP();
+  stepJz:
+    ip = zero ? dp->target : next;
+    NEXT_STEP();
+  stepJnz:
+    ip = !zero ? dp->target : next;
+    NEXT_STEP();
+  stepJc:
+    ip = carry ? dp->target : next;
+    NEXT_STEP();
+  stepJnc:
+    ip = !carry ? dp->target : next;
+    NEXT_STEP();
+  stepLoop : {
+    int c = ValueB(*dp);
+    c -= Sign(c);
+    if (c == -101) c = 100;
+    if (c == 101) c = -100;
+    reg[dp->write] = static_cast<int8_t>(c);
+    ip = c != 0 ? dp->target : next;
+    NEXT_STEP();
+  }
+  stepCall:
+    ip = Call(tank, dp->target, next);
+    NEXT_STEP();
+  stepCz:
+    ip = zero ? Call(tank, dp->target, next) : next;
+    NEXT_STEP();
+  stepCnz:
+    ip = !zero ? Call(tank, dp->target, next) : next;
+    NEXT_STEP();
+  stepCc:
+    ip = carry ? Call(tank, dp->target, next) : next;
+    NEXT_STEP();
+  stepCnc:
+    ip = !carry ? Call(tank, dp->target, next) : next;
+    NEXT_STEP();
+  stepRet : {
+    const uint16_t target = PopCall(tank);
+    if (target >= 1 && target <= count) ip = static_cast<uint8_t>(target);
+    NEXT_STEP();
+  }
+  stepPush:
+    PushData(tank, ValueA(*dp));
+    ip = next;
+    NEXT_STEP();
+  stepPop:
+    reg[dp->write] = static_cast<int8_t>(PopData(tank));
+    ip = next;
+    NEXT_STEP();
+  stepAbs : {
+    const int16_t v = ValueB(*dp);
+    reg[dp->write] = static_cast<int8_t>(v < 0 ? -v : v);
+    ip = next;
+    NEXT_STEP();
+  }
+  stepSgn:
+    reg[dp->write] = static_cast<int8_t>(Sign(ValueB(*dp)));
+    ip = next;
+    NEXT_STEP();
+  stepIret : {
+    const uint16_t target = PopCall(tank);
+    if (target >= 1 && target <= count) ip = static_cast<uint8_t>(target);
+    for (int slot : {2, 7, 6, 5, 4, 3, 1, 0}) reg[slot] = static_cast<int8_t>(PopData(tank));
+    tank.inHandler = false;
+    NEXT_STEP();
+  }
+  stepAtom:
+    reg[dp->write] = static_cast<int8_t>(tank.atoms);
+    ip = next;
+    NEXT_STEP();
+  stepTrdir : {
+    static constexpr int8_t kRelative[4] = {0, 1, 2, -1};
+    reg[dp->write] = kRelative[(tank.turretDir - tank.hullDir) & 3];
+    ip = next;
+    NEXT_STEP();
+  }
+  }
+#undef NEXT_STEP
+stop:
+  tank.carry = carry;
+  tank.zero = zero;
+  tank.ip = ip;
+}
+
+}  // namespace
 
 void RunProgram(BattleState& s, TankState& tank, const TankState& enemy, int number) {
   StartPendingHandler(s, tank, enemy);
@@ -556,14 +896,5 @@ void RunProgram(BattleState& s, TankState& tank, const TankState& enemy, int num
     RunWatchedProgram(s, tank, enemy, number);
     return;
   }
-  // Nobody looks between the instructions: ip and the program's length stay in registers.
-  const int count = tank.codeCount;
-  uint8_t ip = tank.ip;
-  for (int executed = 0; executed < kInstantBudget; ++executed) {
-    if (ip == 0 || ip > count) break;  // the program has ended
-    const CodeRecord r = tank.code[ip - 1];
-    if (IsActionOpcode(r.opcode)) break;
-    ip = Execute<false>(s, tank, enemy, r, ip);
-  }
-  tank.ip = ip;
+  RunDecodedProgram(s, tank, enemy);
 }

@@ -33,10 +33,11 @@ uint16_t PopCall(TankState& t);
 void PushData(TankState& t, int16_t v);
 int16_t PopData(TankState& t);
 
+// Decodes code[0 .. codeCount - 1] into tank.decoded, the form an unwatched run executes.
+void DecodeProgram(TankState& tank);
+
 // Runs the instant instruction at ip (opcodes 12..43).
 void ExecuteInstant(BattleState& s, TankState& tank, const TankState& enemy);
 
-// Does cell (x, y) hold an object of kind 0..12, seen by a tank whose enemy is `enemy`?
-bool CellMatches(const BattleState& s, int x, int y, int kind, const TankState& enemy);
 // The absolute direction of a direction operand (F, R, B, L) for a tank heading hullDir.
 int AbsoluteDirection(uint8_t operand, int hullDir);

@@ -1,7 +1,11 @@
 #include "rules/setup.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
+
+#include "rules/interpreter.h"
 
 namespace {
 
@@ -60,12 +64,21 @@ void BeginDuel(BattleState& s) {
 }
 
 void InitTank(TankState& t, std::span<const CodeRecord> code) {
-  t = TankState{};
   const size_t n = std::min<size_t>(code.size(), kMaxCodeRecords);
+  // The next duel of a series loads the same program again: its decoded form stays.
+  const bool decoded = t.decodedCount == n + 1 && t.codeCount == n &&
+                       std::equal(code.begin(), code.begin() + static_cast<ptrdiff_t>(n), t.code);
+  // A fresh machine: everything up to the decoded program, as a new TankState holds it.
+  static_assert(std::is_trivially_copyable_v<TankState> &&
+                offsetof(TankState, decodedCount) + sizeof(uint16_t) + sizeof(TankState::decoded) <=
+                    sizeof(TankState));
+  static const TankState kFresh{};
+  std::memcpy(static_cast<void*>(&t), &kFresh, offsetof(TankState, decodedCount));
   std::copy_n(code.begin(), n, t.code);
   t.codeCount = static_cast<uint8_t>(n);
   // A RET before any CALL returns to the first instruction.
   std::fill(std::begin(t.callStack), std::end(t.callStack), uint16_t{1});
+  if (!decoded) DecodeProgram(t);
 }
 
 bool IsStartGround(CellCode c) {

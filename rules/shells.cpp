@@ -67,7 +67,7 @@ void StrikeCell(BattleState& s, ShellSlot& sl, int ahead, int leadX, int leadY, 
 
 // The cells a FILO shell does something to, besides the tanks' cells: rocks, blocks, barrels,
 // trees and mines. A shell crossing any other cell goes on untouched.
-const std::array<bool, 256> kStrikes = [] {
+constexpr std::array<bool, 256> kStrikes = [] {
   std::array<bool, 256> t{};
   for (int c = 0; c < 256; ++c) {
     const CellCode code = static_cast<CellCode>(c);

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint16_t kInputStatus = 0x3DA;
-constexpr uint8_t kRetraceBit = 0x08;
 constexpr int kFadeSteps = 64;  // components are 0..63, so 64 steps always finish a fade
 
 void SetDacRegister(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
@@ -45,15 +43,6 @@ Palette UniformPalette(uint8_t value) {
   Palette p;
   p.fill(value);
   return p;
-}
-
-void WaitRetrace() {
-  // The DAC writes took about as long as the retrace on the real card, so each palette
-  // step cost one frame; here they take no time, so a retrace already running is let pass
-  // first, and every step still lands on a frame of its own.
-  pc::Machine& m = pc::TheMachine();
-  while (m.In(kInputStatus) & kRetraceBit) m.Idle();
-  while (!(m.In(kInputStatus) & kRetraceBit)) m.Idle();
 }
 
 void SetPalette(const Palette& palette) {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "base/data_file.h"
+// Palette steps wait for the retrace.
+#include "sys/retrace.h"
 
-// Waits for the start of the next vertical retrace.
-void WaitRetrace();
 // Writes all 256 DAC registers at the next retrace.
 void SetPalette(const Palette& palette);
 // Registers 0 and 254 black, 255 grey: the colours every screen (and the cursor) relies on.

@@ -48,7 +48,7 @@ void ShowStillPicture(int slot, bool greyAllowed, bool forced, uint8_t cycles, b
                 {SlotPalettePosition(slot), palette.data(), uint32_t(palette.size())}});
   FadeIn(palette, black, greyAllowed, forced);
   PauseUntilInput(cycles);
-  if (fadeMusic) musicFading = true;
+  if (fadeMusic) musicState.musicFading = true;
   FadeOut(palette, forced);
 }
 
@@ -100,7 +100,7 @@ void ShowBanner(std::string_view line1, std::string_view line2, std::string_view
     FadeFromWhite(palette, start, false);
   }
   PauseUntilInput(4);
-  musicFading = true;
+  musicState.musicFading = true;
   if (opening) {
     // The battle screen fades in from white.
     FadeToWhite(palette);
@@ -150,21 +150,21 @@ bool ShowTextPage(const TextPageLines& lines, int variant, bool fadeMusic, bool 
     PauseUntilInput(15);
   } else {
     pc::Machine& m = pc::TheMachine();
-    while (!KeyWaiting() && !(mouseButtons & (kLeftButton | kRightButton))) m.Idle();
+    while (!KeyWaiting() && !(mouseState.mouseButtons & (kLeftButton | kRightButton))) m.Idle();
     auto cancel = [&result, cancelFadesMusic] {
       result = false;
-      if (cancelFadesMusic) musicFading = true;
+      if (cancelFadesMusic) musicState.musicFading = true;
     };
     while (KeyWaiting()) {
       if (GetKey() == 27) cancel();
     }
-    while (mouseButtons & (kLeftButton | kRightButton)) {
-      if (mouseButtons & kRightButton) cancel();
+    while (mouseState.mouseButtons & (kLeftButton | kRightButton)) {
+      if (mouseState.mouseButtons & kRightButton) cancel();
       m.Idle();
     }
   }
   // The music dies away with the palette.
-  if (fadeMusic) musicFading = true;
+  if (fadeMusic) musicState.musicFading = true;
   FadeOut(palette, false);
   glyphBackground = nullptr;
   return result;

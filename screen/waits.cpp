@@ -11,16 +11,16 @@ char WaitAnswerKey() {
   pc::Machine& m = pc::TheMachine();
   char answer = 0;
   while (answer == 0) {
-    if (mouseButtons & kRightButton) {
+    if (mouseState.mouseButtons & kRightButton) {
       answer = 'n';
-    } else if (mouseButtons & kLeftButton) {
+    } else if (mouseState.mouseButtons & kLeftButton) {
       answer = 't';
     } else if (KeyWaiting()) {
       uint8_t key = GetKey();
       // A button held while the key comes in answers instead of the key.
-      if (mouseButtons & kRightButton) {
+      if (mouseState.mouseButtons & kRightButton) {
         answer = 'n';
-      } else if (mouseButtons & kLeftButton) {
+      } else if (mouseState.mouseButtons & kLeftButton) {
         answer = 't';
       } else if (key == 13 || key == 27 || key == 'N' || key == 'T' || key == 'n' || key == 't') {
         answer = char(key);
@@ -33,5 +33,3 @@ char WaitAnswerKey() {
   DiscardKeys();
   return answer;
 }
-
-int8_t Sign(int16_t value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }

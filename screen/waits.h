@@ -10,4 +10,3 @@
 
 // Enter, Esc, "N", "T", "n" or "t" as typed; the left button "t", the right (or both) "n".
 char WaitAnswerKey();
-int8_t Sign(int16_t value);

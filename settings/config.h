@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/sound_device.h"
+
 #pragma pack(push, 1)
 // A length byte and eight characters; only the first `length` characters count.
 struct NameString {
@@ -25,8 +27,6 @@ inline void SetName(NameString& name, std::string_view text) {
   name.length = uint8_t(std::min(text.size(), sizeof name.chars));
   std::copy_n(text.begin(), name.length, name.chars);
 }
-
-enum SoundDeviceCode : uint8_t { kSoundNone = 0, kSoundCovox = 1, kSoundBlaster = 2 };
 
 struct ConfigRecord {
   uint8_t soundDevice;

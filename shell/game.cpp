@@ -22,6 +22,7 @@ void RunGame(const std::vector<std::string>& arguments) {
   // The units, in the order they depend on each other.
   CheckMemory();
   InitTimerUnit();
+  ResetSoundUnit();
   InitEffectsUnit();
 
   // The main program.
@@ -30,11 +31,11 @@ void RunGame(const std::vector<std::string>& arguments) {
   LoadConfig();
   // The game's share of loading the settings: the player's working volume and switch, and
   // the fixed table of music groups, which the file holds no part of.
-  musicWorkVolume = config.musicVolume;
-  musicEnabledSwitch = &config.musicEnabled;
+  musicState.musicWorkVolume = config.musicVolume;
+  musicState.musicEnabledSwitch = &config.musicEnabled;
   FillMusicTable();
-  sampleDevice = config.soundDevice;
-  samplePort = config.soundPort;
+  soundState.sampleDevice = config.soundDevice;
+  soundState.samplePort = config.soundPort;
   InitSoundDevice();
   // A second window close ends at once, but not without the settings.
   m.SetForcedExitHandler([] { SaveConfig(); });
@@ -52,7 +53,7 @@ void RunGame(const std::vector<std::string>& arguments) {
   m.Interrupt(0x10, regs);
   ShowExitNotice();
   // The notice stays on screen while the farewell plays.
-  if (sampleDevice != kSampleNone) {
+  if (soundState.sampleDevice != kSoundNone) {
     TakeSoundSettings();
     PlayClosingSample();
   }

@@ -129,7 +129,7 @@ bool FadesMenuMusic(const MenuItem* item) {
 // The item drawn at the mouse position; 8 and 10 are stored swapped in the map.
 uint8_t ItemAtMouse() {
   if (!menuHitMap) return 0;
-  const uint32_t at = uint32_t(mouseY) * 320 + mouseX;
+  const uint32_t at = uint32_t(mouseState.mouseY) * 320 + mouseState.mouseX;
   if (at >= sizeof(ScreenImage)) return 0;
   uint8_t item = menuHitMap[at];
   if (item == 8) {
@@ -143,7 +143,7 @@ uint8_t ItemAtMouse() {
 // Menu text drawn with the cursor taken off, so that the cursor does not keep the old
 // pixels under it and put them back when it moves on.
 void DrawMenuTextUnderCursor(int x, int y, std::string_view text) {
-  const bool shown = cursorShown;
+  const bool shown = mouseState.cursorShown;
   if (shown) HideCursor();
   DrawMenuText(x, y, text);
   if (shown) ShowCursor();
@@ -209,13 +209,13 @@ void ShowKeyList() {
 
 uint8_t MenuInput() {
   pc::Machine& m = pc::TheMachine();
-  const int8_t t0 = tickCount;
+  const int8_t t0 = timerState.tickCount;
   uint8_t idle = 0;
   for (;;) {
     // t0 stays: the count grows each time the tick comes round to it, every 2.4 s.
-    if (tickCount == t0) {
+    if (timerState.tickCount == t0) {
       ++idle;
-      while (tickCount == t0 && !m.CloseRequested()) m.Idle();
+      while (timerState.tickCount == t0 && !m.CloseRequested()) m.Idle();
     }
     const uint8_t item = ItemAtMouse();
     if (item != shownItem) {
@@ -232,7 +232,7 @@ uint8_t MenuInput() {
       GetKey();
       return extendedScan;
     }
-    if (mouseButtons & kLeftButton) return uint8_t(item + kItemScanBase);
+    if (mouseState.mouseButtons & kLeftButton) return uint8_t(item + kItemScanBase);
     m.Idle();
   }
 }
@@ -254,7 +254,7 @@ void RunMainMenu() {
     menuHitMap = screen->hitMap.data();
 
     std::copy(screen->picture.begin(), screen->picture.end(), m.Vram());
-    if (!mousePresent) ShowKeyList();
+    if (!mouseState.mousePresent) ShowKeyList();
     FadeIn(screen->palette, black, false, false);
     ShowCursor();
     shownItem = 0;
@@ -266,7 +266,7 @@ void RunMainMenu() {
       item = WiredItem(c);
     } while (!item && c != kMenuIdleCommand);
 
-    if (FadesMenuMusic(item)) musicFading = true;
+    if (FadesMenuMusic(item)) musicState.musicFading = true;
     HideCursor();
     FadeOut(screen->palette, false);
     // A click is acted on only once the button is up: the next screen would take the held

@@ -9,6 +9,7 @@
 #include "base/console.h"
 #include "base/fatal_exit.h"
 #include "pc/machine.h"
+#include "sys/music.h"
 #include "sys/timer.h"
 
 uint8_t idleLimit = 100;
@@ -40,9 +41,9 @@ struct Tunable {
 
 const std::array<Tunable, 4> kTunables = {{
     {3, 250, [](int16_t v) { idleLimit = uint8_t(v); }},
-    {1, 6, [](int16_t v) { fmIndexDelay = uint16_t(v); }},
-    {1, 36, [](int16_t v) { fmDataDelay = uint16_t(v); }},
-    {50, 250, [](int16_t v) { sampleDivisorBase = uint16_t(v); }},
+    {1, 6, [](int16_t v) { musicState.fmIndexDelay = uint16_t(v); }},
+    {1, 36, [](int16_t v) { musicState.fmDataDelay = uint16_t(v); }},
+    {50, 250, [](int16_t v) { timerState.sampleDivisorBase = uint16_t(v); }},
 }};
 
 }  // namespace

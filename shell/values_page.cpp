@@ -9,7 +9,7 @@
 #include "pc/machine.h"
 #include "screen/fonts.h"
 #include "settings/config.h"
-#include "shell/settings_screen.h"
+#include "shell/settings_panels.h"
 #include "sys/input.h"
 #include "sys/keyboard.h"
 #include "sys/mouse.h"
@@ -121,10 +121,11 @@ struct PositionShown {
 };
 
 void DrawPositionLine(PositionShown& shown) {
-  const int order = orderSnapshot, row = rowSnapshot;
+  const int order = musicState.orderSnapshot, row = musicState.rowSnapshot;
   if (order == shown.order && row == shown.row) return;
-  const std::string text = "dORDER:" + RightAligned(order, 2) + "@" + RightAligned(lastOrder, 2) +
-                           "dROW:" + RightAligned(row, 2) + "d";
+  const std::string text = "dORDER:" + RightAligned(order, 2) + "@" +
+                           RightAligned(musicState.lastOrder, 2) + "dROW:" + RightAligned(row, 2) +
+                           "d";
   HideCursor();
   DrawSmallText(16, 9, text, 8, 8);
   ShowCursor();
@@ -151,7 +152,7 @@ uint8_t ValuesPageInput(const std::vector<MusicListEntry>& list, PositionShown& 
       if (!click.seen && ClickInRect(a.x1, a.x2, a.y1, a.y2)) click = ExtendedInput(a.scan);
     }
     if (!click.seen && ClickInRect(175, 294, 25, 94)) {
-      const int line = (mouseY - 15) / 10;
+      const int line = (mouseState.mouseY - 15) / 10;
       if (line != listRow) {
         // A line past the last piece holds nothing to select.
         if (listTop + line - 1 <= count) {
@@ -170,7 +171,7 @@ uint8_t ValuesPageInput(const std::vector<MusicListEntry>& list, PositionShown& 
       ++listTop;
       click = CharacterInput(kListChanged);
     }
-    if (!click.seen && (mouseButtons & kRightButton)) click = CharacterInput(kEsc);
+    if (!click.seen && (mouseState.mouseButtons & kRightButton)) click = CharacterInput(kEsc);
     if (!click.seen) m.Idle();
   }
   return FinishPageInput(click);
@@ -200,7 +201,7 @@ std::string MusicDisplayName(const uint8_t (&title)[28]) {
 
 std::vector<MusicListEntry> BuildMusicList() {
   std::vector<MusicListEntry> list;
-  for (const MusicGroup& group : musicTable) {
+  for (const MusicGroup& group : musicState.musicTable) {
     for (int piece = 0; piece < group.count; ++piece) {
       uint8_t title[28];
       const uint32_t position = group.pieces[size_t(piece)].position;
@@ -223,7 +224,7 @@ bool RunValuesPage() {
     DrawList(list);
     SetMark(true);
     for (bool redraw = false; !redraw;) {
-      musicWorkVolume = config.musicVolume;
+      musicState.musicWorkVolume = config.musicVolume;
       const uint8_t key = ValuesPageInput(list, shown);
       if (key == kEsc) return true;
       if (key == kEnter) {

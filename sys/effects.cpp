@@ -51,14 +51,14 @@ void LoadEffects() {
 void ClearEffectMix() { effectMix.fill(kSilence); }
 
 void MixEffect(uint8_t effect, int16_t start) {
-  if (sampleDevice == kSampleNone || !soundSettings.effectsEnabled) return;
+  if (soundState.sampleDevice == kSoundNone || !soundState.soundSettings.effectsEnabled) return;
   if (effect < 1 || effect > kEffectCount || start < 0 || start >= kEffectMixSize) return;
   const EffectEntry& e = effectTable[effect - 1];
   const int count = std::min<int>(e.storedLength, kEffectMixSize - start);
   for (int i = 0; i < count; ++i) {
     uint8_t& out = effectMix[size_t(start + i)];
     // Around the rest level; the mix so far is scaled by the volume again, as each effect is.
-    const int v = soundSettings.effectsVolume * (e.buffer[size_t(i)] + out - 256) / 100;
+    const int v = soundState.soundSettings.effectsVolume * (e.buffer[size_t(i)] + out - 256) / 100;
     out = uint8_t(std::clamp(v, -128, 127) + 128);
   }
 }

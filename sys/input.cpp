@@ -7,7 +7,7 @@
 #include "sys/timer.h"
 
 void WaitButtonsUp() {
-  while ((mouseButtons & (kLeftButton | kRightButton)) != 0) pc::TheMachine().Idle();
+  while ((mouseState.mouseButtons & (kLeftButton | kRightButton)) != 0) pc::TheMachine().Idle();
 }
 
 void DiscardKeys() {
@@ -15,19 +15,20 @@ void DiscardKeys() {
 }
 
 bool ClickInRect(int16_t x1, int16_t x2, int16_t y1, int16_t y2) {
-  const int x = mouseX, y = mouseY;
-  return cursorShown && x1 <= x && x <= x2 && y1 <= y && y <= y2 && (mouseButtons & kLeftButton);
+  const int x = mouseState.mouseX, y = mouseState.mouseY;
+  return mouseState.cursorShown && x1 <= x && x <= x2 && y1 <= y && y <= y2 &&
+         (mouseState.mouseButtons & kLeftButton);
 }
 
 void PauseUntilInput(uint8_t cycles) {
   pc::Machine& m = pc::TheMachine();
-  auto anyButton = [] { return (mouseButtons & (kLeftButton | kRightButton)) != 0; };
-  const auto start = tickCount;
+  auto anyButton = [] { return (mouseState.mouseButtons & (kLeftButton | kRightButton)) != 0; };
+  const auto start = timerState.tickCount;
   int k = 1;
   for (;;) {
     // A cycle starts when the tick leaves its first value and ends when it comes back.
-    while (tickCount == start) m.Idle();
-    while (tickCount != start && !KeyWaiting() && !anyButton()) m.Idle();
+    while (timerState.tickCount == start) m.Idle();
+    while (timerState.tickCount != start && !KeyWaiting() && !anyButton()) m.Idle();
     ++k;
     if (k > cycles || KeyWaiting() || anyButton()) break;
   }

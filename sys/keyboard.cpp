@@ -2,21 +2,18 @@
 #include "sys/keyboard.h"
 
 #include "pc/machine.h"
+#include "sys/retrace.h"
 
 uint8_t extendedScan = 0;
 
 namespace {
 
 constexpr uint16_t kBiosSegment = pc::kBiosData >> 4;
-constexpr uint16_t kRetraceStatusPort = 0x3DA;
-constexpr uint8_t kRetraceBit = 0x08;
 
 uint16_t NextSlot(uint16_t offset) {
   offset += 2;
   return offset == pc::kKbdRingEnd ? pc::kKbdRingStart : offset;
 }
-
-bool InRetrace() { return pc::TheMachine().In(kRetraceStatusPort) & kRetraceBit; }
 
 }  // namespace
 
@@ -48,11 +45,9 @@ uint8_t GetKey() {
 }
 
 void WaitFramesOrKey(uint16_t count) {
-  pc::Machine& m = pc::TheMachine();
   for (uint32_t i = 1; i <= count; ++i) {
     if (KeyWaiting()) break;
-    while (InRetrace()) m.Idle();
-    while (!InRetrace()) m.Idle();
+    WaitRetrace();
   }
   if (KeyWaiting()) GetKey();
 }

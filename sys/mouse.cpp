@@ -8,20 +8,11 @@
 #include "base/fatal_exit.h"
 #include "pc/machine.h"
 
-bool mousePresent = false;
-bool cursorShown = false;
-uint16_t mouseX = 0;
-uint16_t mouseY = 0;
-uint16_t mouseButtons = 0;
+MouseState mouseState;
 
 namespace {
 
 constexpr int kImageRowBytes = 18;  // each stored row holds 9 pixels and 9 unused bytes
-
-uint8_t cursorImage[kCursorHeight][kCursorWidth];
-uint8_t savedBackground[kCursorHeight][kCursorWidth];
-uint16_t drawnX = 0;
-uint16_t drawnY = 0;
 
 // The cursor may stand in rows 200..203 below the visible screen, but never further: a
 // driver position outside the ranges we set must not draw past video memory.
@@ -31,10 +22,10 @@ uint16_t ClampY(uint16_t y) { return std::min<uint16_t>(y, kMouseYMax); }
 void DrawCursor() {
   uint8_t* vram = pc::TheMachine().Vram();
   for (int r = 0; r < kCursorHeight; ++r) {
-    uint8_t* row = vram + (drawnY + r) * 320 + drawnX;
+    uint8_t* row = vram + (mouseState.drawnY + r) * 320 + mouseState.drawnX;
     for (int c = 0; c < kCursorWidth; ++c) {
-      savedBackground[r][c] = row[c];
-      if (cursorImage[r][c] != 0) row[c] = cursorImage[r][c];
+      mouseState.savedBackground[r][c] = row[c];
+      if (mouseState.cursorImage[r][c] != 0) row[c] = mouseState.cursorImage[r][c];
     }
   }
 }
@@ -42,7 +33,8 @@ void DrawCursor() {
 void EraseCursor() {
   uint8_t* vram = pc::TheMachine().Vram();
   for (int r = 0; r < kCursorHeight; ++r) {
-    std::copy_n(savedBackground[r], kCursorWidth, vram + (drawnY + r) * 320 + drawnX);
+    std::copy_n(mouseState.savedBackground[r], kCursorWidth,
+                vram + (mouseState.drawnY + r) * 320 + mouseState.drawnX);
   }
 }
 
@@ -62,7 +54,7 @@ void InitMouse() {
   pc::Regs regs;
   regs.ax = 0;
   pc::TheMachine().Interrupt(0x33, regs);
-  mousePresent = regs.ax != 0;
+  mouseState.mousePresent = regs.ax != 0;
   SetMouseRange(0, kMouseXMax, 0, kMouseYMax);
 
   uint8_t image[kCursorHeight][kImageRowBytes];
@@ -70,15 +62,16 @@ void InitMouse() {
     SoundFileExit(false, DataFileProblem("cannot be read for the mouse cursor",
                                          kCursorImagePosition, sizeof image));
   }
-  for (int r = 0; r < kCursorHeight; ++r) std::copy_n(image[r], kCursorWidth, cursorImage[r]);
+  for (int r = 0; r < kCursorHeight; ++r)
+    std::copy_n(image[r], kCursorWidth, mouseState.cursorImage[r]);
 
-  cursorShown = false;
-  mouseX = mouseY = mouseButtons = 0;
-  drawnX = drawnY = 0;
+  mouseState.cursorShown = false;
+  mouseState.mouseX = mouseState.mouseY = mouseState.mouseButtons = 0;
+  mouseState.drawnX = mouseState.drawnY = 0;
 }
 
 void SetMouseRange(uint16_t xMin, uint16_t xMax, uint16_t yMin, uint16_t yMax) {
-  if (!mousePresent) return;
+  if (!mouseState.mousePresent) return;
   pc::Regs regs;
   regs.ax = 7;
   regs.cx = xMin;
@@ -92,41 +85,42 @@ void SetMouseRange(uint16_t xMin, uint16_t xMax, uint16_t yMin, uint16_t yMax) {
 }
 
 void ShowCursor() {
-  if (!mousePresent) return;
+  if (!mouseState.mousePresent) return;
   // Shown twice in a row, the cursor is taken off first, so it never saves its own
   // pixels as the background and leaves no copy behind when it is hidden.
-  if (cursorShown) {
-    cursorShown = false;
+  if (mouseState.cursorShown) {
+    mouseState.cursorShown = false;
     EraseCursor();
   }
-  ReadDriver(mouseX, mouseY, mouseButtons);
-  drawnX = ClampX(mouseX);
-  drawnY = ClampY(mouseY);
+  ReadDriver(mouseState.mouseX, mouseState.mouseY, mouseState.mouseButtons);
+  mouseState.drawnX = ClampX(mouseState.mouseX);
+  mouseState.drawnY = ClampY(mouseState.mouseY);
   DrawCursor();
-  cursorShown = true;
+  mouseState.cursorShown = true;
 }
 
 void HideCursor() {
-  if (!mousePresent) return;
+  if (!mouseState.mousePresent) return;
   // The flag goes first: a poll between the erase and the flag would draw it again. The
   // saved background is only restored when the cursor really stands on the screen; a
   // hidden cursor's background is stale and would paint over what the screen drew since.
-  bool wasShown = cursorShown;
-  cursorShown = false;
+  bool wasShown = mouseState.cursorShown;
+  mouseState.cursorShown = false;
   if (wasShown) EraseCursor();
 }
 
 void PollMouse() {
-  if (!mousePresent) return;
+  if (!mouseState.mousePresent) return;
   uint16_t x, y, buttons;
   ReadDriver(x, y, buttons);
-  mouseX = x;
-  mouseY = y;
-  mouseButtons = buttons;
-  if (cursorShown && (ClampX(x) != drawnX || ClampY(y) != drawnY)) {
+  mouseState.mouseX = x;
+  mouseState.mouseY = y;
+  mouseState.mouseButtons = buttons;
+  if (mouseState.cursorShown &&
+      (ClampX(x) != mouseState.drawnX || ClampY(y) != mouseState.drawnY)) {
     EraseCursor();
-    drawnX = ClampX(x);
-    drawnY = ClampY(y);
+    mouseState.drawnX = ClampX(x);
+    mouseState.drawnY = ClampY(y);
     DrawCursor();
   }
 }

@@ -12,23 +12,8 @@
 #include "base/data_file.h"
 #include "base/fatal_exit.h"
 #include "pc/machine.h"
-#include "sys/timer.h"
 
-std::array<MusicGroup, kMusicGroupCount> musicTable{};
-bool musicPlaying = false;
-bool musicFading = false;
-uint8_t speed = 6;
-uint8_t tickInRow = 1;
-uint8_t rowPos = 0;
-int16_t orderPos = 0;
-int16_t lastOrder = 0;
-uint8_t masterVolume = 64;
-uint8_t musicWorkVolume = 100;
-int16_t orderSnapshot = 0;
-uint8_t rowSnapshot = 0;
-uint32_t musicPosition = 0;
-void (*musicWriteTap)(uint8_t reg, uint8_t value) = nullptr;
-const uint8_t* musicEnabledSwitch = nullptr;
+MusicState musicState;
 
 namespace {
 
@@ -89,38 +74,47 @@ struct ChannelState {
   uint8_t infoMemory;
 };
 
-// Bytes past what was read (a short file, or beyond the buffer) read as 0.
-uint8_t moduleBuffer[kModuleBufferSize];
-uint8_t header[kHeaderBytes];
-uint8_t orders[kMaxOrders];
-int orderCount = 0;
-uint8_t instruments[kMaxInstruments][kInstrumentBytes];
-uint8_t patterns[kMaxPatterns][kPatternBytes];
-uint8_t currentPattern = 0;
+// The unit's own state: the module in memory, and the player's planned ticks and effect
+// memories. [irq]: written by the timer interrupt's music work.
+struct ModuleState {
+  // Bytes past what was read (a short file, or beyond the buffer) read as 0.
+  uint8_t moduleBuffer[kModuleBufferSize];
+  uint8_t header[kHeaderBytes];
+  uint8_t orders[kMaxOrders];
+  int orderCount = 0;
+  uint8_t instruments[kMaxInstruments][kInstrumentBytes];
+  uint8_t patterns[kMaxPatterns][kPatternBytes];
+  uint8_t currentPattern = 0;  // [irq]
 
-ChannelState currentState[kChannels];
-// Ticks 1..32; entry 0 is unused so that tick numbers index directly.
-ChannelState tickPlan[kPlanTicks + 1][kChannels];
-ChannelState planTemplate[kPlanTicks + 1][kChannels];
+  ChannelState currentState[kChannels];  // [irq]
+  // [irq] Ticks 1..32; entry 0 is unused so that tick numbers index directly.
+  ChannelState tickPlan[kPlanTicks + 1][kChannels];
+  ChannelState planTemplate[kPlanTicks + 1][kChannels];
 
-// Effect memories of each channel.
-double portamentoTarget[kChannels];
-int vibratoDirection[kChannels];
-uint8_t vibratoSpeed[kChannels], vibratoDepth[kChannels];
-double vibratoCentre[kChannels];
-int tremoloStep[kChannels];
-uint8_t tremoloCentre[kChannels];
+  // [irq] Effect memories of each channel.
+  double portamentoTarget[kChannels];
+  int vibratoDirection[kChannels];
+  uint8_t vibratoSpeed[kChannels], vibratoDepth[kChannels];
+  double vibratoCentre[kChannels];
+  int tremoloStep[kChannels];
+  uint8_t tremoloCentre[kChannels];
+};
+ModuleState moduleState;
 
-uint8_t Byte(size_t offset) { return offset < kModuleBufferSize ? moduleBuffer[offset] : 0; }
+uint8_t Byte(size_t offset) {
+  return offset < kModuleBufferSize ? moduleState.moduleBuffer[offset] : 0;
+}
 uint16_t Word(size_t offset) { return uint16_t(Byte(offset) | Byte(offset + 1) << 8); }
 
 // An order past the list (or past what the player keeps of it) ends the list.
-uint8_t OrderAt(int index) { return index >= 0 && index < orderCount ? orders[index] : kOrderEnd; }
+uint8_t OrderAt(int index) {
+  return index >= 0 && index < moduleState.orderCount ? moduleState.orders[index] : kOrderEnd;
+}
 
 // An instrument the module does not have is all zeros: it never attacks, so it stays silent.
 const uint8_t* Instrument(uint8_t number) {
   static const uint8_t kSilent[kInstrumentBytes] = {};
-  return number >= 1 && number <= kMaxInstruments ? instruments[number - 1] : kSilent;
+  return number >= 1 && number <= kMaxInstruments ? moduleState.instruments[number - 1] : kSilent;
 }
 int16_t OctaveOffset(const uint8_t* instrument) {
   return int16_t(instrument[kOctaveOffsetAt] | instrument[kOctaveOffsetAt + 1] << 8);
@@ -134,7 +128,7 @@ uint8_t* Cell(uint8_t pattern, int row, int channel) {
     std::memcpy(scratch, empty, sizeof scratch);
     return scratch;
   }
-  return &patterns[pattern][row * kRowBytes + channel * kCellBytes];
+  return &moduleState.patterns[pattern][row * kRowBytes + channel * kCellBytes];
 }
 
 // Note bytes name a semitone 0..11; the rest of the low nibble has no pitch.
@@ -166,21 +160,22 @@ void FillEmpty(uint8_t* pattern) {
 // Parses the module in moduleBuffer. Counts beyond the player's limits are cut to them; the
 // tables after a cut list are still found where the module's own counts put them.
 void ParseModule() {
-  for (int k = 0; k < kHeaderBytes; ++k) header[k] = Byte(size_t(k));
+  for (int k = 0; k < kHeaderBytes; ++k) moduleState.header[k] = Byte(size_t(k));
   const size_t ordNum = Word(kOrderCountAt);
   const size_t insNum = Word(kInstrumentCountAt);
   const size_t patNum = Word(kPatternCountAt);
 
-  orderCount = int(std::min<size_t>(ordNum, kMaxOrders));
-  for (int k = 0; k < orderCount; ++k) orders[k] = Byte(kOrdersAt + size_t(k));
+  moduleState.orderCount = int(std::min<size_t>(ordNum, kMaxOrders));
+  for (int k = 0; k < moduleState.orderCount; ++k)
+    moduleState.orders[k] = Byte(kOrdersAt + size_t(k));
   const size_t instrumentTable = kOrdersAt + ordNum;
   const size_t patternTable = instrumentTable + 2 * insNum;
 
-  std::memset(instruments, 0, sizeof instruments);
+  std::memset(moduleState.instruments, 0, sizeof moduleState.instruments);
   const size_t instrumentsUsed = std::min<size_t>(insNum, kMaxInstruments);
   for (size_t i = 0; i < instrumentsUsed; ++i) {
     const size_t at = size_t(Word(instrumentTable + 2 * i)) * 16;
-    uint8_t* instrument = instruments[i];
+    uint8_t* instrument = moduleState.instruments[i];
     for (int k = 0; k < kInstrumentBytes; ++k) instrument[k] = Byte(at + size_t(k));
     uint16_t c4Speed = Word(at + kC4SpeedAt);
     // A C4 speed of 0 has no pitch; it is taken as the standard 8363.
@@ -192,7 +187,7 @@ void ParseModule() {
   }
 
   // A pattern left unloaded plays as empty cells, not as the last piece's.
-  for (auto& pattern : patterns) FillEmpty(pattern);
+  for (auto& pattern : moduleState.patterns) FillEmpty(pattern);
   const size_t patternsUsed = std::min<size_t>(patNum, kMaxPatterns);
   for (size_t p = 0; p < patternsUsed; ++p) {
     size_t at = size_t(Word(patternTable + 2 * p)) * 16;
@@ -204,8 +199,9 @@ void ParseModule() {
         const uint8_t flag = Byte(at++);
         if (flag == 0) break;
         const int channel = flag & 0x1F;
-        uint8_t* cell =
-            channel < kChannels ? &patterns[p][row * kRowBytes + channel * kCellBytes] : nullptr;
+        uint8_t* cell = channel < kChannels
+                            ? &moduleState.patterns[p][row * kRowBytes + channel * kCellBytes]
+                            : nullptr;
         // Channels the player has no voice for are read past.
         if (flag & 0x20) {
           const uint8_t note = Byte(at++), instrument = Byte(at++);
@@ -227,31 +223,31 @@ void ParseModule() {
 // The start after the loading: channel states, the first row's plan, playing set last.
 void BeginPlaying() {
   for (int c = 0; c < kChannels; ++c) {
-    currentState[c] = ChannelState{1.0, 0, 0, 1, false, false, 0, 0};
-    portamentoTarget[c] = 1.0;
-    vibratoDirection[c] = 1;
-    vibratoCentre[c] = 20.0;
-    vibratoSpeed[c] = vibratoDepth[c] = 0;
-    tremoloStep[c] = 1;
-    tremoloCentre[c] = 0;
+    moduleState.currentState[c] = ChannelState{1.0, 0, 0, 1, false, false, 0, 0};
+    moduleState.portamentoTarget[c] = 1.0;
+    moduleState.vibratoDirection[c] = 1;
+    moduleState.vibratoCentre[c] = 20.0;
+    moduleState.vibratoSpeed[c] = moduleState.vibratoDepth[c] = 0;
+    moduleState.tremoloStep[c] = 1;
+    moduleState.tremoloCentre[c] = 0;
   }
-  speed = header[kInitialSpeedAt];
-  masterVolume = header[kGlobalVolumeAt];
+  musicState.speed = moduleState.header[kInitialSpeedAt];
+  musicState.masterVolume = moduleState.header[kGlobalVolumeAt];
   for (int t = 1; t <= kPlanTicks; ++t) {
     for (int c = 0; c < kChannels; ++c) {
-      planTemplate[t][c] = ChannelState{0.0, 127, 127, 0, false, false, 0, 0};
+      moduleState.planTemplate[t][c] = ChannelState{0.0, 127, 127, 0, false, false, 0, 0};
     }
   }
-  orderPos = 0;
-  rowPos = 0;
-  tickInRow = 1;
-  currentPattern = OrderAt(0);
+  musicState.orderPos = 0;
+  musicState.rowPos = 0;
+  musicState.tickInRow = 1;
+  moduleState.currentPattern = OrderAt(0);
   ProcessRow();
   int first = 0;
   while (OrderAt(first) < kOrderMarker) ++first;
-  lastOrder = int16_t(first - 1);
-  musicFading = false;
-  musicPlaying = true;
+  musicState.lastOrder = int16_t(first - 1);
+  musicState.musicFading = false;
+  musicState.musicPlaying = true;
 }
 
 // Volume slides of K and L: their info slides the volume up by x, or else down by y.
@@ -262,21 +258,22 @@ uint8_t SlideVolume(uint8_t previous, int x, int y) {
 }
 
 void VibratoStep(int c, int t, int octave) {
-  const int x = vibratoSpeed[c], y = vibratoDepth[c];
-  const double centre = vibratoCentre[c];
-  const double f =
-      tickPlan[t - 1][c].frequency + vibratoDirection[c] * x * y * octave * centre / 8400;
+  const int x = moduleState.vibratoSpeed[c], y = moduleState.vibratoDepth[c];
+  const double centre = moduleState.vibratoCentre[c];
+  const double f = moduleState.tickPlan[t - 1][c].frequency +
+                   moduleState.vibratoDirection[c] * x * y * octave * centre / 8400;
   if (std::fabs(f - centre) >= y * octave * centre / 640)
-    vibratoDirection[c] = -vibratoDirection[c];
-  tickPlan[t][c].frequency = f;
+    moduleState.vibratoDirection[c] = -moduleState.vibratoDirection[c];
+  moduleState.tickPlan[t][c].frequency = f;
 }
 
 // Tone-portamento set-up of G and L; returns the step per tick.
 double PortamentoSetUp(int c, uint8_t note, uint8_t info) {
-  ChannelState& first = tickPlan[1][c];
-  if (IsRealNote(note)) portamentoTarget[c] = kNoteFrequency[note & 0x0F];
-  const double target = portamentoTarget[c];
-  first.frequency = currentState[c].frequency * Pow2(currentState[c].octave - first.octave);
+  ChannelState& first = moduleState.tickPlan[1][c];
+  if (IsRealNote(note)) moduleState.portamentoTarget[c] = kNoteFrequency[note & 0x0F];
+  const double target = moduleState.portamentoTarget[c];
+  first.frequency = moduleState.currentState[c].frequency *
+                    Pow2(moduleState.currentState[c].octave - first.octave);
   const double step = first.frequency * Pow2(first.octave) * info / 8400;
   if (first.frequency < target) {
     first.frequency = std::min(first.frequency + step, target);
@@ -297,11 +294,11 @@ double PortamentoTick(double previous, double from, double target, double step) 
 void ApplyCommand(int c, uint8_t command, uint8_t note, uint8_t info, double u) {
   const int x = info >> 4, y = info & 0x0F;
   ChannelState* plan[kPlanTicks + 1];
-  for (int t = 1; t <= kPlanTicks; ++t) plan[t] = &tickPlan[t][c];
+  for (int t = 1; t <= kPlanTicks; ++t) plan[t] = &moduleState.tickPlan[t][c];
   ChannelState& first = *plan[1];
   const int octave = first.octave;
   // A row longer than the plan holds its voices still after the plan's last tick.
-  const int last = std::min<int>(speed, kPlanTicks);
+  const int last = std::min<int>(musicState.speed, kPlanTicks);
   switch (command) {
     case kVolumeSlide:
       if (x == 15) {
@@ -343,7 +340,7 @@ void ApplyCommand(int c, uint8_t command, uint8_t note, uint8_t info, double u) 
     }
     case kPortamento: {
       const double step = PortamentoSetUp(c, note, info);
-      const double target = portamentoTarget[c];
+      const double target = moduleState.portamentoTarget[c];
       first.fullUpdate = false;
       first.send = true;
       for (int t = 2; t <= last; ++t) {
@@ -354,8 +351,8 @@ void ApplyCommand(int c, uint8_t command, uint8_t note, uint8_t info, double u) 
       break;
     }
     case kVibrato:
-      vibratoSpeed[c] = uint8_t(x);
-      vibratoDepth[c] = uint8_t(y);
+      moduleState.vibratoSpeed[c] = uint8_t(x);
+      moduleState.vibratoDepth[c] = uint8_t(y);
       for (int t = 2; t <= last; ++t) {
         VibratoStep(c, t, octave);
         plan[t]->volume = plan[t - 1]->volume;
@@ -371,8 +368,8 @@ void ApplyCommand(int c, uint8_t command, uint8_t note, uint8_t info, double u) 
       break;
     case kPortaSlide: {
       const double step = PortamentoSetUp(c, note, info);
-      const double target = portamentoTarget[c];
-      const double from = currentState[c].frequency;
+      const double target = moduleState.portamentoTarget[c];
+      const double from = moduleState.currentState[c].frequency;
       first.frequency = from;
       first.fullUpdate = false;
       first.send = true;
@@ -387,22 +384,22 @@ void ApplyCommand(int c, uint8_t command, uint8_t note, uint8_t info, double u) 
       // Ours: the volume swings by x a tick (at least 1) between centre - 4y and centre + 4y,
       // every tick sent, the swing carried on from row to row until the next note.
       const int rate = std::max(x, 1);
-      const int centre = tremoloCentre[c], depth = 4 * y;
+      const int centre = moduleState.tremoloCentre[c], depth = 4 * y;
       for (int t = 2; t <= last; ++t) {
-        int v = plan[t - 1]->volume + tremoloStep[c] * rate;
+        int v = plan[t - 1]->volume + moduleState.tremoloStep[c] * rate;
         if (v >= centre + depth) {
           v = centre + depth;
-          tremoloStep[c] = -1;
+          moduleState.tremoloStep[c] = -1;
         } else if (v <= centre - depth) {
           v = centre - depth;
-          tremoloStep[c] = 1;
+          moduleState.tremoloStep[c] = 1;
         }
         if (v > 64) {
           v = 64;
-          tremoloStep[c] = -1;
+          moduleState.tremoloStep[c] = -1;
         } else if (v < 0) {
           v = 0;
-          tremoloStep[c] = 1;
+          moduleState.tremoloStep[c] = 1;
         }
         plan[t]->volume = uint8_t(v);
         plan[t]->frequency = plan[t - 1]->frequency;
@@ -422,7 +419,7 @@ void WriteTotalLevel(uint8_t reg, uint8_t level, int v) {
 }  // namespace
 
 void FillMusicTable() {
-  musicTable = {{
+  musicState.musicTable = {{
       {1, 1, {{{0x1444FC, 12434}}}},
       {1, 1, {{{0x1636FA, 13746}}}},
       {3, 1, {{{0x1549C2, 17618}, {0x166CAC, 17810}, {0x16B23E, 7714}}}},
@@ -441,21 +438,21 @@ void FillMusicTable() {
 }
 
 void InitMusicPlayer() {
-  musicWorkVolume = 100;
-  musicPlaying = false;
-  musicFading = false;
-  orderSnapshot = 0;
-  rowSnapshot = 0;
-  lastOrder = 0;
+  musicState.musicWorkVolume = 100;
+  musicState.musicPlaying = false;
+  musicState.musicFading = false;
+  musicState.orderSnapshot = 0;
+  musicState.rowSnapshot = 0;
+  musicState.lastOrder = 0;
 }
 
 void WriteOpl(uint8_t reg, uint8_t value) {
-  if (musicWriteTap) musicWriteTap(reg, value);
+  if (musicState.musicWriteTap) musicState.musicWriteTap(reg, value);
   pc::Machine& m = pc::TheMachine();
   m.Out(0x388, reg);
-  for (int k = 0; k < fmIndexDelay; ++k) m.In(0x388);
+  for (int k = 0; k < musicState.fmIndexDelay; ++k) m.In(0x388);
   m.Out(0x389, value);
-  for (int k = 0; k < fmDataDelay; ++k) m.In(0x389);
+  for (int k = 0; k < musicState.fmDataDelay; ++k) m.In(0x389);
 }
 
 void LoadModule(std::string_view fileName, uint32_t position) {
@@ -464,11 +461,11 @@ void LoadModule(std::string_view fileName, uint32_t position) {
   if (m.DosOpen(fileName.substr(0, 12), pc::OpenMode::kRead, handle) != pc::kDosOk) {
     SoundFileExit(true, DataFileProblem("cannot be opened for the music", 0, 0));
   }
-  std::memset(moduleBuffer, 0, sizeof moduleBuffer);
+  std::memset(moduleState.moduleBuffer, 0, sizeof moduleState.moduleBuffer);
   uint32_t reached = 0, done = 0;
   // A module near the end of the file is read short; that is no error.
   bool ok = m.DosSeek(handle, int32_t(position), pc::SeekOrigin::kStart, reached) == pc::kDosOk &&
-            m.DosRead(handle, moduleBuffer, kModuleBufferSize, done) == pc::kDosOk;
+            m.DosRead(handle, moduleState.moduleBuffer, kModuleBufferSize, done) == pc::kDosOk;
   if (m.DosClose(handle) != pc::kDosOk) ok = false;
   if (!ok) {
     SoundFileExit(true,
@@ -478,24 +475,24 @@ void LoadModule(std::string_view fileName, uint32_t position) {
 }
 
 void StartMusic(std::string_view fileName, uint32_t position) {
-  musicPlaying = false;  // the tick leaves the player alone while it is rebuilt
-  musicPosition = position;
+  musicState.musicPlaying = false;  // the tick leaves the player alone while it is rebuilt
+  musicState.musicPosition = position;
   LoadModule(fileName, position);
   BeginPlaying();
 }
 
 void StartMusicFromMemory(const uint8_t* data, size_t size) {
-  musicPlaying = false;
-  musicPosition = 0;
-  std::memset(moduleBuffer, 0, sizeof moduleBuffer);
-  if (size > 0) std::memcpy(moduleBuffer, data, std::min(size, kModuleBufferSize));
+  musicState.musicPlaying = false;
+  musicState.musicPosition = 0;
+  std::memset(moduleState.moduleBuffer, 0, sizeof moduleState.moduleBuffer);
+  if (size > 0) std::memcpy(moduleState.moduleBuffer, data, std::min(size, kModuleBufferSize));
   ParseModule();
   BeginPlaying();
 }
 
 void StopMusic() {
-  musicPlaying = false;
-  musicFading = false;
+  musicState.musicPlaying = false;
+  musicState.musicFading = false;
   for (int c = 0; c < kChannels; ++c) {
     NoteOut(c, 1, 4, 0, 0.0, false);
     WriteOpl(uint8_t(0xB0 + c), 0);
@@ -503,35 +500,35 @@ void StopMusic() {
 }
 
 void MusicTick() {
-  for (int c = 0; c < kChannels && tickInRow <= kPlanTicks; ++c) {
-    const ChannelState& entry = tickPlan[tickInRow][c];
+  for (int c = 0; c < kChannels && musicState.tickInRow <= kPlanTicks; ++c) {
+    const ChannelState& entry = moduleState.tickPlan[musicState.tickInRow][c];
     if (!entry.send) continue;
-    NoteOut(c, tickPlan[1][c].instrument, tickPlan[1][c].octave, entry.volume, entry.frequency,
-            entry.fullUpdate);
-    currentState[c].volume = entry.volume;
-    currentState[c].frequency = entry.frequency;
+    NoteOut(c, moduleState.tickPlan[1][c].instrument, moduleState.tickPlan[1][c].octave,
+            entry.volume, entry.frequency, entry.fullUpdate);
+    moduleState.currentState[c].volume = entry.volume;
+    moduleState.currentState[c].frequency = entry.frequency;
   }
-  if (tickInRow + 1 > speed) {
-    tickInRow = 1;
-    if (++rowPos > 63) {
-      rowPos = 0;
-      ++orderPos;
-      while (OrderAt(orderPos) == kOrderMarker) ++orderPos;
-      if (OrderAt(orderPos) == kOrderEnd) orderPos = 0;
+  if (musicState.tickInRow + 1 > musicState.speed) {
+    musicState.tickInRow = 1;
+    if (++musicState.rowPos > 63) {
+      musicState.rowPos = 0;
+      ++musicState.orderPos;
+      while (OrderAt(musicState.orderPos) == kOrderMarker) ++musicState.orderPos;
+      if (OrderAt(musicState.orderPos) == kOrderEnd) musicState.orderPos = 0;
     }
-    currentPattern = OrderAt(orderPos);
+    moduleState.currentPattern = OrderAt(musicState.orderPos);
   } else {
-    ++tickInRow;
+    ++musicState.tickInRow;
   }
-  if (tickInRow == 1) ProcessRow();
+  if (musicState.tickInRow == 1) ProcessRow();
 }
 
 void MusicTimerWork() {
-  if (!musicPlaying) return;
-  orderSnapshot = orderPos;
-  rowSnapshot = rowPos;
+  if (!musicState.musicPlaying) return;
+  musicState.orderSnapshot = musicState.orderPos;
+  musicState.rowSnapshot = musicState.rowPos;
   MusicTick();
-  if (musicFading && masterVolume > 0) --masterVolume;
+  if (musicState.musicFading && musicState.masterVolume > 0) --musicState.masterVolume;
 }
 
 void NoteOut(int channel, uint8_t instrument, uint8_t octave, uint8_t volume, double frequency,
@@ -546,7 +543,7 @@ void NoteOut(int channel, uint8_t instrument, uint8_t octave, uint8_t volume, do
     WriteOpl(uint8_t(0xB0 + channel), 0);
     WriteOpl(uint8_t(0x20 + mod), d[0]);
   }
-  const int v = (musicWorkVolume * ((masterVolume * volume) / 64)) / 100;
+  const int v = (musicState.musicWorkVolume * ((musicState.masterVolume * volume) / 64)) / 100;
   // In additive mode the modulator sounds too, so it follows the volume as well.
   if (d[10] & 1) {
     WriteTotalLevel(uint8_t(0x40 + mod), d[2], v);
@@ -573,15 +570,17 @@ void NoteOut(int channel, uint8_t instrument, uint8_t octave, uint8_t volume, do
 }
 
 void ProcessRow() {
-  std::memcpy(tickPlan, planTemplate, sizeof tickPlan);
+  std::memcpy(moduleState.tickPlan, moduleState.planTemplate, sizeof moduleState.tickPlan);
   bool jump = false;
   for (int c = 0; c < kChannels; ++c) {
-    uint8_t* cell = Cell(currentPattern, rowPos, c);
+    uint8_t* cell = Cell(moduleState.currentPattern, musicState.rowPos, c);
     // A fade turns every cell into a slow slide down, at most from the master volume; the
     // pattern keeps the change.
-    if (musicFading) {
-      const uint8_t defaultVolume = Instrument(currentState[c].instrument)[kDefaultVolumeAt];
-      if (masterVolume < cell[2] && masterVolume < defaultVolume) cell[2] = masterVolume;
+    if (musicState.musicFading) {
+      const uint8_t defaultVolume =
+          Instrument(moduleState.currentState[c].instrument)[kDefaultVolumeAt];
+      if (musicState.masterVolume < cell[2] && musicState.masterVolume < defaultVolume)
+        cell[2] = musicState.masterVolume;
       cell[3] = kVolumeSlide;
       cell[4] = 0x01;
     }
@@ -589,18 +588,18 @@ void ProcessRow() {
     uint8_t info = cell[4];
     int start = 1;
     if (info != 0) {
-      currentState[c].infoMemory = info;
+      moduleState.currentState[c].infoMemory = info;
     } else {
-      info = currentState[c].infoMemory;
+      info = moduleState.currentState[c].infoMemory;
     }
     const int x = info >> 4, y = info & 0x0F;
     switch (command) {
       case kSetSpeed:
-        speed = info;
+        musicState.speed = info;
         break;
       case kJumpToOrder:
         jump = true;
-        orderPos = int16_t(info - 1);
+        musicState.orderPos = int16_t(info - 1);
         break;
       case kBreakPattern:
         jump = true;
@@ -612,33 +611,33 @@ void ProcessRow() {
         break;
     }
 
-    ChannelState& first = tickPlan[1][c];
-    ChannelState& at = tickPlan[start][c];
-    first.instrument = cell[1] != 0 ? cell[1] : currentState[c].instrument;
+    ChannelState& first = moduleState.tickPlan[1][c];
+    ChannelState& at = moduleState.tickPlan[start][c];
+    first.instrument = cell[1] != 0 ? cell[1] : moduleState.currentState[c].instrument;
     if (IsRealNote(note)) {
       first.octave = note >> 4;
       at.frequency = kNoteFrequency[note & 0x0F];
       at.send = true;
       at.fullUpdate = true;
       at.volume = volume != kNoVolume ? volume : Instrument(first.instrument)[kDefaultVolumeAt];
-      vibratoDirection[c] = 1;
-      vibratoCentre[c] = at.frequency;
-      tremoloStep[c] = 1;
-      tremoloCentre[c] = at.volume;
+      moduleState.vibratoDirection[c] = 1;
+      moduleState.vibratoCentre[c] = at.frequency;
+      moduleState.tremoloStep[c] = 1;
+      moduleState.tremoloCentre[c] = at.volume;
     } else {
       // No note, and a note-off alike: the voice goes on sounding.
-      first.octave = currentState[c].octave;
-      const uint8_t last = currentState[c].lastCommand;
+      first.octave = moduleState.currentState[c].octave;
+      const uint8_t last = moduleState.currentState[c].lastCommand;
       const bool wasVibrato = last == kVibrato || last == kVibratoSlide;
       const bool isVibrato = command == kVibrato || command == kVibratoSlide;
       if (wasVibrato && !isVibrato) {
-        at.frequency = vibratoCentre[c];
+        at.frequency = moduleState.vibratoCentre[c];
         at.send = true;
       } else {
-        at.frequency = currentState[c].frequency;
+        at.frequency = moduleState.currentState[c].frequency;
       }
       if (volume == kNoVolume) {
-        at.volume = currentState[c].volume;
+        at.volume = moduleState.currentState[c].volume;
       } else {
         at.volume = volume;
         at.send = true;
@@ -646,17 +645,17 @@ void ProcessRow() {
     }
     const double u = info / (2.5 * at.frequency * Pow2(2 - first.octave));
     ApplyCommand(c, command, note, info, u);
-    currentState[c].instrument = first.instrument;
-    currentState[c].octave = first.octave;
-    currentState[c].lastCommand = command;
+    moduleState.currentState[c].instrument = first.instrument;
+    moduleState.currentState[c].octave = first.octave;
+    moduleState.currentState[c].lastCommand = command;
   }
-  if (jump) rowPos = 63;  // the next row is row 0 of the next order
+  if (jump) musicState.rowPos = 63;  // the next row is row 0 of the next order
 }
 
 void PlayMusicGroup(uint8_t group) {
-  if (musicEnabledSwitch && !*musicEnabledSwitch) return;
+  if (musicState.musicEnabledSwitch && !*musicState.musicEnabledSwitch) return;
   if (group < 1 || group > kMusicGroupCount) return;
-  MusicGroup& g = musicTable[group - 1];
+  MusicGroup& g = musicState.musicTable[group - 1];
   if (g.count == 0) return;
   const uint8_t count = std::min<uint8_t>(g.count, kMaxGroupPieces);
   if (g.next < 1 || g.next > count) g.next = 1;

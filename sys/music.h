@@ -22,35 +22,43 @@ struct MusicGroup {
   uint8_t next;   // number of the piece to start next, 1..count
   std::array<MusicPiece, kMaxGroupPieces> pieces;
 };
-// Group g (1..8) is musicTable[g - 1]; the settings page lists the pieces group by group.
-extern std::array<MusicGroup, kMusicGroupCount> musicTable;
+// Everything of the player that others see. [irq]: written by the timer interrupt's music work
+// (MusicTimerWork), which runs on the game's thread from inside the machine's waits; [irq
+// read]: read by it. The module in memory and the planned ticks are the unit's own.
+struct MusicState {
+  // Group g (1..8) is musicTable[g - 1]; the settings page lists the pieces group by group.
+  std::array<MusicGroup, kMusicGroupCount> musicTable{};
+  bool musicPlaying = false;  // [irq]
+  // [irq] Set by any screen to let the music die away; StopMusic cancels it.
+  bool musicFading = false;
+  // [irq] Ticks per row, and the tick of the row being played (1..speed).
+  uint8_t speed = 6;
+  uint8_t tickInRow = 1;
+  uint8_t rowPos = 0;             // [irq] 0..63
+  int16_t orderPos = 0;           // [irq] index into the order list
+  int16_t lastOrder = 0;          // index of the last order before the list's first marker or end
+  uint8_t masterVolume = 64;      // [irq] 0..64, from the module; lowered by a fade-out
+  uint8_t musicWorkVolume = 100;  // [irq read] percent, from musicVolume of the configuration
+  // [irq] Position shown on the settings page: copied from orderPos and rowPos before each
+  // tick.
+  int16_t orderSnapshot = 0;
+  uint8_t rowSnapshot = 0;
+  // Data-file position of the piece started last.
+  uint32_t musicPosition = 0;
+  // The configuration's musicEnabled, which PlayMusicGroup obeys: the game points it at its
+  // settings record when it loads them (the player sits below the settings). Null: enabled.
+  const uint8_t* musicEnabledSwitch = nullptr;
+  // [irq read] Status-port reads after an FM register index and after FM register data:
+  // start-up tunables, given their defaults by the timer unit's start-up.
+  uint16_t fmIndexDelay = 6;
+  uint16_t fmDataDelay = 36;
+  // [irq read] Sees every register write of the player (the register log and tests); null in
+  // the game.
+  void (*musicWriteTap)(uint8_t reg, uint8_t value) = nullptr;
+};
+extern MusicState musicState;
 // Puts the fixed groups and pieces into musicTable, every piece's rotation back at 1.
 void FillMusicTable();
-
-// --- player state, shared with the timer interrupt ---
-
-extern bool musicPlaying;
-// Set by any screen to let the music die away; StopMusic cancels it.
-extern bool musicFading;
-// Ticks per row, and the tick of the row being played (1..speed).
-extern uint8_t speed;
-extern uint8_t tickInRow;
-extern uint8_t rowPos;           // 0..63
-extern int16_t orderPos;         // index into the order list
-extern int16_t lastOrder;        // index of the last order before the list's first marker or end
-extern uint8_t masterVolume;     // 0..64, from the module; lowered by a fade-out
-extern uint8_t musicWorkVolume;  // percent, from musicVolume of the configuration
-// Position shown on the settings page: copied from orderPos and rowPos before each tick.
-extern int16_t orderSnapshot;
-extern uint8_t rowSnapshot;
-// Data-file position of the piece started last.
-extern uint32_t musicPosition;
-
-// The configuration's musicEnabled, which PlayMusicGroup obeys: the game points it at its
-// settings record when it loads them (the player sits below the settings). Null: enabled.
-extern const uint8_t* musicEnabledSwitch;
-// Sees every register write of the player (the register log and tests); null in the game.
-extern void (*musicWriteTap)(uint8_t reg, uint8_t value);
 
 // --- routines ---
 

@@ -7,14 +7,10 @@
 #include "base/data_file.h"
 #include "pc/machine.h"
 #include "sys/input.h"
+#include "sys/retrace.h"
 #include "sys/timer.h"
 
-uint8_t sampleDevice = kSampleNone;
-SoundSettings soundSettings;
-uint16_t samplePort = 0;
-bool samplePlaying = false;
-const uint8_t* samplePointer = nullptr;
-uint16_t sampleRemaining = 0;
+SoundState soundState;
 
 namespace {
 
@@ -25,8 +21,6 @@ constexpr uint16_t kDspReadStatus = 0x0E;
 constexpr uint8_t kDspReady = 0xAA;
 constexpr uint8_t kDspDirectOutput = 0x10;
 constexpr uint8_t kDspSpeakerOn = 0xD1;
-constexpr uint16_t kInputStatus = 0x3DA;
-constexpr uint8_t kRetraceBit = 0x08;
 // Status reads allowed inside the interrupt, where no time can pass: a ready DSP answers
 // at the first, a missing one never.
 constexpr int kInterruptSpins = 64;
@@ -35,19 +29,15 @@ uint64_t GracePeriodEnd() {
   return pc::TheMachine().Now() + uint64_t(pc::kPitHz) * kDspTimeoutMs / 1000;
 }
 
-// The end of the reset's grace period, and whether the card has been given up.
-uint64_t dspDeadline = 0;
-bool dspLost = false;
-
 // Waits (letting emulated time pass) until `port` has bit 7 equal to `set`, at most the grace
 // period. False when the DSP is (or was already) given up.
 bool WaitDspBit(uint16_t port, bool set) {
   pc::Machine& m = pc::TheMachine();
   const uint64_t deadline = GracePeriodEnd();
-  while (!dspLost) {
+  while (!soundState.dspLost) {
     if (((m.In(port) & 0x80) != 0) == set) return true;
     if (m.Now() >= deadline) {
-      dspLost = true;
+      soundState.dspLost = true;
       break;
     }
     m.Idle();
@@ -55,112 +45,118 @@ bool WaitDspBit(uint16_t port, bool set) {
   return false;
 }
 
-bool WaitRetraceBit(bool set) {
-  pc::Machine& m = pc::TheMachine();
-  while (((m.In(kInputStatus) & kRetraceBit) != 0) != set) {
-    if (m.Now() >= dspDeadline) return false;
-    m.Idle();
-  }
-  return true;
-}
-
 // Inside the interrupt: a bounded poll of the write status.
 bool DspWritable() {
   pc::Machine& m = pc::TheMachine();
   for (int i = 0; i < kInterruptSpins; ++i) {
-    if (!(m.In(samplePort + kDspWrite) & 0x80)) return true;
+    if (!(m.In(soundState.samplePort + kDspWrite) & 0x80)) return true;
   }
   return false;
+}
+
+// The interrupt's share: the next byte while a sample plays.
+void SampleOutput() {
+  if (soundState.samplePlaying) OutputSampleByte();
 }
 
 }  // namespace
 
 void ResetSoundUnit() {
-  samplePlaying = false;
-  sampleDevice = kSampleNone;
-  samplePointer = nullptr;
-  sampleRemaining = 0;
+  timerState.sampleOutput = SampleOutput;
+  soundState.samplePlaying = false;
+  soundState.sampleDevice = kSoundNone;
+  soundState.samplePointer = nullptr;
+  soundState.sampleRemaining = 0;
 }
 
 void WriteDsp(uint8_t value) {
-  if (!WaitDspBit(samplePort + kDspWrite, false)) return;
-  pc::TheMachine().Out(samplePort + kDspWrite, value);
+  if (!WaitDspBit(soundState.samplePort + kDspWrite, false)) return;
+  pc::TheMachine().Out(soundState.samplePort + kDspWrite, value);
 }
 
 uint8_t ReadDsp() {
-  if (!WaitDspBit(samplePort + kDspReadStatus, true)) return 0;
-  return pc::TheMachine().In(samplePort + kDspReadData);
+  if (!WaitDspBit(soundState.samplePort + kDspReadStatus, true)) return 0;
+  return pc::TheMachine().In(soundState.samplePort + kDspReadData);
 }
 
 void InitSoundDevice() {
-  if (sampleDevice != kSampleBlaster) return;
+  if (soundState.sampleDevice != kSoundBlaster) return;
   pc::Machine& m = pc::TheMachine();
-  dspDeadline = GracePeriodEnd();
-  dspLost = false;
-  m.Out(samplePort + kDspReset, 1);
+  soundState.dspDeadline = GracePeriodEnd();
+  soundState.dspLost = false;
+  m.Out(soundState.samplePort + kDspReset, 1);
   // The start of the next vertical retrace: far longer than the reset pulse needs.
-  const bool waited = WaitRetraceBit(false) && WaitRetraceBit(true);
-  m.Out(samplePort + kDspReset, 0);
-  if (!waited) dspLost = true;
+  const bool waited =
+      WaitRetraceBit(false, soundState.dspDeadline) && WaitRetraceBit(true, soundState.dspDeadline);
+  m.Out(soundState.samplePort + kDspReset, 0);
+  if (!waited) soundState.dspLost = true;
   // A missing card reads as FFh everywhere: "data waiting", but never the answer.
-  while (!dspLost && ReadDsp() != kDspReady) {
-    if (m.Now() >= dspDeadline) {
-      dspLost = true;
+  while (!soundState.dspLost && ReadDsp() != kDspReady) {
+    if (m.Now() >= soundState.dspDeadline) {
+      soundState.dspLost = true;
     } else {
       m.Idle();
     }
   }
-  if (!dspLost) WriteDsp(kDspSpeakerOn);
+  if (!soundState.dspLost) WriteDsp(kDspSpeakerOn);
   // A card that never answered is no card: the game goes on without digitised sound.
-  if (dspLost) sampleDevice = kSampleNone;
+  if (soundState.dspLost) soundState.sampleDevice = kSoundNone;
+}
+
+void EnterSampleMode(bool highQuality) { UseSampleRate(highQuality); }
+
+void LeaveSampleMode() {
+  soundState.samplePlaying = false;
+  UseTickRate();
 }
 
 void StartSample(const uint8_t* buffer, uint16_t length) {
-  if (!sampleMode) return;
-  samplePlaying = false;
+  if (!timerState.sampleMode) return;
+  soundState.samplePlaying = false;
   if (buffer == nullptr || length == 0) return;
-  samplePointer = buffer;
-  sampleRemaining = length;
-  samplePlaying = true;
+  soundState.samplePointer = buffer;
+  soundState.sampleRemaining = length;
+  soundState.samplePlaying = true;
 }
 
 void OutputSampleByte() {
   pc::Machine& m = pc::TheMachine();
-  const uint8_t value = *samplePointer;
-  if (sampleDevice == kSampleCovox) {
-    m.Out(samplePort, value);
-  } else if (sampleDevice == kSampleBlaster) {
+  const uint8_t value = *soundState.samplePointer;
+  if (soundState.sampleDevice == kSoundCovox) {
+    m.Out(soundState.samplePort, value);
+  } else if (soundState.sampleDevice == kSoundBlaster) {
     bool answered = DspWritable();
     if (answered) {
-      m.Out(samplePort + kDspWrite, kDspDirectOutput);
+      m.Out(soundState.samplePort + kDspWrite, kDspDirectOutput);
       answered = DspWritable();
-      if (answered) m.Out(samplePort + kDspWrite, value);
+      if (answered) m.Out(soundState.samplePort + kDspWrite, value);
     }
     // A card that stops answering in the middle of a sample: silence from now on rather
     // than an interrupt that never ends.
-    if (!answered) sampleDevice = kSampleNone;
+    if (!answered) soundState.sampleDevice = kSoundNone;
   }
   // An odd length at half rate ends the sample too, one byte short of the end.
-  if (sampleRemaining <= sampleStep) {
-    sampleRemaining = 0;
-    samplePlaying = false;
+  if (soundState.sampleRemaining <= timerState.sampleStep) {
+    soundState.sampleRemaining = 0;
+    soundState.samplePlaying = false;
     return;
   }
-  sampleRemaining = uint16_t(sampleRemaining - sampleStep);
-  samplePointer += sampleStep;
+  soundState.sampleRemaining = uint16_t(soundState.sampleRemaining - timerState.sampleStep);
+  soundState.samplePointer += timerState.sampleStep;
 }
 
 void PlayClosingSample() {
   std::vector<uint8_t> buffer(kClosingSampleLength);
   ReadDataFile(kClosingSamplePosition, buffer.data(), kClosingSampleLength);
   // The rest level scales with the rest: 64 at half volume.
-  for (uint8_t& b : buffer) b = uint8_t(std::min(soundSettings.effectsVolume * b / 100, 255));
+  for (uint8_t& b : buffer)
+    b = uint8_t(std::min(soundState.soundSettings.effectsVolume * b / 100, 255));
   // Whichever way the wait ends (a second window close ends the game from inside it), the
   // interrupt never reads the buffer once it is gone.
   struct StopOutput {
-    ~StopOutput() { samplePlaying = false; }
+    ~StopOutput() { soundState.samplePlaying = false; }
   } stop;
-  EnterSampleMode(soundSettings.qualityEffects);
+  EnterSampleMode(soundState.soundSettings.qualityEffects);
   StartSample(buffer.data(), kClosingSampleLength);
   // Two turns of the tick, longer than the sample; input ends the wait at once.
   PauseUntilInput(2);

@@ -4,15 +4,7 @@
 
 #include <cstdint>
 
-// Device codes of the configuration.
-inline constexpr uint8_t kSampleNone = 0, kSampleCovox = 1, kSampleBlaster = 2;
-// Working copies of the configured device (0 none, 1 Covox, 2 Sound Blaster) and its port.
-extern uint8_t sampleDevice;
-extern uint16_t samplePort;
-// Set last by StartSample and cleared first by whoever stops the output.
-extern bool samplePlaying;
-extern const uint8_t* samplePointer;
-extern uint16_t sampleRemaining;
+#include "base/sound_device.h"
 
 // The settings the sound is played by. The program copies them from the configuration
 // before it plays (a battle, the farewell), as the unit reads no configuration of its own.
@@ -21,7 +13,24 @@ struct SoundSettings {
   bool effectsEnabled = true;   // the effects bank mixes anything at all
   bool qualityEffects = false;  // the full sample rate rather than half
 };
-extern SoundSettings soundSettings;
+
+// Everything the unit keeps. [irq]: written by the unit's work on each timer interrupt
+// (OutputSampleByte), which runs on the game's thread from inside the machine's waits.
+struct SoundState {
+  // [irq] Working copy of the configured device (0 none, 1 Covox, 2 Sound Blaster): a card
+  // that stops answering in the middle of a sample becomes 0. And its port.
+  uint8_t sampleDevice = kSoundNone;
+  uint16_t samplePort = 0;
+  // [irq] Set last by StartSample and cleared first by whoever stops the output.
+  bool samplePlaying = false;
+  const uint8_t* samplePointer = nullptr;  // [irq]
+  uint16_t sampleRemaining = 0;            // [irq]
+  SoundSettings soundSettings;
+  // The end of the DSP reset's grace period, and whether the card has been given up.
+  uint64_t dspDeadline = 0;
+  bool dspLost = false;
+};
+extern SoundState soundState;
 
 // Longest wait for a DSP that does not answer, in emulated milliseconds: past it the card
 // is taken to be absent and the device becomes 0.
@@ -30,8 +39,13 @@ inline constexpr int kDspTimeoutMs = 100;
 inline constexpr uint32_t kClosingSamplePosition = 0x177340;
 inline constexpr uint16_t kClosingSampleLength = 32114;
 
-// The timer unit's start-up: no device, nothing playing.
+// The unit's start-up, after the timer's: no device, nothing playing, and the unit's work
+// on every interrupt registered with the timer.
 void ResetSoundUnit();
+// Sample mode: the timer at the sample rate, full when highQuality, half otherwise; and back
+// to tick mode, which ends any sample.
+void EnterSampleMode(bool highQuality);
+void LeaveSampleMode();
 // Resets a Sound Blaster and turns its speaker on; nothing for the other devices.
 void InitSoundDevice();
 // The DSP's command/data port and read port, each after waiting for its status bit.

@@ -6,19 +6,8 @@
 #include "base/fatal_exit.h"
 #include "sys/mouse.h"
 #include "sys/music.h"
-#include "sys/sound.h"
 
-int8_t tickCount = 0;
-uint16_t irqCount = 0;
-bool sampleMode = false;
-uint16_t tickDivisor = 100;
-uint16_t mouseDivisor = 200;
-uint16_t sampleDivisorBase = 115;
-uint16_t pitDivisor = 0;
-uint8_t sampleStep = 2;
-pc::InterruptHandler savedTickVector = nullptr;
-uint16_t fmIndexDelay = 6;
-uint16_t fmDataDelay = 36;
+TimerState timerState;
 
 namespace {
 
@@ -62,56 +51,55 @@ void InitTimerUnit() {
   m.Interrupt(0x10, regs);
   // Driver reset, ranges and the cursor image; leaves the cursor hidden at 0, 0.
   InitMouse();
-  irqCount = 0;
-  sampleMode = false;
-  ResetSoundUnit();
-  fmIndexDelay = 6;
-  fmDataDelay = 36;
-  sampleDivisorBase = 115;
-  tickCount = 0;
-  tickDivisor = 100;
-  mouseDivisor = 200;
-  sampleStep = 2;
+  timerState.irqCount = 0;
+  timerState.sampleMode = false;
+  musicState.fmIndexDelay = 6;
+  musicState.fmDataDelay = 36;
+  timerState.sampleDivisorBase = 115;
+  timerState.tickCount = 0;
+  timerState.tickDivisor = 100;
+  timerState.mouseDivisor = 200;
+  timerState.sampleStep = 2;
   InitMusicPlayer();
   ProgramChannel0(kTickDivisor);
-  savedTickVector = m.GetVector(kTickVector);
+  timerState.savedTickVector = m.GetVector(kTickVector);
   m.SetVector(kTickVector, TimerTick);
 }
 
 void TimerTick() {
-  if (samplePlaying) OutputSampleByte();
-  if (!sampleMode || irqCount % tickDivisor == 0) {
-    tickCount = int8_t((tickCount + 1) % 120);
+  if (timerState.sampleOutput) timerState.sampleOutput();
+  if (!timerState.sampleMode || timerState.irqCount % timerState.tickDivisor == 0) {
+    timerState.tickCount = int8_t((timerState.tickCount + 1) % 120);
     MusicTimerWork();
   }
   // The mouse at half the tick rate: about 25 times a second in either mode.
-  const bool pollMouse = sampleMode ? irqCount % mouseDivisor == 0 : irqCount % 2 == 0;
+  const bool pollMouse = timerState.sampleMode ? timerState.irqCount % timerState.mouseDivisor == 0
+                                               : timerState.irqCount % 2 == 0;
   if (pollMouse) PollMouse();
-  irqCount = uint16_t((irqCount + 1) % 10000);
+  timerState.irqCount = uint16_t((timerState.irqCount + 1) % 10000);
 }
 
-void EnterSampleMode(bool highQuality) {
+void UseSampleRate(bool highQuality) {
   if (highQuality) {
-    tickDivisor = 200;
-    mouseDivisor = 400;
-    pitDivisor = sampleDivisorBase;
-    sampleStep = 1;
+    timerState.tickDivisor = 200;
+    timerState.mouseDivisor = 400;
+    timerState.pitDivisor = timerState.sampleDivisorBase;
+    timerState.sampleStep = 1;
   } else {
-    tickDivisor = 100;
-    mouseDivisor = 200;
-    pitDivisor = uint16_t(2 * sampleDivisorBase);
-    sampleStep = 2;
+    timerState.tickDivisor = 100;
+    timerState.mouseDivisor = 200;
+    timerState.pitDivisor = uint16_t(2 * timerState.sampleDivisorBase);
+    timerState.sampleStep = 2;
   }
-  ProgramChannel0(pitDivisor);
-  sampleMode = true;
-  irqCount = 0;
+  ProgramChannel0(timerState.pitDivisor);
+  timerState.sampleMode = true;
+  timerState.irqCount = 0;
 }
 
-void LeaveSampleMode() {
-  sampleMode = false;
-  samplePlaying = false;
+void UseTickRate() {
+  timerState.sampleMode = false;
   ProgramChannel0(kTickDivisor);
-  irqCount = 0;
+  timerState.irqCount = 0;
 }
 
 ClockReading ReadClock(uint8_t (*readRegister)(uint8_t index)) {
@@ -134,7 +122,7 @@ ClockReading ReadClock(uint8_t (*readRegister)(uint8_t index)) {
 void RestoreTimer() {
   pc::Machine& m = pc::TheMachine();
   ProgramChannel0(0);  // 65 536: the BIOS's 18.2 Hz
-  m.SetVector(kTickVector, savedTickVector);
+  m.SetVector(kTickVector, timerState.savedTickVector);
 
   const ClockReading c = ReadClock(ReadCmos);
   // The clock keeps two digits of the year; 80..99 are taken as 19xx, the rest as 20xx.

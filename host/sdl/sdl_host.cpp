@@ -17,7 +17,7 @@
 #include "host/common/session.h"
 #include "host/sdl/frame_window.h"
 #include "host/sdl/keymap.h"
-#include "pc/vga.h"
+#include "pc/retrace_timing.h"
 
 namespace host {
 namespace {
@@ -120,6 +120,7 @@ SdlHost::~SdlHost() {
     QuietStderr quiet;
     SDL_CloseAudioDevice(audioDevice_);
   }
+  if (picture_) SDL_DestroyTexture(picture_);
   if (scaled_) SDL_DestroyTexture(scaled_);
   if (source_) SDL_DestroyTexture(source_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -356,7 +357,10 @@ void SdlHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
       if (scaled_) SDL_DestroyTexture(scaled_);
       scaled_ = nullptr;
       scaledW_ = scaledH_ = 0;
-      scaledFresh_ = sourceFresh_ = false;
+      if (picture_) SDL_DestroyTexture(picture_);
+      picture_ = nullptr;
+      pictureW_ = pictureH_ = 0;
+      scaledFresh_ = sourceFresh_ = pictureFresh_ = false;
       reupload_ = redraw_ = true;
       break;
     case SDL_QUIT:
@@ -492,7 +496,23 @@ void SdlHost::MaybePresent(pc::Machine& m) {
   Present(m, changed, screenshot);
 }
 
+namespace {
+
+// The 256 DAC entries as 0xFFRRGGBB pixels.
+void DacColours(const uint8_t* dac, uint32_t (&colour)[256]) {
+  for (int i = 0; i < 256; ++i) {
+    colour[i] = 0xFF000000u | uint32_t(Dac6To8(dac[3 * i])) << 16 |
+                uint32_t(Dac6To8(dac[3 * i + 1])) << 8 | Dac6To8(dac[3 * i + 2]);
+  }
+}
+
+}  // namespace
+
 void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
+  if (softwareRenderer_ && m.VideoMode() != 3) {
+    PresentSoftware(m, upload, screenshot);
+    return;
+  }
   if (upload) {
     // The renderer's own pixel format, so that its copies need no conversion.
     const bool text = m.VideoMode() == 3;
@@ -529,11 +549,7 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
       }
     } else {
       uint32_t colour[256];
-      const uint8_t* dac = m.Dac();
-      for (int i = 0; i < 256; ++i) {
-        colour[i] = 0xFF000000u | uint32_t(Dac6To8(dac[3 * i])) << 16 |
-                    uint32_t(Dac6To8(dac[3 * i + 1])) << 8 | Dac6To8(dac[3 * i + 2]);
-      }
+      DacColours(m.Dac(), colour);
       const uint8_t* vram = m.VideoMemory();
       for (int y = band.y; y < band.y + band.h; ++y) {
         auto* row =
@@ -589,6 +605,12 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
     SDL_RenderClear(renderer_);
   }
   SDL_RenderCopy(renderer_, shown, nullptr, &dest);
+  Finish(m, screenshot);
+}
+
+void SdlHost::Finish(pc::Machine& m, bool screenshot) {
+  int ow = 1, oh = 1;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   if (screenshot) {
     std::vector<uint8_t> pixels(size_t(ow) * oh * 3);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, pixels.data(), ow * 3) !=
@@ -606,6 +628,133 @@ void SdlHost::Present(pc::Machine& m, bool upload, bool screenshot) {
   SDL_RenderPresent(renderer_);
   redraw_ = false;
   ++framesPresented_;
+}
+
+namespace {
+
+// a + (b - a) * w / 256 on each colour of two 0xFFRRGGBB pixels.
+inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t w) {
+  const uint32_t rb = ((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8;
+  const uint32_t g = ((a & 0x00FF00u) * (256 - w) + (b & 0x00FF00u) * w) >> 8;
+  return 0xFF000000u | (rb & 0xFF00FFu) | (g & 0x00FF00u);
+}
+
+// Where the picture's n pixels along one side take their colour from the screen's `size`:
+// each screen pixel k times over (k the first whole multiple at least the picture's size),
+// then smoothed down to n, as the renderers' own path shows it.
+void SmoothedSide(int n, int size, int k, std::vector<int16_t>& from, std::vector<int16_t>& to,
+                  std::vector<uint16_t>& weight) {
+  from.resize(size_t(n));
+  to.resize(size_t(n));
+  weight.resize(size_t(n));
+  const int scaled = size * k;
+  for (int i = 0; i < n; ++i) {
+    // The centre of picture pixel i on the scaled side, in 1/256 of a scaled pixel.
+    const int64_t at = std::max<int64_t>(0, ((2 * int64_t(i) + 1) * scaled * 256 / n - 256) / 2);
+    const int first = static_cast<int>(std::min<int64_t>(at >> 8, scaled - 1));
+    const int second = std::min(first + 1, scaled - 1);
+    from[size_t(i)] = static_cast<int16_t>(first / k);
+    to[size_t(i)] = static_cast<int16_t>(second / k);
+    weight[size_t(i)] = from[size_t(i)] == to[size_t(i)] ? 0 : static_cast<uint16_t>(at & 255);
+  }
+}
+
+}  // namespace
+
+void SdlHost::ScalePicture(int w, int h) {
+  const int kx =
+      std::clamp((w + kVgaWidth - 1) / kVgaWidth, 1, std::max(1, maxTexture_ / kVgaWidth));
+  const int ky =
+      std::clamp((h + kVgaHeight - 1) / kVgaHeight, 1, std::max(1, maxTexture_ / kVgaHeight));
+  SmoothedSide(w, kVgaWidth, kx, columnFrom_, columnTo_, columnWeight_);
+  SmoothedSide(h, kVgaHeight, ky, rowFrom_, rowTo_, rowWeight_);
+  firstReader_.assign(kVgaHeight, h);
+  lastReader_.assign(kVgaHeight, -1);
+  for (int y = 0; y < h; ++y) {
+    for (int row : {rowFrom_[size_t(y)], rowTo_[size_t(y)]}) {
+      firstReader_[size_t(row)] = std::min(firstReader_[size_t(row)], y);
+      lastReader_[size_t(row)] = std::max(lastReader_[size_t(row)], y);
+    }
+  }
+  blended_.resize(kVgaWidth);
+}
+
+// The software renderer scales nothing well: here the window's picture is made straight from
+// the screen, and only the picture rows that read a changed screen row are made again and
+// copied to the window.
+void SdlHost::PresentSoftware(pc::Machine& m, bool upload, bool screenshot) {
+  int ow = 1, oh = 1;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  const SDL_Rect dest = FitAspect(ow, oh);
+  if (!picture_ || pictureW_ != dest.w || pictureH_ != dest.h) {
+    if (picture_) SDL_DestroyTexture(picture_);
+    picture_ =
+        SDL_CreateTexture(renderer_, pictureFormat_, SDL_TEXTUREACCESS_STREAMING, dest.w, dest.h);
+    pictureFresh_ = false;
+    if (!picture_) return;
+    SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
+    pictureW_ = dest.w;
+    pictureH_ = dest.h;
+    ScalePicture(dest.w, dest.h);
+  }
+  int top = 0, bottom = dest.h - 1;
+  const bool make = upload || !pictureFresh_;
+  if (pictureFresh_ && upload) {
+    top = firstReader_[size_t(bandTop_)];
+    bottom = lastReader_[size_t(bandBottom_)];
+  }
+  if (make && top <= bottom) {
+    const SDL_Rect rows{0, top, dest.w, bottom - top + 1};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(picture_, &rows, &pixels, &pitch) != 0) return;
+    uint32_t colour[256];
+    DacColours(m.Dac(), colour);
+    const uint8_t* vram = m.VideoMemory();
+    const uint32_t* previous = nullptr;
+    for (int y = top; y <= bottom; ++y) {
+      auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + (y - top) * pitch);
+      const size_t r = size_t(y);
+      // A picture row smoothed from the same rows as the one above is the same row.
+      if (previous && rowFrom_[r] == rowFrom_[r - 1] && rowTo_[r] == rowTo_[r - 1] &&
+          rowWeight_[r] == rowWeight_[r - 1]) {
+        std::memcpy(out, previous, size_t(dest.w) * 4);
+        previous = out;
+        continue;
+      }
+      const uint8_t* a = vram + rowFrom_[r] * kVgaWidth;
+      const uint8_t* b = vram + rowTo_[r] * kVgaWidth;
+      const uint32_t w = rowWeight_[r];
+      for (int x = 0; x < kVgaWidth; ++x) {
+        blended_[size_t(x)] = w == 0 ? colour[a[x]] : Blend(colour[a[x]], colour[b[x]], w);
+      }
+      for (int x = 0; x < dest.w; ++x) {
+        const size_t c = size_t(x);
+        const uint32_t left = blended_[size_t(columnFrom_[c])];
+        out[x] = columnWeight_[c] == 0
+                     ? left
+                     : Blend(left, blended_[size_t(columnTo_[c])], columnWeight_[c]);
+      }
+      previous = out;
+    }
+    SDL_UnlockTexture(picture_);
+    pictureFresh_ = true;
+    reupload_ = false;
+  }
+  // The window keeps what it showed: a picture that fills it needs only its new rows copied.
+  const bool fills = dest.w == ow && dest.h == oh;
+  if (redraw_ || !fills || !make || top > bottom || (top == 0 && bottom == dest.h - 1)) {
+    if (!fills) {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+    }
+    SDL_RenderCopy(renderer_, picture_, nullptr, &dest);
+  } else {
+    const SDL_Rect from{0, top, dest.w, bottom - top + 1};
+    const SDL_Rect to{dest.x, dest.y + top, dest.w, from.h};
+    SDL_RenderCopy(renderer_, picture_, &from, &to);
+  }
+  Finish(m, screenshot);
 }
 
 int RunSdl(const SdlRun& run, const std::function<void()>& game, std::ostream& out,

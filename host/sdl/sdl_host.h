@@ -62,6 +62,9 @@ class SdlHost : public pc::Host {
   void Present(pc::Machine& m, bool upload, bool screenshot);
   void QueueAudio(const int16_t* frames, size_t count);
   SDL_Rect WindowDest() const;
+  void PresentSoftware(pc::Machine& m, bool upload, bool screenshot);
+  void ScalePicture(int w, int h);
+  void Finish(pc::Machine& m, bool screenshot);
 
   SdlOptions options_;
   std::ostream& err_;
@@ -71,6 +74,16 @@ class SdlHost : public pc::Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* source_ = nullptr;  // the screen at its own size
   SDL_Texture* scaled_ = nullptr;  // integer-scaled copy, smoothed onto the window
+  // With the software renderer: the window's picture, scaled here from the screen.
+  SDL_Texture* picture_ = nullptr;
+  int pictureW_ = 0, pictureH_ = 0;
+  bool pictureFresh_ = false;
+  // For each picture row and column, the two screen rows or columns it is smoothed from and
+  // the second one's weight (0..256); for each screen row, the picture rows that read it.
+  std::vector<int16_t> rowFrom_, rowTo_, columnFrom_, columnTo_;
+  std::vector<uint16_t> rowWeight_, columnWeight_;
+  std::vector<int> firstReader_, lastReader_;
+  std::vector<uint32_t> blended_;
   int sourceW_ = 0, sourceH_ = 0, scaledW_ = 0, scaledH_ = 0;
   bool targets_ = false;
   bool softwareRenderer_ = false;

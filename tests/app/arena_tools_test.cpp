@@ -21,6 +21,7 @@
 #include "app/field_maker.h"
 #include "app/replay_command.h"
 #include "app/test_command.h"
+#include "app/tool_folders.h"
 #include "app/tournament_command.h"
 #include "app/tournament_jobs.h"
 #include "app/versus_command.h"
@@ -996,3 +997,15 @@ TEST_F(ArenaTools, CompileAllErrorsListsEachWithACaret) {
 }
 
 }  // namespace
+
+TEST_F(ArenaTools, TheDataFileIsFoundHereInAnyCaseThenInTheReadOnlyFolders) {
+  const std::vector<std::string> saved = ToolDataFolders();
+  fs::create_directories("installed");
+  ToolDataFolders() = {"missing", "installed"};
+  EXPECT_EQ(FindToolDataFile(), "");
+  Put("installed/korvanta.dat", "x");
+  EXPECT_EQ(FindToolDataFile(), "installed/korvanta.dat");
+  Put("Korvanta.Dat", "x");
+  EXPECT_EQ(FindToolDataFile(), "Korvanta.Dat");
+  ToolDataFolders() = saved;
+}

@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "app/trace_json.h"
 #include "lang/compiler.h"
 
 namespace {
@@ -41,7 +42,8 @@ TEST(DuelStory, AgreesWithTheTrace) {
     o.seed = 11;
     o.maxTurns = 300;
     std::vector<nlohmann::json> lines;
-    const TraceSink sink = [&](std::string_view l) { lines.push_back(nlohmann::json::parse(l)); };
+    const TraceSink sink =
+        JsonTrace([&](std::string_view l) { lines.push_back(nlohmann::json::parse(l)); });
     const ArenaSeries series = RunArenaSeries(field, *a, *b, o, &sink);
     const std::vector<DuelStory> stories = RunDuelStories(field, *a, *b, o);
     ASSERT_EQ(stories.size(), 8u);

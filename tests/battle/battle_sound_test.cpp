@@ -73,7 +73,7 @@ void RecordingMix(BattleState& s, uint8_t e, int16_t p) {
 }
 void RecordingStart(BattleState& s) {
   screenStart(s);
-  sampleModeAtEveryStart = sampleModeAtEveryStart && sampleMode;
+  sampleModeAtEveryStart = sampleModeAtEveryStart && timerState.sampleMode;
   played.push_back({pc::TheMachine().Now(), effectMix, mixedSinceStart});
 }
 
@@ -103,10 +103,10 @@ TEST_F(BattleWavTest, EachTurnsEffectsSoundWhereItsEventsAreAndNothingElse) {
     bool full;
   };
   const Case cases[] = {
-      {"Covox, half rate", kSampleCovox, 0x378, false},
-      {"Covox, full rate", kSampleCovox, 0x378, true},
-      {"Sound Blaster, half rate", kSampleBlaster, 0x220, false},
-      {"Sound Blaster, full rate", kSampleBlaster, 0x220, true},
+      {"Covox, half rate", kSoundCovox, 0x378, false},
+      {"Covox, full rate", kSoundCovox, 0x378, true},
+      {"Sound Blaster, half rate", kSoundBlaster, 0x220, false},
+      {"Sound Blaster, full rate", kSoundBlaster, 0x220, true},
   };
   static const std::vector<uint8_t> data = SoundBattleDataFile();
   for (const Case& c : cases) {
@@ -126,11 +126,11 @@ TEST_F(BattleWavTest, EachTurnsEffectsSoundWhereItsEventsAreAndNothingElse) {
     config.effectsVolume = 100;
     config.musicEnabled = 0;
     TakeSoundSettings();
-    sampleDevice = c.device;
-    samplePort = c.port;
+    soundState.sampleDevice = c.device;
+    soundState.samplePort = c.port;
     InitSoundDevice();
     InitEffectsUnit();
-    ASSERT_EQ(sampleDevice, c.device);
+    ASSERT_EQ(soundState.sampleDevice, c.device);
 
     host::WavWriter wav;
     const auto wavPath = dir_ / "battle.wav";
@@ -150,12 +150,12 @@ TEST_F(BattleWavTest, EachTurnsEffectsSoundWhereItsEventsAreAndNothingElse) {
     battle.hooks.startSample = RecordingStart;
     const int16_t args[7] = {5, 2, 5, 1, 7, 5, 3};
     EnterSampleMode(c.full);
-    const uint16_t period = pitDivisor;
+    const uint16_t period = timerState.pitDivisor;
     Capped([&] {
       battle.Start(args);
       RunDuel(*battle.state);
     });
-    EXPECT_FALSE(sampleMode) << "left after the last duel";
+    EXPECT_FALSE(timerState.sampleMode) << "left after the last duel";
     EXPECT_TRUE(sampleModeAtEveryStart);
     M().SetAudioSink(nullptr);
     ASSERT_TRUE(wav.Close());
@@ -185,7 +185,8 @@ TEST_F(BattleWavTest, EachTurnsEffectsSoundWhereItsEventsAreAndNothingElse) {
     EXPECT_TRUE(loud(played[2], 0, 400) && quiet(played[2], 400, kEffectMixSize));
     EXPECT_TRUE(loud(played[4], 0, 400) && quiet(played[4], 400, kEffectMixSize));
     // The explosion comes with frame 6 of the turn: after its seventh tick.
-    const double ticks = double(played[4].at - played[3].at) / (tickDivisor * pitDivisor);
+    const double ticks =
+        double(played[4].at - played[3].at) / (timerState.tickDivisor * timerState.pitDivisor);
     EXPECT_GT(ticks, 6);
     EXPECT_LE(ticks, 7);
 

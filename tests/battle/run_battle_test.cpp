@@ -80,9 +80,11 @@ TEST_F(RunBattleTest, BattleMusicPlaysThroughTheSeriesAndStopsAfterItsLastDuel) 
   UseNames("TANKA", "TANKB");
   config.duelCount = 2;
   FillMusicTable();
-  const MusicGroup& battle = musicTable[6];
+  const MusicGroup& battle = musicState.musicTable[6];
   std::vector<uint32_t> playing;
-  auto sample = [&](pc::Machine&) { playing.push_back(musicPlaying ? musicPosition : 0); };
+  auto sample = [&](pc::Machine&) {
+    playing.push_back(musicState.musicPlaying ? musicState.musicPosition : 0);
+  };
   host_.At(3.0, sample);
   KeyAt(4.0, kEnterChar, kEnterScan);
   host_.At(7.0, sample);
@@ -90,8 +92,8 @@ TEST_F(RunBattleTest, BattleMusicPlaysThroughTheSeriesAndStopsAfterItsLastDuel) 
   Battle(kOpen);
   // One piece of the battle group for the whole series, the next piece for the next battle.
   EXPECT_EQ(playing, (std::vector<uint32_t>{battle.pieces[0].position, battle.pieces[0].position}));
-  EXPECT_FALSE(musicPlaying);
-  EXPECT_FALSE(musicFading);
+  EXPECT_FALSE(musicState.musicPlaying);
+  EXPECT_FALSE(musicState.musicFading);
   EXPECT_EQ(battle.next, 2);
 }
 

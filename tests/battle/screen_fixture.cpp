@@ -13,6 +13,7 @@
 #include "lang/code_file.h"
 #include "rules/setup.h"
 #include "settings/config.h"
+#include "sys/sound.h"
 #include "sys/timer.h"
 #include "tests/rules/duel_fixture.h"
 #include "tests/screen/machine_fixture.h"
@@ -87,6 +88,7 @@ void BattleScreenTest::SetUp() {
   config = DefaultConfig();
   config.battleIntro = 0;
   InitTimerUnit();
+  ResetSoundUnit();
 }
 
 void BattleScreenTest::TearDown() {
@@ -102,6 +104,7 @@ bool BattleScreenTest::UseRealData() {
   fs::copy_file(real, dir_ / "korvanta.dat", fs::copy_options::overwrite_existing, ec);
   if (ec) return false;
   InitTimerUnit();  // the real cursor image
+  ResetSoundUnit();
   return true;
 }
 

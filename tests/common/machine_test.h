@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "sys/sound.h"
 #include "sys/timer.h"
 #include "tests/common/known_data_file.h"
 #include "tests/common/scripted_host.h"
@@ -85,7 +86,10 @@ class MachineTest : public ::testing::Test {
     host_ = TestHost{};
     machine_->SetHost(&host_);
     BeforeStart();
-    if (writeData) InitTimerUnit();
+    if (writeData) {
+      InitTimerUnit();
+      ResetSoundUnit();
+    }
   }
 
   void TearDown() override {

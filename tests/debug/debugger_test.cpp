@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/trace_json.h"
 #include "battle/display.h"
 #include "debug/breakpoints.h"
 #include "debug/debug_view.h"
@@ -45,7 +46,7 @@ DebugDuel MakeDuel(const DuelSetup& s) {
 // The arena's trace of the same duel, one parsed record a turn (index = turn).
 std::vector<std::string> TraceLines(const DebugDuel& d) {
   std::vector<std::string> lines;
-  const TraceSink sink = [&lines](std::string_view line) { lines.emplace_back(line); };
+  const TraceSink sink = JsonTrace([&lines](std::string_view line) { lines.emplace_back(line); });
   RunArenaSeries(d.field, d.a, d.b, d.options, &sink);
   lines.pop_back();  // the duel's end record
   return lines;
@@ -122,9 +123,9 @@ TEST(DebuggerTimeline, LongDuelsKeepEveryTurn) {
     DebugDuel part = duel;
     part.options.maxTurns = turn;
     std::string last;
-    const TraceSink sink = [&](std::string_view line) {
+    const TraceSink sink = JsonTrace([&](std::string_view line) {
       if (line.find("\"end\"") == std::string_view::npos) last = line;
-    };
+    });
     RunArenaSeries(part.field, part.a, part.b, part.options, &sink);
     d.SeekTurn(turn);
     EXPECT_EQ(Record(d), last) << turn;

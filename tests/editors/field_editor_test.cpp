@@ -236,7 +236,7 @@ class FieldEditorTest : public testing_screen::MachineTest {
 
   // The screen without the mouse cursor on it, against a composed picture.
   void ExpectScreen(const Picture& want, const char* what) {
-    const bool shown = cursorShown;
+    const bool shown = mouseState.cursorShown;
     if (shown) HideCursor();
     int wrong = 0, first = -1;
     for (int i = 0; i < 64000; ++i) {
@@ -260,7 +260,7 @@ class FieldEditorTest : public testing_screen::MachineTest {
     if (holding_) {
       m.SetButtons(0);
       holding_ = false;
-    } else if (!keyWaiting && !mouseButtons && !steps_.empty()) {
+    } else if (!keyWaiting && !mouseState.mouseButtons && !steps_.empty()) {
       Step s = std::move(steps_.front());
       steps_.pop_front();
       if (s.check) {
@@ -800,10 +800,10 @@ TEST_F(ScenarioChooserTest, ChoosesAScenarioOrANewOne) {
       EXPECT_FALSE(std::all_of(M().Dac(), M().Dac() + 768, [](uint8_t v) { return v == 0; }));
     }));
     Add(c.steps);
-    musicFading = false;
+    musicState.musicFading = false;
     EXPECT_EQ(Choose(c.allowNew), c.chosen);
     // Asked to, a choice lets the music fade out with the screen; Esc keeps it playing.
-    EXPECT_EQ(musicFading, !c.chosen.empty());
+    EXPECT_EQ(musicState.musicFading, !c.chosen.empty());
   }
 }
 

@@ -615,7 +615,7 @@ TEST_F(ProgramEditor, ScreenLayout) {
   SetName(config.editorProgram, "SHOW");
   Keys({X(kDown), X(kRight)});
   Then([this](pc::Machine&) {
-    EXPECT_TRUE(cursorShown);  // the pointer is shown while the editor waits
+    EXPECT_TRUE(mouseState.cursorShown);  // the pointer is shown while the editor waits
     HideCursor();
     EXPECT_EQ(CellText(0, 0, 32), "\xB2" + std::string(30, '\xB3') + "\xB7");
     for (int row = 1; row <= 17; ++row) {

@@ -356,32 +356,43 @@ TEST(SdlWindow, ShowsTheCreditsAsTheHeadlessHostDoes) {
   headless.options.maxSeconds = 120;
   ASSERT_EQ(RunHeadless(headless, game, out, err), 0) << err.str();
 
-  SdlRun window;
-  window.settings = settingsIn("window");
-  window.options.scale = 2;
-  window.options.mute = true;
-  window.options.screenshotAt = kAt;
-  window.options.screenshotPath = (dir / "window.png").string();
-  window.options.closeAfterScreenshot = true;
-  ASSERT_EQ(RunSdl(window, game, out, err), 0) << err.str();
-
-  testing::Picture reference, shot;
+  testing::Picture reference;
   ASSERT_TRUE(testing::ReadPng(dir / "reference.png", reference));
-  ASSERT_TRUE(testing::ReadPng(dir / "window.png", shot));
   ASSERT_EQ(reference.width, 320);
-  // Each screen pixel, sampled at its centre in the smoothed 4:3 window picture. The two
-  // pictures may be a frame apart, and smoothing blurs the edges, so most, not all, agree.
-  int same = 0;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      const uint8_t* a = reference.At(x, y);
-      const uint8_t* b = shot.At((2 * x + 1) * shot.width / 640, (2 * y + 1) * shot.height / 400);
-      bool close = true;
-      for (int c = 0; c < 3; ++c) close = close && std::abs(a[c] - b[c]) <= 40;
-      same += close;
+  // The renderer the machine offers, and the software one, whose picture the host scales itself.
+  for (const char* driver : {"", "software"}) {
+    SCOPED_TRACE(std::string("render driver ") + driver);
+    if (*driver) {
+      setenv("SDL_RENDER_DRIVER", driver, 1);
+    } else {
+      unsetenv("SDL_RENDER_DRIVER");
     }
+    SdlRun window;
+    window.settings = settingsIn(std::string("window") + driver);
+    window.options.scale = 2;
+    window.options.mute = true;
+    window.options.screenshotAt = kAt;
+    window.options.screenshotPath = (dir / "window.png").string();
+    window.options.closeAfterScreenshot = true;
+    ASSERT_EQ(RunSdl(window, game, out, err), 0) << err.str();
+
+    testing::Picture shot;
+    ASSERT_TRUE(testing::ReadPng(dir / "window.png", shot));
+    // Each screen pixel, sampled at its centre in the smoothed 4:3 window picture. The two
+    // pictures may be a frame apart, and smoothing blurs the edges, so most, not all, agree.
+    int same = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const uint8_t* a = reference.At(x, y);
+        const uint8_t* b = shot.At((2 * x + 1) * shot.width / 640, (2 * y + 1) * shot.height / 400);
+        bool close = true;
+        for (int c = 0; c < 3; ++c) close = close && std::abs(a[c] - b[c]) <= 40;
+        same += close;
+      }
+    }
+    EXPECT_GT(same, 320 * 200 * 85 / 100) << "window and headless pictures differ";
   }
-  EXPECT_GT(same, 320 * 200 * 85 / 100) << "window and headless pictures differ";
+  unsetenv("SDL_RENDER_DRIVER");
 }
 
 }  // namespace

@@ -410,7 +410,7 @@ def check_long_duel(checks, browser, korvanta, demo, work):
     """A duel of 10 000 turns: its page loads, plays and ends where the trace ends."""
     page = os.path.join(work, "long.html")
     trace_file = os.path.join(work, "long.jsonl")
-    run([korvanta, "duel", "BUDOWNIK", "KACZKA", "--max-turns", "10000", "--html", page,
+    run([korvanta, "duel", "03RADAR", "01KACZKA", "--max-turns", "10000", "--html", page,
          "--trace", trace_file], demo)
     trace = read_trace(trace_file)
     last = max(t for (_, t) in trace)
@@ -439,7 +439,7 @@ def check_long_duel(checks, browser, korvanta, demo, work):
 
 def check_tournament_page(checks, browser, korvanta, demo, work):
     page = os.path.join(work, "tournament.html")
-    names = ["MISTRZ", "PATROL", "DEMOFOE", "LABIRYNT"]
+    names = ["12MISTRZ", "06WILK", "DEMOFOE", "05ZAULEK"]
     results = json.loads(run([korvanta, "tournament", *names, "--duels", "4", "--ratings",
                               "--json", "--jobs", "2", "--html", page], demo))
     browser.open("file://" + page)

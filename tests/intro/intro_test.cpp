@@ -44,15 +44,15 @@ class IntroTest : public testing_screen::MachineTest {
       testing_common::S3mModule module = testing_common::SmallTune();
       const std::vector<uint8_t> bytes = module.Build();
       std::copy(bytes.begin(), bytes.end(),
-                data.begin() + musicTable[size_t(group - 1)].pieces[0].position);
+                data.begin() + musicState.musicTable[size_t(group - 1)].pieces[0].position);
     }
     testing_screen::WriteFile(dir_ / "korvanta.dat", data);
     host_.capSeconds = 1000;
     // As the game does when it loads the settings.
-    musicEnabledSwitch = &config.musicEnabled;
+    musicState.musicEnabledSwitch = &config.musicEnabled;
   }
   void TearDown() override {
-    musicEnabledSwitch = nullptr;
+    musicState.musicEnabledSwitch = nullptr;
     MachineTest::TearDown();
   }
   void At(double seconds, std::function<void(pc::Machine&)> action) {
@@ -95,7 +95,7 @@ TEST_F(IntroTest, CreditsRunTheirCourseThroughTheWindowWhileThePictureComesUp) {
   // The last slots are empty: at the end the window holds only the picture.
   EXPECT_EQ(GlyphPixels(0, 199), 0);
   EXPECT_EQ(std::count(M().Dac(), M().Dac() + 768, 0), 768);
-  EXPECT_FALSE(musicPlaying);
+  EXPECT_FALSE(musicState.musicPlaying);
 }
 
 TEST_F(IntroTest, EndingsAndTheirResults) {
@@ -124,7 +124,7 @@ TEST_F(IntroTest, EndingsAndTheirResults) {
     EXPECT_GT(Now() - start, 20.5);
     EXPECT_LT(Now() - start, 20 + 0.1 + kFadeSeconds + 0.6);
     EXPECT_EQ(KeysWaiting(), 0);
-    EXPECT_FALSE(musicPlaying);
+    EXPECT_FALSE(musicState.musicPlaying);
   }
 }
 
@@ -156,7 +156,7 @@ TEST_F(IntroTest, MusicOffTheCreditsRunSilentlyWithTheSameTiming) {
     config.musicEnabled = uint8_t(enabled);
     StopMusic();
     const double start = Now();
-    At(30, [&, enabled](pc::Machine&) { playing[enabled] = musicPlaying; });
+    At(30, [&, enabled](pc::Machine&) { playing[enabled] = musicState.musicPlaying; });
     EXPECT_TRUE(RunCredits());
     seconds[enabled] = Now() - start;
   }
@@ -175,8 +175,8 @@ TEST_F(IntroTest, StoryShowsTwoTimedPagesWithItsTune) {
   At(10, [&](pc::Machine&) {
     page1 = Pixel(40, 24);
     page1Line2 = Pixel(20, 40);
-    playing = musicPlaying;
-    piece = musicPosition;
+    playing = musicState.musicPlaying;
+    piece = musicState.musicPosition;
   });
   At(kPageSeconds + 10, [&](pc::Machine&) {
     page2Line1 = Pixel(40, 24);
@@ -189,8 +189,8 @@ TEST_F(IntroTest, StoryShowsTwoTimedPagesWithItsTune) {
   EXPECT_EQ(page2Line1, testing_screen::SlotColour(14));
   EXPECT_EQ(page2Line2, 'D');
   EXPECT_TRUE(playing);
-  EXPECT_EQ(piece, musicTable[1].pieces[0].position);
-  EXPECT_FALSE(musicPlaying);
+  EXPECT_EQ(piece, musicState.musicTable[1].pieces[0].position);
+  EXPECT_FALSE(musicState.musicPlaying);
 }
 
 TEST_F(IntroTest, AKeyEndsAPageButNeverTheStory) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/trace_json.h"
 #include "rules/setup.h"
 #include "tests/rules/duel_fixture.h"
 
@@ -18,7 +19,7 @@ const std::vector<std::string> kIdle = {"L WAIT", "JMP L"};
 std::vector<std::string> Trace(const ArenaField& field, const ArenaProgram& a,
                                const ArenaProgram& b, const ArenaOptions& o) {
   std::vector<std::string> lines;
-  const TraceSink sink = [&](std::string_view l) { lines.emplace_back(l); };
+  const TraceSink sink = JsonTrace([&](std::string_view l) { lines.emplace_back(l); });
   RunArenaSeries(field, a, b, o, &sink);
   return lines;
 }

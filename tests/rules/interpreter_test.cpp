@@ -402,4 +402,130 @@ TEST(Sensing, IsKeyAsksTheKeyHook) {
   EXPECT_FALSE(none.t.zero) << "without a keyboard no key is waiting";
 }
 
+// An unwatched run executes the program in its decoded form; a watched one reads the records
+// as they stand. On any record, sensible or not (every opcode byte, operands that name no
+// register, label, direction or kind), both must leave the same machine.
+TEST(Decoded, RunsEveryProgramAsTheRecordsDo) {
+  uint32_t random = 32;
+  auto next = [&random](int n) {
+    random = random * 1103515245u + 12345u;
+    return static_cast<int>((random >> 8) % static_cast<uint32_t>(n));
+  };
+  BattleHooks watching, plain;
+  watching.beforeInstruction = [](const BattleState&, const TankState&, int) {};
+  for (BattleHooks* h : {&watching, &plain}) {
+    h->keyHit = [](BattleState&, int16_t v) { return v % 3 == 0; };
+  }
+  // Operand bytes of every class: numbers, the register codes, the direction letters, kinds,
+  // labels around the program's end, and any byte at all.
+  auto operand = [&next](int count) -> uint8_t {
+    switch (next(6)) {
+      case 0:
+        return static_cast<uint8_t>(next(201) - 100);
+      case 1:
+        return static_cast<uint8_t>(kRegX + next(8));
+      case 2:
+        return "FRBLX"[next(5)];
+      case 3:  // the kinds the enemy's own cell answers for more often
+        return static_cast<uint8_t>(next(2) ? next(15) : "\x04\x0a\x0b\x0c"[next(4)]);
+      case 4:
+        return static_cast<uint8_t>(next(count + 3));
+      default:
+        return static_cast<uint8_t>(next(256));
+    }
+  };
+  int instructions = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const int side = 1 + next(50);
+    FieldGrid grid = {};
+    for (int x = 0; x < side; ++x) {
+      for (int y = 0; y < side; ++y)
+        grid.cell[x][y] = static_cast<CellCode>(next(4) ? 0 : next(33));
+    }
+    const int count = 1 + next(40);
+    std::vector<CodeRecord> code;
+    for (int i = 0; i < count; ++i) {
+      // Mostly instant instructions, so that runs go on.
+      const uint8_t op =
+          static_cast<uint8_t>(next(5) ? kOpSeek + next(kOpTrdir - kOpSeek + 1) : next(48));
+      code.push_back({op, operand(count), operand(count)});
+    }
+    TankState tanks[2], enemy;
+    std::unique_ptr<BattleState> states[2];
+    for (int k = 0; k < 2; ++k) {
+      states[k] = std::make_unique<BattleState>();
+      UseBattleField(*states[k], grid, side);
+      states[k]->hooks = k == 0 ? &watching : &plain;
+      InitTank(tanks[k], code);
+    }
+    for (int turn = 0; turn < 8; ++turn) {
+      // Between the runs the turn moves the tanks, sets registers to values at the edges of the
+      // range, makes events wait and steps over an action.
+      const int x = next(side), y = next(side), dir = next(4), event = next(8);
+      const bool skip = next(2) == 0;
+      // The enemy next to the tank, on its row or column, or anywhere.
+      const int ahead = next(2) ? 1 : 1 + next(3), way = next(4);
+      const int where = next(4);
+      enemy.x = static_cast<int16_t>(where == 0   ? WrapCell(x + kDirDx[way] * ahead, side)
+                                     : where == 1 ? x
+                                                  : next(side));
+      enemy.y = static_cast<int16_t>(where == 0   ? WrapCell(y + kDirDy[way] * ahead, side)
+                                     : where == 2 ? y
+                                                  : next(side));
+      enemy.camouflaged = next(2) == 0;
+      static constexpr int8_t kEdges[] = {-128, -101, -100, -99, -1, 0, 1, 2, 99, 100, 101, 127};
+      const int reg = next(10);
+      const int8_t value = next(2) ? kEdges[next(12)] : static_cast<int8_t>(next(256));
+      for (int k = 0; k < 2; ++k) {
+        TankState& t = tanks[k];
+        if (reg < 8) *RegisterFor(t, static_cast<uint8_t>(kRegX + reg)) = value;
+        t.x = static_cast<int16_t>(x);
+        t.y = static_cast<int16_t>(y);
+        t.hullDir = static_cast<uint8_t>(dir);
+        t.turretDir = static_cast<uint8_t>((dir + turn) & 3);
+        if (!t.inHandler) {
+          t.radarPending = t.radarPending || event == 0;
+          t.shotPending = t.shotPending || event == 1;
+          t.seePending = t.seePending || event == 2;
+        }
+        if (skip && !ProgramEnded(t) && IsActionOpcode(t.code[t.ip - 1].opcode)) ++t.ip;
+        RunProgram(*states[k], t, enemy, 1);
+      }
+      const TankState &a = tanks[0], &b = tanks[1];
+      const std::string at = "round " + std::to_string(round) + " turn " + std::to_string(turn);
+      ASSERT_EQ(a.ip, b.ip) << at;
+      ASSERT_TRUE(a.X == b.X && a.Y == b.Y && a.Z == b.Z && a.A == b.A && a.B == b.B &&
+                  a.C == b.C && a.D == b.D && a.E == b.E)
+          << at;
+      ASSERT_TRUE(a.carry == b.carry && a.zero == b.zero && a.inHandler == b.inHandler) << at;
+      ASSERT_TRUE(a.shotVector == b.shotVector && a.radarVector == b.radarVector &&
+                  a.seeVector == b.seeVector)
+          << at;
+      ASSERT_TRUE(a.callTop == b.callTop && a.dataTop == b.dataTop &&
+                  std::equal(std::begin(a.callStack), std::end(a.callStack), b.callStack) &&
+                  std::equal(std::begin(a.dataStack), std::end(a.dataStack), b.dataStack))
+          << at;
+    }
+    instructions += tanks[0].ip;
+  }
+  EXPECT_GT(instructions, 400) << "the programs ran";
+}
+
+// A program written into the tank by hand is decoded before it runs, and a program loaded
+// again keeps its decoded form only while it is the same.
+TEST(Decoded, FollowsTheProgramItRuns) {
+  Machine m(std::vector<std::string>{"MOV A,5", "WAIT"});
+  m.Run();
+  EXPECT_EQ(m.t.A, 5);
+  InitTank(m.t, Compile({"MOV A,7", "WAIT"}));
+  m.Run();
+  EXPECT_EQ(m.t.A, 7) << "same length, other records";
+  TankState byHand;
+  byHand.code[0] = {kOpMov, kRegB, 9};
+  byHand.code[1] = {kOpWait, 0, 0};
+  byHand.codeCount = 2;
+  RunProgram(m.s, byHand, m.enemy, 1);
+  EXPECT_EQ(byHand.B, 9);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/trace_json.h"
 #include "rules/arena.h"
 #include "rules/setup.h"
 #include "rules/turn.h"

@@ -213,27 +213,30 @@ TEST_F(PicturesTest, TextPageFadesTheMusicWhenAskedOrWhenCancelledIfAskedSo) {
       {false, true, 27, true},    {true, false, 'a', true},
   };
   for (const Case& c : cases) {
-    musicFading = false;
+    musicState.musicFading = false;
     KeyAt(Now() + 1.5, c.key, c.key == 27 ? 0x01 : 0x1E);
     ShowTextPage(SampleLines(), 1, c.fadeMusic, false, c.cancelFadesMusic);
-    EXPECT_EQ(musicFading, c.fading) << c.fadeMusic << c.cancelFadesMusic << " key " << int(c.key);
+    EXPECT_EQ(musicState.musicFading, c.fading)
+        << c.fadeMusic << c.cancelFadesMusic << " key " << int(c.key);
   }
-  musicFading = false;
+  musicState.musicFading = false;
 }
 
 TEST_F(PicturesTest, ResultBannersPlayTheirJingleAndEveryBannerEndsInSilence) {
   FillMusicTable();
   for (int kind = 1; kind <= 4; ++kind) {
-    musicPosition = 0;
+    musicState.musicPosition = 0;
     PlayMusicGroup(6);  // the versus music the battle starts before kind 1
-    const uint32_t before = musicPosition;
+    const uint32_t before = musicState.musicPosition;
     host_.At(Now() + 1.5, [&](pc::Machine&) {
-      EXPECT_TRUE(musicPlaying) << kind;
-      EXPECT_EQ(musicPosition, kind == 1 ? before : musicTable[7].pieces[0].position) << kind;
+      EXPECT_TRUE(musicState.musicPlaying) << kind;
+      EXPECT_EQ(musicState.musicPosition,
+                kind == 1 ? before : musicState.musicTable[7].pieces[0].position)
+          << kind;
     });
     KeyAt(Now() + 2, 'a', 0x1E);
     ShowBanner("A", "B", "C", kind);
-    EXPECT_FALSE(musicPlaying) << kind;
+    EXPECT_FALSE(musicState.musicPlaying) << kind;
   }
 }
 

@@ -49,7 +49,7 @@ TEST_F(WaitsTest, AButtonEndsThePauseWhenItIsLetGo) {
   PauseUntilInput(4);
   EXPECT_GE(Now(), 2.0);
   EXPECT_LE(Now(), 2.0 + 0.05);
-  EXPECT_EQ(mouseButtons, 0);
+  EXPECT_EQ(mouseState.mouseButtons, 0);
 }
 
 struct AnswerCase {
@@ -98,12 +98,6 @@ TEST_F(WaitsTest, AButtonHeldWhileAKeyComesInAnswersAndTheKeyIsDropped) {
   host_.At(1.0, [](pc::Machine& m) { m.SetButtons(0); });
   EXPECT_EQ(WaitAnswerKey(), 'n');
   EXPECT_EQ(KeysWaiting(), 0);
-}
-
-TEST(SignTest, Values) {
-  const std::pair<int16_t, int8_t> cases[] = {{0, 0},   {1, 1},     {-1, -1},
-                                              {100, 1}, {32767, 1}, {-32768, -1}};
-  for (auto [value, sign] : cases) EXPECT_EQ(Sign(value), sign) << value;
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 # are of the exit status, standard output and error, each snapshot's pixels and state, each
 # dump and every other file the run leaves (the pixels of any other PNG picture); they go to
 # DIR/actual.txt. --update-expected runs the case twice and writes FILE only when both runs
-# agree. A command that is no scripted game run (a test program that writes pictures) needs
-# no script.
+# agree, and keeps a small reference copy of every snapshot in pictures/NAME/ beside FILE, so
+# a mismatch can show the picture that was expected next to the new one. A command that is
+# no scripted game run (a test program that writes pictures) needs no script.
 set -u
 update=0
 tool=""
@@ -31,6 +32,7 @@ if [ -z "$tool" ] || [ -z "$expected" ] || [ -z "$dir" ] || [ $# -eq 0 ]; then
   exit 2
 fi
 name=$(basename "$expected" .txt)
+refs=$(dirname "$expected")/pictures/$name
 # The command runs in DIR/run, so DIR must not depend on the current directory.
 mkdir -p "$dir" && dir=$(cd "$dir" && pwd) || exit 2
 
@@ -94,6 +96,23 @@ run_once() {
   } >"$out"
 }
 
+# The reference pictures of the snapshots in the digests file $1: written anew where the picture
+# changed or is missing, and those of snapshots no longer taken removed.
+keep_references() {
+  mkdir -p "$refs" || exit 1
+  : >"$dir/references.txt"
+  awk '$1 == "snap" && $NF != "missing" { print $2 }' "$1" | while read -r file; do
+    printf '%s\n' "$file" >>"$dir/references.txt"
+    mkdir -p "$(dirname "$refs/$file")" || exit 1
+    "$tool" reference "$dir/run/$file" "$dir/reference.png" || exit 1
+    cmp -s "$dir/reference.png" "$refs/$file" || cp "$dir/reference.png" "$refs/$file" || exit 1
+  done || exit 1
+  rm -f "$dir/reference.png"
+  (cd "$refs" && find . -type f -name '*.png' | sed 's|^\./||') | grep -Fxv -f "$dir/references.txt" |
+    while read -r file; do rm -f "$refs/$file"; done
+  find "$refs" -depth -type d -empty -delete
+}
+
 header() {
   echo "# Golden run $name: SHA-256 digests of what the run shows and leaves."
   echo "# Rewritten by \`make update-expected\` after a change that is meant; not edited by hand."
@@ -109,6 +128,7 @@ if [ "$update" = 1 ]; then
   fi
   rm -f "$dir.first.txt"
   { header; cat "$dir/actual.txt"; } >"$dir/expected.txt"
+  keep_references "$dir/actual.txt"
   if cmp -s "$dir/expected.txt" "$expected"; then
     echo "golden run $name: unchanged"
   else
@@ -129,7 +149,7 @@ if cmp -s "$dir/expected.txt" "$dir/actual.txt"; then
 fi
 echo "golden run $name differs from $expected:"
 # Each line is "KIND [NAME] DIGEST": pair them up by everything before the digest.
-awk -v run="$dir/run" -v dir="$dir" '
+awk -v run="$dir/run" -v dir="$dir" -v refs="$refs" '
   function key(line) { sub(/ [^ ]*$/, "", line); return line }
   function value(line) { n = split(line, f, " "); return f[n] }
   NR == FNR { k = key($0); want[k] = value($0); order[++count] = k; next }
@@ -145,7 +165,12 @@ awk -v run="$dir/run" -v dir="$dir" '
       file = k; sub(/^[a-z]+ /, "", file)
       where = ""
       if (got[k] == "missing") { print "  " k ": " want[k] " -> not written"; continue }
-      if (k ~ /^snap /) where = "; new picture: " run "/" file
+      if (k ~ /^snap /) {
+        reference = refs "/" file
+        if ((getline line < reference) > 0) where = "; reference picture: " reference
+        close(reference)
+        where = where "; new picture: " run "/" file
+      }
       else if (k ~ /^state /) where = "; new VRAM+DAC: " run "/" file ".vga (picture " run "/" file ")"
       else if (k ~ /^(dump|file) /) where = "; new file: " run "/" file
       else if (k == "stdout" || k == "stderr") where = "; new output: " dir "/" k ".txt"

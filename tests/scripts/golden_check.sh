@@ -1,8 +1,9 @@
 #!/bin/sh
 # Checks the golden runner itself on one case, independent of the stored expectations:
 #   golden_check.sh GOLDEN_CASE DIR TOOL SCRIPT -- COMMAND ARGS...
-# A fresh expectation written with --update-expected must compare equal; a changed picture
-# and a changed file must be named with where the new ones are, and nothing else; updating
+# A fresh expectation written with --update-expected must compare equal and keep a reference
+# picture of every snapshot; a changed picture and a changed file must be named with where the
+# new ones are (and the picture's reference), and nothing else; updating
 # again must give back the first file and then report it unchanged; a run that does not
 # repeat itself must not be written.
 set -u
@@ -28,6 +29,10 @@ sh "$runner" --update-expected --expected "$want" --dir "$dir/case" "$@" >"$dir/
 check "first update" 0 $?
 grep -q "wrote $want" "$dir/out.txt" || { echo "first update did not say it wrote"; fail=1; }
 cp "$want" "$dir/first.txt"
+refs="$dir/pictures/case"
+for snap in $(awk '$1 == "snap" { print $2 }' "$want"); do
+  [ -s "$refs/$snap" ] || { echo "no reference picture $refs/$snap"; fail=1; }
+done
 
 sh "$runner" --expected "$want" --dir "$dir/case" "$@" >"$dir/out.txt" 2>&1
 check "compare with a fresh expectation" 0 $?
@@ -39,8 +44,8 @@ awk '$1 == "snap" && !s { $NF = "0" substr($NF, 2); s = 1 }
 snap=$(awk '$1 == "snap" { print $2; exit }' "$want")
 sh "$runner" --expected "$want" --dir "$dir/case" "$@" >"$dir/out.txt" 2>&1
 check "compare with a changed expectation" 1 $?
-grep -q "^  snap $snap: .*new picture: $dir/case/run/$snap\$" "$dir/out.txt" ||
-  { echo "the changed picture $snap is not named with its new file"; fail=1; }
+grep -q "^  snap $snap: .*reference picture: $refs/$snap; new picture: $dir/case/run/$snap\$" \
+  "$dir/out.txt" || { echo "the changed picture $snap is not named with its reference and new file"; fail=1; }
 grep -q "^  file korvanta.cfg: .*new file: $dir/case/run/korvanta.cfg\$" "$dir/out.txt" ||
   { echo "the changed korvanta.cfg is not named"; fail=1; }
 [ "$(grep -c '^  ' "$dir/out.txt")" = 2 ] || { echo "more than the two changes are named"; fail=1; }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/trace_json.h"
 #include "field/field_file.h"
 #include "lang/code_file.h"
 #include "rules/arena.h"
@@ -102,7 +103,7 @@ TEST(DemoFiles, BothDemosFightFromTheStartAndEndWithADestroyedTank) {
     std::copy(demo.arguments + 4, demo.arguments + 7, options.start2);
     options.maxTurns = 300;
     std::vector<std::string> trace;
-    const TraceSink sink = [&](std::string_view line) { trace.emplace_back(line); };
+    const TraceSink sink = JsonTrace([&](std::string_view line) { trace.emplace_back(line); });
     const ArenaSeries series =
         RunArenaSeries(field, LoadProgram(std::string(demo.tankProgramA)),
                        LoadProgram(std::string(demo.tankProgramB)), options, &sink);

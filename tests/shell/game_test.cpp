@@ -185,13 +185,13 @@ TEST_F(GameTest, ExistingConfigurationAndArgumentsAreTaken) {
   EXPECT_EQ(Run({"20", "3", "10", "60"}), 0);
   EXPECT_EQ(ConfigFile(), AsBytes(stored));
   EXPECT_EQ(idleLimit, 20);
-  EXPECT_EQ(fmIndexDelay, 3);
-  EXPECT_EQ(fmDataDelay, 10);
-  EXPECT_EQ(sampleDivisorBase, 60);
+  EXPECT_EQ(musicState.fmIndexDelay, 3);
+  EXPECT_EQ(musicState.fmDataDelay, 10);
+  EXPECT_EQ(timerState.sampleDivisorBase, 60);
   // The music player took its share of the settings.
-  EXPECT_EQ(musicWorkVolume, 35);
-  EXPECT_EQ(musicEnabledSwitch, &config.musicEnabled);
-  EXPECT_EQ(musicTable[6].count, 5);
+  EXPECT_EQ(musicState.musicWorkVolume, 35);
+  EXPECT_EQ(musicState.musicEnabledSwitch, &config.musicEnabled);
+  EXPECT_EQ(musicState.musicTable[6].count, 5);
 }
 
 TEST_F(GameTest, ClosingSamplePlaysUnderTheNoticeOnlyWithASoundDevice) {
@@ -223,7 +223,7 @@ TEST_F(GameTest, ClosingSamplePlaysUnderTheNoticeOnlyWithASoundDevice) {
     host_.watch = [&](pc::Machine& mm) {
       if (mm.VideoMode() != 3) return;
       if (noticeAt == 0) noticeAt = mm.Now();
-      if (samplePlaying && mm.TextScreenLines().size() >= 14) playedUnderNotice = true;
+      if (soundState.samplePlaying && mm.TextScreenLines().size() >= 14) playedUnderNotice = true;
       if (c.keyDuringSample && !keySent && mm.Now() >= noticeAt + pc::kPitHz) {
         keySent = true;
         mm.PushKeystroke(' ', 0x39);
@@ -237,7 +237,7 @@ TEST_F(GameTest, ClosingSamplePlaysUnderTheNoticeOnlyWithASoundDevice) {
     EXPECT_GE(seconds, c.minSeconds);
     EXPECT_LE(seconds, c.maxSeconds);
     EXPECT_EQ(playedUnderNotice, c.device != kSoundNone);
-    EXPECT_FALSE(sampleMode);
+    EXPECT_FALSE(timerState.sampleMode);
     EXPECT_EQ(m.GetVector(0x1C), nullptr) << "the timer restored after it";
   }
 }

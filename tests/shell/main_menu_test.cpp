@@ -22,6 +22,7 @@
 #include "shell/startup.h"
 #include "sys/mouse.h"
 #include "sys/music.h"
+#include "sys/sound.h"
 #include "sys/timer.h"
 #include "tests/common/scripted_host.h"
 
@@ -139,6 +140,7 @@ class MainMenuTest : public testing::Test {
       if (t.onBattle) t.onBattle();
     };
     InitTimerUnit();
+    ResetSoundUnit();
   }
 
   double Now() { return Seconds(machine_->Now()); }
@@ -242,7 +244,7 @@ TEST_F(MainMenuTest, MenuInputGivesTheScanCodeOrTheItemUnderAClick) {
     EXPECT_EQ(MenuInput(), c.result);
     machine_->SetButtons(0);
     host_.At(Now() + 0.2, [](pc::Machine&) {});
-    while (mouseButtons) machine_->Idle();
+    while (mouseState.mouseButtons) machine_->Idle();
   }
 }
 
@@ -361,22 +363,22 @@ TEST_F(MainMenuTest, TankItemsChooseCompiledProgramsAndEscapeClearsThem) {
 
 TEST_F(MainMenuTest, TheEditorKeepsTheMenuMusicOnlyWhenMusicInEditorsIsOn) {
   FillMusicTable();
-  const MusicGroup& menu = musicTable[2];
+  const MusicGroup& menu = musicState.musicTable[2];
   for (const bool inEditors : {true, false}) {
     SCOPED_TRACE(inEditors ? "music in editors" : "no music in editors");
     config.musicInEditors = inEditors;
-    musicTable[2].next = 1;
+    musicState.musicTable[2].next = 1;
     PlayMusicGroup(3);
     const double t = Now();
     KeyAt(t + 1, 0, 59);  // F1: the editor
     bool playingInEditor = false;
-    host_.At(t + 2.5, [&](pc::Machine&) { playingInEditor = musicPlaying; });
+    host_.At(t + 2.5, [&](pc::Machine&) { playingInEditor = musicState.musicPlaying; });
     KeyAt(t + 3, 27, 0x01);
     LeaveAt(t + 5);
     ASSERT_TRUE(RunMenu());
     EXPECT_EQ(playingInEditor, inEditors);
     // Stopped for the editor, the menu takes its next piece afterwards.
-    EXPECT_EQ(musicPosition, menu.pieces[inEditors ? 0 : 1].position);
+    EXPECT_EQ(musicState.musicPosition, menu.pieces[inEditors ? 0 : 1].position);
   }
 }
 
@@ -423,35 +425,36 @@ TEST_F(MainMenuTest, TankDataItemShowsItsPictureAndComesBack) {
 
 TEST_F(MainMenuTest, MenuMusicStopsForTheDuelAndTankDataAndComesBackInTurn) {
   FillMusicTable();
-  const MusicGroup& menu = musicTable[2];
-  const MusicGroup& tankData = musicTable[4];
+  const MusicGroup& menu = musicState.musicTable[2];
+  const MusicGroup& tankData = musicState.musicTable[4];
   PlayMusicGroup(3);  // as the start-up does
   KeyAt(1, 0, 64);
   onBattle = [this] {
-    EXPECT_FALSE(musicPlaying) << "the menu's music plays on into the battle";
+    EXPECT_FALSE(musicState.musicPlaying) << "the menu's music plays on into the battle";
     KeyAt(Now() + 1, 0, 67);
   };
   std::vector<uint32_t> playing;
-  host_.At(3, [&](pc::Machine&) { playing.push_back(musicPosition); });  // tank data
+  host_.At(3, [&](pc::Machine&) { playing.push_back(musicState.musicPosition); });  // tank data
   KeyAt(4, ' ', 0x39);
-  host_.At(7, [&](pc::Machine&) { playing.push_back(musicPosition); });  // menu again
+  host_.At(7, [&](pc::Machine&) { playing.push_back(musicState.musicPosition); });  // menu again
   LeaveAt(8);
   ASSERT_TRUE(RunMenu());
   ASSERT_EQ(calls_.size(), 1u);
   EXPECT_EQ(playing, (std::vector<uint32_t>{tankData.pieces[0].position, menu.pieces[2].position}));
-  EXPECT_FALSE(musicPlaying);
+  EXPECT_FALSE(musicState.musicPlaying);
 }
 
 TEST_F(MainMenuTest, SettingsItemOpensTheSettingsWhileTheMenuMusicPlaysOn) {
   FillMusicTable();
   PlayMusicGroup(3);
-  const uint32_t piece = musicPosition;
+  const uint32_t piece = musicState.musicPosition;
   const uint8_t effects = config.effectsEnabled;
   KeyAt(1, 0, 65);
   bool settingsShown = false, musicOn = false;
   host_.At(3, [&](pc::Machine&) {
     settingsShown = Pixel(160, 100) != kMenuColour;
-    musicOn = musicPlaying && !musicFading && musicPosition == piece;
+    musicOn =
+        musicState.musicPlaying && !musicState.musicFading && musicState.musicPosition == piece;
   });
   KeyAt(3.5, 0, 59);  // F1 on the settings' first page
   KeyAt(4, 13, 0x1C);
@@ -492,7 +495,7 @@ TEST_F(MainMenuTest, WithoutAMouseTheKeyListIsShown) {
   pc::MachineSettings settings;
   settings.mouse = false;
   Start(settings);
-  ASSERT_FALSE(mousePresent);
+  ASSERT_FALSE(mouseState.mousePresent);
   host_.At(1, [this](pc::Machine&) {
     for (int i = 1; i <= 10; ++i) {
       SCOPED_TRACE(i);

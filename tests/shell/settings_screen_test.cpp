@@ -51,7 +51,7 @@ class SettingsTest : public testing_screen::MachineTest {
     FillMusicTable();
     // Each piece a module of its own: three orders of one pattern, titled by its number.
     int number = 0;
-    for (const MusicGroup& group : musicTable) {
+    for (const MusicGroup& group : musicState.musicTable) {
       for (int k = 0; k < group.count; ++k) {
         S3mModule module = testing_common::SmallTune();
         module.title = "Piece " + std::to_string(++number) + "!";
@@ -275,7 +275,7 @@ struct LevelLog {
 
 TEST_F(SettingsTest, VolumeChangeIsHeardOnThePieceThatPlays) {
   LevelLog::writes.clear();
-  musicWriteTap = &LevelLog::Tap;
+  musicState.musicWriteTap = &LevelLog::Tap;
   double changed = 0, done = 0;
   std::vector<std::function<void(pc::Machine&)>> steps = {Press(F(10)), Press(kEnter), Look([] {}),
                                                           Look([] {}), Look([] {})};
@@ -286,7 +286,7 @@ TEST_F(SettingsTest, VolumeChangeIsHeardOnThePieceThatPlays) {
   steps.push_back(Look([] {}));
   steps.push_back(Press(kEsc));
   Run(steps);
-  musicWriteTap = nullptr;
+  musicState.musicWriteTap = nullptr;
   EXPECT_EQ(config.musicVolume, 55);
   const int before = LevelLog::Loudest(changed - 1.5, changed);
   const int after = LevelLog::Loudest(done - 0.4, done + 1);
@@ -362,18 +362,18 @@ TEST_F(SettingsTest, FirstClickSelectsSecondClickPlays) {
   const uint32_t fourth = BuildMusicList()[3].position;
   Run({Press(F(10)), Click(200, 15 + 40 + 4), Look([&] {
          EXPECT_EQ(listRow, 4);
-         EXPECT_FALSE(musicPlaying);
+         EXPECT_FALSE(musicState.musicPlaying);
          EXPECT_EQ(Pixel(280, 15 + 40 + 4), 233);
          EXPECT_EQ(Pixel(280, 15 + 10 + 4), kGlyphColour);
        }),
        Click(200, 15 + 40 + 4), Look([&] {
-         EXPECT_TRUE(musicPlaying);
-         EXPECT_EQ(musicPosition, fourth);
+         EXPECT_TRUE(musicState.musicPlaying);
+         EXPECT_EQ(musicState.musicPosition, fourth);
        }),
        Press(kEsc)});
   // The piece goes on playing after the settings, although music is switched off.
-  EXPECT_TRUE(musicPlaying);
-  EXPECT_EQ(musicPosition, fourth);
+  EXPECT_TRUE(musicState.musicPlaying);
+  EXPECT_EQ(musicState.musicPosition, fourth);
 }
 
 TEST_F(SettingsTest, PositionLineAppearsWithMusicOnOrOnceAPieceIsStarted) {
@@ -387,9 +387,9 @@ TEST_F(SettingsTest, PositionLineAppearsWithMusicOnOrOnceAPieceIsStarted) {
     Run({Press(F(10)), Look([&] { EXPECT_EQ(Pixel(180, 108), enabled ? kGlyphColour : 205); }),
          Press(kDown), Press(kEnter), Look([&] {
            EXPECT_EQ(Pixel(180, 108), kGlyphColour);
-           EXPECT_TRUE(musicPlaying);
-           EXPECT_EQ(musicPosition, BuildMusicList()[1].position);
-           EXPECT_EQ(lastOrder, 2);
+           EXPECT_TRUE(musicState.musicPlaying);
+           EXPECT_EQ(musicState.musicPosition, BuildMusicList()[1].position);
+           EXPECT_EQ(musicState.lastOrder, 2);
            EXPECT_EQ(Text(175, 105, 7), "dORDER:");
            EXPECT_EQ(Text(175 + 6 * 9, 105, 8), "@d2dROW:");
          }),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "sys/music.h"
 #include "sys/timer.h"
 #include "tests/common/halt_code.h"
 
@@ -97,14 +98,14 @@ TEST_F(StartupTest, CommandLineTunables) {
     for (const std::string& a : c.arguments) label += "[" + a + "]";
     SCOPED_TRACE(label);
     idleLimit = 100;
-    fmIndexDelay = 6;
-    fmDataDelay = 36;
-    sampleDivisorBase = 115;
+    musicState.fmIndexDelay = 6;
+    musicState.fmDataDelay = 36;
+    timerState.sampleDivisorBase = 115;
     ParseCommandLine(c.arguments);
     EXPECT_EQ(idleLimit, c.idle);
-    EXPECT_EQ(fmIndexDelay, c.fmIndex);
-    EXPECT_EQ(fmDataDelay, c.fmData);
-    EXPECT_EQ(sampleDivisorBase, c.divisor);
+    EXPECT_EQ(musicState.fmIndexDelay, c.fmIndex);
+    EXPECT_EQ(musicState.fmDataDelay, c.fmData);
+    EXPECT_EQ(timerState.sampleDivisorBase, c.divisor);
   }
 }
 

@@ -19,8 +19,8 @@ class EffectsTest : public SoundTest {
   void SetUp() override {
     SoundTest::SetUp();
     InitEffectsUnit();
-    sampleDevice = kSampleCovox;
-    soundSettings.effectsVolume = 100;
+    soundState.sampleDevice = kSoundCovox;
+    soundState.soundSettings.effectsVolume = 100;
   }
 };
 
@@ -75,7 +75,7 @@ TEST_F(EffectsTest, MixCases) {
     uint8_t fill;
     std::vector<Mix> mixes;
     std::vector<Span> expected;
-    uint8_t device = kSampleCovox;
+    uint8_t device = kSoundCovox;
     uint8_t enabled = 1;
   };
   const Case cases[] = {
@@ -107,8 +107,8 @@ TEST_F(EffectsTest, MixCases) {
        {{21, 0}},
        {{0, 4092, 128}}},
       {"a silent effect", 100, 77, {{1, 0}, {6, 0}}, {{0, 4092, 77}}},
-      {"effects switched off", 100, 77, {{3, 0}}, {{0, 4092, 77}}, kSampleCovox, 0},
-      {"no sound device", 100, 77, {{3, 0}}, {{0, 4092, 77}}, kSampleNone, 1},
+      {"effects switched off", 100, 77, {{3, 0}}, {{0, 4092, 77}}, kSoundCovox, 0},
+      {"no sound device", 100, 77, {{3, 0}}, {{0, 4092, 77}}, kSoundNone, 1},
       {"no such effect or position",
        100,
        77,
@@ -117,9 +117,9 @@ TEST_F(EffectsTest, MixCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    soundSettings.effectsVolume = c.volume;
-    soundSettings.effectsEnabled = c.enabled;
-    sampleDevice = c.device;
+    soundState.soundSettings.effectsVolume = c.volume;
+    soundState.soundSettings.effectsEnabled = c.enabled;
+    soundState.sampleDevice = c.device;
     effectMix.fill(c.fill);
     for (const Mix& m : c.mixes) MixEffect(m.effect, m.start);
     for (const Span& s : c.expected) {

@@ -56,7 +56,7 @@ TEST_F(InputTest, WaitButtonsUpIdlesUntilBothAreUp) {
   const double start = Now();
   WaitButtonsUp();
   EXPECT_GT(Now() - start, 0.95);
-  EXPECT_EQ(mouseButtons, 0);
+  EXPECT_EQ(mouseState.mouseButtons, 0);
 }
 
 TEST_F(InputTest, DiscardKeysEmptiesTheRing) {

@@ -33,16 +33,16 @@ class MouseTest : public MachineTest {
 };
 
 TEST_F(MouseTest, StartsHiddenAtZeroWithTheDriverRanges) {
-  EXPECT_TRUE(mousePresent);
-  EXPECT_FALSE(cursorShown);
-  EXPECT_EQ(mouseX, 0);
-  EXPECT_EQ(mouseY, 0);
-  EXPECT_EQ(mouseButtons, 0);
+  EXPECT_TRUE(mouseState.mousePresent);
+  EXPECT_FALSE(mouseState.cursorShown);
+  EXPECT_EQ(mouseState.mouseX, 0);
+  EXPECT_EQ(mouseState.mouseY, 0);
+  EXPECT_EQ(mouseState.mouseButtons, 0);
   // The ranges clamp the far corner to 622 (screen 311) and 190.
   M().SetPointer(319, 199);
   Run(0.1);
-  EXPECT_EQ(mouseX, 311);
-  EXPECT_EQ(mouseY, 190);
+  EXPECT_EQ(mouseState.mouseX, 311);
+  EXPECT_EQ(mouseState.mouseY, 190);
 }
 
 TEST_F(MouseTest, CursorAtTheRightLimitCoversTheLastNineColumns) {
@@ -50,7 +50,7 @@ TEST_F(MouseTest, CursorAtTheRightLimitCoversTheLastNineColumns) {
   M().SetPointer(319, 100);
   Run(0.1);
   ShowCursor();
-  EXPECT_EQ(mouseX, 311);
+  EXPECT_EQ(mouseState.mouseX, 311);
   ExpectCursorAt(311, 100);
   // Nothing spilled into the next row's first columns.
   for (int r = 0; r < kCursorHeight; ++r) EXPECT_EQ(Vram()[(101 + r) * 320], Original(0, 101 + r));
@@ -75,8 +75,8 @@ TEST_F(MouseTest, FollowsTheMouseAndLeavesNoTrail) {
   ShowCursor();
   M().SetPointer(100, 50);
   Run(0.1);
-  EXPECT_EQ(mouseX, 100);
-  EXPECT_EQ(mouseY, 50);
+  EXPECT_EQ(mouseState.mouseX, 100);
+  EXPECT_EQ(mouseState.mouseY, 50);
   ExpectCursorAt(100, 50);
   for (int r = 0; r < kCursorHeight; ++r)
     for (int c = 0; c < kCursorWidth; ++c)
@@ -107,9 +107,9 @@ TEST_F(MouseTest, MovingWhileHiddenOnlyPublishesThePosition) {
   M().SetPointer(60, 70);
   M().SetButtons(kRightButton);
   Run(0.1);
-  EXPECT_EQ(mouseX, 60);
-  EXPECT_EQ(mouseY, 70);
-  EXPECT_EQ(mouseButtons, kRightButton);
+  EXPECT_EQ(mouseState.mouseX, 60);
+  EXPECT_EQ(mouseState.mouseY, 70);
+  EXPECT_EQ(mouseState.mouseButtons, kRightButton);
   ExpectScreenClean();
   ShowCursor();
   ExpectCursorAt(60, 70);
@@ -135,17 +135,17 @@ TEST_F(MouseTest, AMachineWithoutAMouseDrawsNothingAndPublishesNothing) {
   pc::MachineSettings settings;
   settings.mouse = false;
   Start(settings);
-  EXPECT_FALSE(mousePresent);
+  EXPECT_FALSE(mouseState.mousePresent);
   FillScreen();
   M().SetPointer(100, 100);
   M().SetButtons(kLeftButton | kRightButton);
   SetMouseRange(0, 100, 0, 100);
   ShowCursor();
   Run(0.5);
-  EXPECT_FALSE(cursorShown);
-  EXPECT_EQ(mouseX, 0);
-  EXPECT_EQ(mouseY, 0);
-  EXPECT_EQ(mouseButtons, 0);
+  EXPECT_FALSE(mouseState.cursorShown);
+  EXPECT_EQ(mouseState.mouseX, 0);
+  EXPECT_EQ(mouseState.mouseY, 0);
+  EXPECT_EQ(mouseState.mouseButtons, 0);
   EXPECT_FALSE(ClickInRect(-1000, 1000, -1000, 1000));
   HideCursor();
   ExpectScreenClean();

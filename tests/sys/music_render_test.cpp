@@ -272,8 +272,8 @@ TEST(MusicRender, DataFileModulesSoundInOurPlayerAdPlugAndOpenMpt) {
   FillMusicTable();
   int checked = 0;
   for (int g = 0; g < kMusicGroupCount; ++g) {
-    for (int k = 0; k < musicTable[g].count; ++k) {
-      const uint32_t at = musicTable[g].pieces[k].position;
+    for (int k = 0; k < musicState.musicTable[g].count; ++k) {
+      const uint32_t at = musicState.musicTable[g].pieces[k].position;
       if (at + 0x60 > data.size()) continue;
       std::vector<uint8_t> module(data.begin() + at,
                                   data.begin() + std::min<size_t>(data.size(), at + 40000));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "sys/sound.h"
 #include "sys/timer.h"
 #include "tests/common/halt_code.h"
 #include "tests/common/s3m_builder.h"
@@ -45,11 +46,11 @@ class MusicTest : public testing::Test {
     InitMusicPlayer();
     writes.clear();
     currentTick = 0;
-    musicWriteTap = Record;
+    musicState.musicWriteTap = Record;
   }
   void TearDown() override {
-    musicWriteTap = nullptr;
-    musicPlaying = false;
+    musicState.musicWriteTap = nullptr;
+    musicState.musicPlaying = false;
     pc::SetTheMachine(nullptr);
   }
 
@@ -115,13 +116,13 @@ TEST_F(MusicTest, OrderListSkipsMarkersAndWrapsAtItsEnd) {
   m.orders = {0, 254, 1, 255};
   m.patterns = {{NoteCell(0, 0, Note(4, 0))}, {NoteCell(0, 0, Note(4, 4))}};
   Start(m);
-  EXPECT_EQ(lastOrder, 0);
+  EXPECT_EQ(musicState.lastOrder, 0);
   Run(64 * 3);
   // One tick a row: rows 0 of the three passes are ticks 1, 65 and 129.
   EXPECT_EQ(FNumber(1, 0), kF[0]);
   EXPECT_EQ(FNumber(65, 0), kF[4]);
   EXPECT_EQ(FNumber(129, 0), kF[0]);
-  EXPECT_EQ(orderPos, 2);  // and past the marker once more
+  EXPECT_EQ(musicState.orderPos, 2);  // and past the marker once more
 }
 
 TEST_F(MusicTest, LastOrderIsTheEntryBeforeTheFirstMarkerOrEnd) {
@@ -134,7 +135,7 @@ TEST_F(MusicTest, LastOrderIsTheEntryBeforeTheFirstMarkerOrEnd) {
     S3mModule m;
     m.orders = c.orders;
     Start(m);
-    EXPECT_EQ(lastOrder, c.lastOrder) << int(c.orders.size()) << " orders";
+    EXPECT_EQ(musicState.lastOrder, c.lastOrder) << int(c.orders.size()) << " orders";
   }
 }
 
@@ -165,7 +166,7 @@ TEST_F(MusicTest, PatternBreakAndOrderJumpMoveAfterTheirRowHasPlayed) {
     Run(int(c.jumpTick) + 1);
     EXPECT_EQ(FNumber(c.jumpTick + 1, 0), kF[c.expectedPattern]) << c.name;
     for (uint32_t t = 1; t <= c.jumpTick + 1; ++t) EXPECT_NE(FNumber(t, 0), kF[11]) << c.name;
-    EXPECT_EQ(rowPos, 1) << c.name;
+    EXPECT_EQ(musicState.rowPos, 1) << c.name;
   }
 }
 
@@ -223,7 +224,7 @@ TEST_F(MusicTest, SpeedChangeActsOnTheChannelsAfterItAndOnTheRowLength) {
                  NoteCell(0, 2, Note(4, 0), 40, D, 0x01), NoteCell(1, 3, Note(4, 7))}};
   Start(m);
   Run(6);
-  EXPECT_EQ(speed, 5);
+  EXPECT_EQ(musicState.speed, 5);
   for (uint32_t t = 2; t <= 5; ++t) {
     EXPECT_EQ(CarrierLevel(t, 0) >= 0, t <= 3) << "tick " << t;
     EXPECT_GE(CarrierLevel(t, 2), 0) << "tick " << t;
@@ -254,7 +255,7 @@ TEST_F(MusicTest, VolumesScaleEachOperatorsOwnTotalLevel) {
     m.instruments[0].opl[3] = 0x8C;
     m.instruments[0].opl[10] = c.connection;
     m.patterns = {{NoteCell(0, 0, Note(4, 0), c.volume)}};
-    musicWorkVolume = uint8_t(c.workVolume);
+    musicState.musicWorkVolume = uint8_t(c.workVolume);
     Start(m);
     Run(1);
     EXPECT_EQ(At(1, 0x40), c.modulator) << "volume " << c.volume << " work " << c.workVolume;
@@ -387,11 +388,11 @@ TEST_F(MusicTest, FadeOutSilencesEveryVoiceWithin64Ticks) {
   m.patterns[0].push_back(CommandCell(12, 0, C, 0));  // the fade plays on past jumps
   Start(m);
   Run(10);
-  musicFading = true;
+  musicState.musicFading = true;
   std::map<int, int> level;  // last carrier level per channel
   for (int k = 1; k <= 64; ++k) {
     Run(1);
-    EXPECT_EQ(masterVolume, 64 - k);
+    EXPECT_EQ(musicState.masterVolume, 64 - k);
     for (int c = 0; c < 9; ++c) {
       const int now = CarrierLevel(currentTick, c);
       if (now < 0) continue;
@@ -414,12 +415,12 @@ TEST_F(MusicTest, StopMusicCancelsTheFadeAndKeysEveryVoiceOff) {
   m.patterns = {{NoteCell(0, 0, Note(4, 0))}};
   Start(m);
   Run(3);
-  musicFading = true;
+  musicState.musicFading = true;
   writes.clear();
   currentTick = 0;
   StopMusic();
-  EXPECT_FALSE(musicPlaying);
-  EXPECT_FALSE(musicFading);
+  EXPECT_FALSE(musicState.musicPlaying);
+  EXPECT_FALSE(musicState.musicFading);
   for (int c = 0; c < 9; ++c) {
     EXPECT_EQ(CarrierLevel(0, c) & 0x3F, 0x3F) << c;
     EXPECT_EQ(At(0, 0xB0 + c), 0) << c;
@@ -435,12 +436,12 @@ TEST_F(MusicTest, StopMusicCancelsTheFadeAndKeysEveryVoiceOff) {
 std::vector<uint8_t> DataFileWithModules() {
   FillMusicTable();
   uint32_t end = 0;
-  for (const MusicGroup& g : musicTable) {
+  for (const MusicGroup& g : musicState.musicTable) {
     for (int k = 0; k < g.count; ++k) end = std::max(end, g.pieces[k].position + 4096);
   }
   std::vector<uint8_t> data(end, 0);
   int n = 0;
-  for (const MusicGroup& g : musicTable) {
+  for (const MusicGroup& g : musicState.musicTable) {
     for (int k = 0; k < g.count; ++k, ++n) {
       S3mModule m;
       m.patterns = {{NoteCell(0, 0, Note(4, n % 12))}};
@@ -454,40 +455,40 @@ std::vector<uint8_t> DataFileWithModules() {
 TEST_F(MusicTest, GroupsStartTheirPiecesInTurnOnlyWhenMusicIsEnabled) {
   testing_common::ScratchMachine scratch("music");
   scratch.Put("KORVANTA.DAT", DataFileWithModules());
-  musicWriteTap = nullptr;
+  musicState.musicWriteTap = nullptr;
   uint8_t enabled = 1;
-  musicEnabledSwitch = &enabled;
+  musicState.musicEnabledSwitch = &enabled;
   FillMusicTable();
   std::vector<uint32_t> started;
   for (int k = 0; k < 4; ++k) {
     PlayMusicGroup(3);
-    started.push_back(musicPosition);
-    EXPECT_TRUE(musicPlaying);
+    started.push_back(musicState.musicPosition);
+    EXPECT_TRUE(musicState.musicPlaying);
   }
-  const MusicGroup& menu = musicTable[2];
+  const MusicGroup& menu = musicState.musicTable[2];
   EXPECT_EQ(started, (std::vector<uint32_t>{menu.pieces[0].position, menu.pieces[1].position,
                                             menu.pieces[2].position, menu.pieces[0].position}));
 
   StopMusic();
   PlayMusicGroup(4);  // no pieces
-  EXPECT_FALSE(musicPlaying);
+  EXPECT_FALSE(musicState.musicPlaying);
   enabled = 0;
   for (uint8_t g = 1; g <= 8; ++g) PlayMusicGroup(g);
-  EXPECT_FALSE(musicPlaying);
-  EXPECT_EQ(musicTable[2].next, 2);  // a group that did not start keeps its turn
-  musicEnabledSwitch = nullptr;
+  EXPECT_FALSE(musicState.musicPlaying);
+  EXPECT_EQ(musicState.musicTable[2].next, 2);  // a group that did not start keeps its turn
+  musicState.musicEnabledSwitch = nullptr;
 }
 
 TEST_F(MusicTest, TheTableHoldsTheFixedGroupsEachFromItsFirstPiece) {
-  musicTable = {};
+  musicState.musicTable = {};
   FillMusicTable();
   const int counts[8] = {1, 1, 3, 0, 1, 1, 5, 1};
   for (int g = 0; g < 8; ++g) {
-    EXPECT_EQ(musicTable[g].count, counts[g]) << "group " << g + 1;
-    EXPECT_EQ(musicTable[g].next, 1);
+    EXPECT_EQ(musicState.musicTable[g].count, counts[g]) << "group " << g + 1;
+    EXPECT_EQ(musicState.musicTable[g].next, 1);
   }
-  EXPECT_EQ(musicTable[2].pieces[1].position, 0x166CACu);
-  EXPECT_EQ(musicTable[6].pieces[4].position, 0x16D060u);
+  EXPECT_EQ(musicState.musicTable[2].pieces[1].position, 0x166CACu);
+  EXPECT_EQ(musicState.musicTable[6].pieces[4].position, 0x16D060u);
 }
 
 TEST_F(MusicTest, AModuleReadsShortAtTheFilesEndAndAMissingFileEndsTheProgram) {
@@ -499,12 +500,12 @@ TEST_F(MusicTest, AModuleReadsShortAtTheFilesEndAndAMissingFileEndsTheProgram) {
   file.insert(file.end(), bytes.begin(), bytes.end());
   scratch.Put("KORVANTA.DAT", file);
   StartMusic("korvanta.dat", 100);
-  EXPECT_TRUE(musicPlaying);
+  EXPECT_TRUE(musicState.musicPlaying);
   Run(1);
   EXPECT_EQ(FNumber(1, 0), kF[7]);
   // Past the end of the file there is nothing to read: an empty module, no error.
   StartMusic("korvanta.dat", 1 << 20);
-  EXPECT_TRUE(musicPlaying);
+  EXPECT_TRUE(musicState.musicPlaying);
 
   testing_common::ScratchMachine empty("music-none");
   EXPECT_EQ(testing_common::HaltCode([] { StartMusic("korvanta.dat", 0); }), 7);
@@ -555,7 +556,7 @@ TEST_F(MusicTest, ModulesBeyondTheLimitsAreCutAndNeverReadOutOfBounds) {
     writes.clear();
     StartMusicFromMemory(modules[k].data(), modules[k].size());
     Run(600);
-    EXPECT_LE(rowPos, 63) << "module " << k;
+    EXPECT_LE(musicState.rowPos, 63) << "module " << k;
     for (const Write& w : writes) {
       const int r = w.reg;
       const bool channel =
@@ -588,6 +589,7 @@ TEST(MusicTimer, EachFiftyHertzTickPlaysOneMusicTickAndRampsTheFade) {
   scratch.Put("KORVANTA.DAT", std::vector<uint8_t>(0x11CA00 + 252, 0));
   pc::Machine& m = scratch.Machine();
   InitTimerUnit();
+  ResetSoundUnit();
   S3mModule module;
   module.speed = 3;
   const std::vector<uint8_t> bytes = module.Build();
@@ -596,31 +598,32 @@ TEST(MusicTimer, EachFiftyHertzTickPlaysOneMusicTickAndRampsTheFade) {
   // Runs until `ticks` more 50 Hz ticks have come; returns the music ticks played meanwhile
   // (rows of three ticks from row 0, tick 1).
   auto musicTicksIn = [&m](int ticks) {
-    const int before = rowPos * 3 + tickInRow;
+    const int before = musicState.rowPos * 3 + musicState.tickInRow;
     for (int k = 0; k < ticks; ++k) {
-      const int8_t t = tickCount;
-      while (tickCount == t) m.AdvanceTo(m.NextEventTime());
+      const int8_t t = timerState.tickCount;
+      while (timerState.tickCount == t) m.AdvanceTo(m.NextEventTime());
     }
-    return rowPos * 3 + tickInRow - before;
+    return musicState.rowPos * 3 + musicState.tickInRow - before;
   };
   EXPECT_EQ(musicTicksIn(10), 10);
-  EXPECT_EQ(orderSnapshot, 0);
-  EXPECT_EQ(rowSnapshot, 3);  // the position before the tenth tick: row 3, its first tick
+  EXPECT_EQ(musicState.orderSnapshot, 0);
+  EXPECT_EQ(musicState.rowSnapshot,
+            3);  // the position before the tenth tick: row 3, its first tick
   EnterSampleMode(false);
   EXPECT_EQ(musicTicksIn(10), 10);
   LeaveSampleMode();
 
-  musicFading = true;
-  EXPECT_EQ(masterVolume, 64);
+  musicState.musicFading = true;
+  EXPECT_EQ(musicState.masterVolume, 64);
   musicTicksIn(5);
-  EXPECT_EQ(masterVolume, 59);
+  EXPECT_EQ(musicState.masterVolume, 59);
   musicTicksIn(80);
-  EXPECT_EQ(masterVolume, 0);
+  EXPECT_EQ(musicState.masterVolume, 0);
   StopMusic();
-  const uint8_t row = rowPos;
+  const uint8_t row = musicState.rowPos;
   musicTicksIn(5);
-  EXPECT_EQ(rowPos, row);  // stopped: the timer leaves the player alone
-  musicFading = false;
+  EXPECT_EQ(musicState.rowPos, row);  // stopped: the timer leaves the player alone
+  musicState.musicFading = false;
 }
 
 }  // namespace

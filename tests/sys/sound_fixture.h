@@ -67,7 +67,7 @@ inline std::vector<uint8_t> SoundDataFile() {
 class SoundTest : public testing_common::MachineTest {
  protected:
   void SetUp() override { Restart({}); }
-  void BeforeStart() override { soundSettings = SoundSettings{}; }
+  void BeforeStart() override { soundState.soundSettings = SoundSettings{}; }
 
   // A fresh machine with the sound data file, the timer unit started, the audio listened to.
   void Restart(pc::MachineSettings settings) {
@@ -85,8 +85,8 @@ class SoundTest : public testing_common::MachineTest {
 
   // The device as the main program sets it up from the configuration.
   void Use(uint8_t device, uint16_t port) {
-    sampleDevice = device;
-    samplePort = port;
+    soundState.sampleDevice = device;
+    soundState.samplePort = port;
     InitSoundDevice();
   }
 
@@ -109,7 +109,7 @@ class SoundTest : public testing_common::MachineTest {
   }
 
   void PlayToEnd() {
-    while (samplePlaying) M().Idle();
+    while (soundState.samplePlaying) M().Idle();
   }
 
   std::vector<int16_t> left_;  // rendered frames, left channel (the DAC is on both)

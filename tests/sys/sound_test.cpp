@@ -17,10 +17,10 @@ using testing_sound::kCovoxPort;
 using testing_sound::SoundTest;
 
 TEST_F(SoundTest, StartSampleInTickModeDoesNothing) {
-  Use(kSampleCovox, kCovoxPort);
+  Use(kSoundCovox, kCovoxPort);
   const uint8_t bytes[4] = {200, 10, 200, 10};
   StartSample(bytes, 4);
-  EXPECT_FALSE(samplePlaying);
+  EXPECT_FALSE(soundState.samplePlaying);
   Run(0.2);
   EXPECT_EQ(Levels(), std::vector<int>{128});
 }
@@ -36,23 +36,23 @@ TEST_F(SoundTest, EachInterruptSendsTheNextByteToTheDevice) {
   };
   const Case cases[] = {
       {"Covox, full rate",
-       kSampleCovox,
+       kSoundCovox,
        kCovoxPort,
        true,
        {128, 10, 240, 20, 230, 30, 220, 40, 210}},
-      {"Covox, half rate", kSampleCovox, kCovoxPort, false, {128, 10, 20, 30, 40}},
+      {"Covox, half rate", kSoundCovox, kCovoxPort, false, {128, 10, 20, 30, 40}},
       {"Sound Blaster, full rate",
-       kSampleBlaster,
+       kSoundBlaster,
        kBlasterPort,
        true,
        {128, 10, 240, 20, 230, 30, 220, 40, 210}},
-      {"Sound Blaster, half rate", kSampleBlaster, kBlasterPort, false, {128, 10, 20, 30, 40}},
+      {"Sound Blaster, half rate", kSoundBlaster, kBlasterPort, false, {128, 10, 20, 30, 40}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Restart({});
     Use(c.device, c.port);
-    EXPECT_EQ(sampleDevice, c.device);
+    EXPECT_EQ(soundState.sampleDevice, c.device);
     EnterSampleMode(c.full);
     StartSample(bytes, 8);
     PlayToEnd();
@@ -71,11 +71,11 @@ TEST_F(SoundTest, ASampleLastsItsLengthOverTheStepInInterruptsWhateverTheDevice)
     int interrupts;
   };
   const Case cases[] = {
-      {"no device, full rate", true, kSampleNone, 4092, 4092},
-      {"no device, half rate", false, kSampleNone, 4092, 2046},
-      {"Covox, half rate", false, kSampleCovox, 4092, 2046},
-      {"Covox, full rate", true, kSampleCovox, 4092, 4092},
-      {"an odd length at half rate ends one byte short", false, kSampleCovox, 5, 3},
+      {"no device, full rate", true, kSoundNone, 4092, 4092},
+      {"no device, half rate", false, kSoundNone, 4092, 2046},
+      {"Covox, half rate", false, kSoundCovox, 4092, 2046},
+      {"Covox, full rate", true, kSoundCovox, 4092, 4092},
+      {"an odd length at half rate ends one byte short", false, kSoundCovox, 5, 3},
   };
   std::vector<uint8_t> bytes(4092, 90);
   for (const Case& c : cases) {
@@ -87,11 +87,11 @@ TEST_F(SoundTest, ASampleLastsItsLengthOverTheStepInInterruptsWhateverTheDevice)
     Levels();
     EnterSampleMode(c.full);
     StartSample(bytes.data(), c.length);
-    EXPECT_TRUE(samplePlaying);
+    EXPECT_TRUE(soundState.samplePlaying);
     PlayToEnd();
-    EXPECT_EQ(irqCount, c.interrupts);
+    EXPECT_EQ(timerState.irqCount, c.interrupts);
     Run(0.01);
-    if (c.device == kSampleNone) {
+    if (c.device == kSoundNone) {
       // The sample ran its course without a byte reaching any port.
       EXPECT_EQ(M().In(kCovoxPort), 0x55);
       EXPECT_EQ(Levels(), std::vector<int>{0x55});
@@ -120,9 +120,9 @@ TEST_F(SoundTest, ADspThatNeverAnswersIsNoDeviceAfterAHundredMilliseconds) {
     settings.soundBlaster = c.cardPresent;
     Restart(settings);
     const double before = Now();
-    Use(kSampleBlaster, c.port);
+    Use(kSoundBlaster, c.port);
     const double took = Now() - before;
-    EXPECT_EQ(sampleDevice, c.answers ? kSampleBlaster : kSampleNone);
+    EXPECT_EQ(soundState.sampleDevice, c.answers ? kSoundBlaster : kSoundNone);
     if (c.answers) {
       EXPECT_LT(took, 0.02) << "one display frame for the reset pulse";
     } else {
@@ -142,22 +142,22 @@ TEST_F(SoundTest, ClosingSampleScaledByTheEffectsVolume) {
     int rest;
   };
   const Case cases[] = {
-      {"full volume, Covox", kSampleCovox, kCovoxPort, 100, {128, 228, 28}, 128},
+      {"full volume, Covox", kSoundCovox, kCovoxPort, 100, {128, 228, 28}, 128},
       // Half amplitude, and the rest level halves with it.
-      {"half volume, Covox", kSampleCovox, kCovoxPort, 50, {128, 64, 114, 14}, 64},
-      {"half volume, Sound Blaster", kSampleBlaster, kBlasterPort, 50, {128, 64, 114, 14}, 64},
+      {"half volume, Covox", kSoundCovox, kCovoxPort, 50, {128, 64, 114, 14}, 64},
+      {"half volume, Sound Blaster", kSoundBlaster, kBlasterPort, 50, {128, 64, 114, 14}, 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Restart({});
-    soundSettings.effectsVolume = c.volume;
+    soundState.soundSettings.effectsVolume = c.volume;
     Use(c.device, c.port);
     const double before = Now();
     PlayClosingSample();
     // Two turns of the tick at 51.88 Hz: longer than the sample's 3.1 s.
     EXPECT_NEAR(Now() - before, 240 / 51.88, 0.05);
-    EXPECT_FALSE(sampleMode);
-    EXPECT_FALSE(samplePlaying);
+    EXPECT_FALSE(timerState.sampleMode);
+    EXPECT_FALSE(soundState.samplePlaying);
     const std::vector<int> heard = Levels();
     EXPECT_EQ(std::set<int>(heard.begin(), heard.end()), c.levels);
     EXPECT_EQ(LevelAt(before + 0.05), c.rest) << "the first thousand bytes are at rest";
@@ -166,13 +166,13 @@ TEST_F(SoundTest, ClosingSampleScaledByTheEffectsVolume) {
 }
 
 TEST_F(SoundTest, AKeyCutsTheClosingSampleOff) {
-  Use(kSampleCovox, kCovoxPort);
+  Use(kSoundCovox, kCovoxPort);
   const double start = Now();
   host_.At(start + 1.0, [](pc::Machine& m) { m.PushKeystroke(' ', 0x39); });
   PlayClosingSample();
   EXPECT_LT(Now() - start, 1.05);
-  EXPECT_FALSE(sampleMode);
-  EXPECT_FALSE(samplePlaying);
+  EXPECT_FALSE(timerState.sampleMode);
+  EXPECT_FALSE(soundState.samplePlaying);
   EXPECT_FALSE(KeyWaiting()) << "the key is taken";
   Levels();
   Run(0.5);

@@ -15,6 +15,8 @@
 #include "base/fatal_exit.h"
 #include "pc/machine.h"
 #include "sys/mouse.h"
+#include "sys/music.h"
+#include "sys/sound.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ class TimerTest : public testing::Test {
     machine_ = std::make_unique<pc::Machine>(settings);
     pc::SetTheMachine(machine_.get());
     InitTimerUnit();
+    ResetSoundUnit();
   }
   void TearDown() override {
     pc::SetTheMachine(nullptr);
@@ -57,10 +60,11 @@ class TimerTest : public testing::Test {
   std::vector<uint64_t> RunInterrupts(int count) {
     std::vector<uint64_t> times;
     while (int(times.size()) < count) {
-      const uint16_t before = irqCount;
-      const bool wasSample = sampleMode;
+      const uint16_t before = timerState.irqCount;
+      const bool wasSample = timerState.sampleMode;
       machine_->AdvanceTo(machine_->NextEventTime());
-      if (irqCount != before || sampleMode != wasSample) times.push_back(machine_->Now());
+      if (timerState.irqCount != before || timerState.sampleMode != wasSample)
+        times.push_back(machine_->Now());
     }
     return times;
   }
@@ -74,11 +78,11 @@ class TimerTest : public testing::Test {
     Trace trace;
     machine_->SetPointer(120, 50);
     for (int i = 0; i < count; ++i) {
-      const int8_t tickBefore = tickCount;
-      mouseX = 0xFFFF;
+      const int8_t tickBefore = timerState.tickCount;
+      mouseState.mouseX = 0xFFFF;
       RunInterrupts(1);
-      if (tickCount != tickBefore) trace.ticks.push_back(i);
-      if (mouseX != 0xFFFF) trace.polls.push_back(i);
+      if (timerState.tickCount != tickBefore) trace.ticks.push_back(i);
+      if (mouseState.mouseX != 0xFFFF) trace.polls.push_back(i);
     }
     return trace;
   }
@@ -89,15 +93,15 @@ class TimerTest : public testing::Test {
 
 TEST_F(TimerTest, StartUpLeavesTickModeAndTheHookInstalled) {
   EXPECT_EQ(machine_->VideoMode(), 0x13);
-  EXPECT_EQ(tickCount, 0);
-  EXPECT_EQ(irqCount, 0);
-  EXPECT_FALSE(sampleMode);
-  EXPECT_EQ(tickDivisor, 100);
-  EXPECT_EQ(mouseDivisor, 200);
-  EXPECT_EQ(sampleStep, 2);
-  EXPECT_EQ(sampleDivisorBase, 115);
-  EXPECT_EQ(fmIndexDelay, 6);
-  EXPECT_EQ(fmDataDelay, 36);
+  EXPECT_EQ(timerState.tickCount, 0);
+  EXPECT_EQ(timerState.irqCount, 0);
+  EXPECT_FALSE(timerState.sampleMode);
+  EXPECT_EQ(timerState.tickDivisor, 100);
+  EXPECT_EQ(timerState.mouseDivisor, 200);
+  EXPECT_EQ(timerState.sampleStep, 2);
+  EXPECT_EQ(timerState.sampleDivisorBase, 115);
+  EXPECT_EQ(musicState.fmIndexDelay, 6);
+  EXPECT_EQ(musicState.fmDataDelay, 36);
   EXPECT_EQ(machine_->GetVector(0x1C), &TimerTick);
 }
 
@@ -107,15 +111,15 @@ TEST_F(TimerTest, TickModeRunsAtFiftyHertzAndWrapsEveryCycleOfOneHundredTwenty) 
   // Every interrupt is one tick, 23 860 cycles apart.
   EXPECT_EQ(times.front() - start, kTickPeriod);
   for (size_t i = 1; i < times.size(); ++i) ASSERT_EQ(times[i] - times[i - 1], kTickPeriod);
-  EXPECT_EQ(irqCount, 240);
-  EXPECT_EQ(tickCount, 0);  // 240 ticks: two full cycles
+  EXPECT_EQ(timerState.irqCount, 240);
+  EXPECT_EQ(timerState.tickCount, 0);  // 240 ticks: two full cycles
 
   // The wrap from 119 to 0 comes every 120 ticks, 2.4 s apart.
   std::vector<uint64_t> wraps;
   for (int i = 0; i < 250; ++i) {
-    const int8_t before = tickCount;
+    const int8_t before = timerState.tickCount;
     RunInterrupts(1);
-    ASSERT_EQ(tickCount, (before + 1) % 120);
+    ASSERT_EQ(timerState.tickCount, (before + 1) % 120);
     if (before == 119) wraps.push_back(machine_->Now());
   }
   ASSERT_EQ(wraps.size(), 2u);
@@ -140,12 +144,12 @@ TEST_F(TimerTest, SampleModeRatesAndTheFiftyHertzWorkWithin) {
     SCOPED_TRACE(c.highQuality ? "full rate" : "half rate");
     RunInterrupts(3);  // somewhere in tick mode
     EnterSampleMode(c.highQuality);
-    EXPECT_TRUE(sampleMode);
-    EXPECT_EQ(irqCount, 0);
-    EXPECT_EQ(pitDivisor, c.pitDivisor);
-    EXPECT_EQ(tickDivisor, c.tickDivisor);
-    EXPECT_EQ(mouseDivisor, c.mouseDivisor);
-    EXPECT_EQ(sampleStep, c.step);
+    EXPECT_TRUE(timerState.sampleMode);
+    EXPECT_EQ(timerState.irqCount, 0);
+    EXPECT_EQ(timerState.pitDivisor, c.pitDivisor);
+    EXPECT_EQ(timerState.tickDivisor, c.tickDivisor);
+    EXPECT_EQ(timerState.mouseDivisor, c.mouseDivisor);
+    EXPECT_EQ(timerState.sampleStep, c.step);
 
     const uint64_t switched = machine_->Now();
     Trace trace = TraceInterrupts(1200);
@@ -162,8 +166,8 @@ TEST_F(TimerTest, SampleModeRatesAndTheFiftyHertzWorkWithin) {
     EXPECT_NEAR(trace.ticks.size() / seconds, 51.88, 0.05);
 
     LeaveSampleMode();
-    EXPECT_FALSE(sampleMode);
-    EXPECT_EQ(irqCount, 0);
+    EXPECT_FALSE(timerState.sampleMode);
+    EXPECT_EQ(timerState.irqCount, 0);
     const uint64_t left = machine_->Now();
     std::vector<uint64_t> times = RunInterrupts(2);
     EXPECT_EQ(times[0] - left, kTickPeriod);
@@ -174,14 +178,14 @@ TEST_F(TimerTest, SampleModeRatesAndTheFiftyHertzWorkWithin) {
 TEST_F(TimerTest, InterruptCounterWrapsAtTenThousand) {
   EnterSampleMode(true);
   RunInterrupts(9999);
-  EXPECT_EQ(irqCount, 9999);
-  const int8_t before = tickCount;
+  EXPECT_EQ(timerState.irqCount, 9999);
+  const int8_t before = timerState.tickCount;
   RunInterrupts(1);
-  EXPECT_EQ(irqCount, 0);
-  EXPECT_EQ(tickCount, before);  // 9999 is no multiple of 200
+  EXPECT_EQ(timerState.irqCount, 0);
+  EXPECT_EQ(timerState.tickCount, before);  // 9999 is no multiple of 200
   RunInterrupts(1);
-  EXPECT_EQ(irqCount, 1);
-  EXPECT_EQ(tickCount, (before + 1) % 120);  // the wrapped 0 is
+  EXPECT_EQ(timerState.irqCount, 1);
+  EXPECT_EQ(timerState.tickCount, (before + 1) % 120);  // the wrapped 0 is
 }
 
 // A clock whose registers the test sets: passes of six reads, one table row a pass.
@@ -283,6 +287,7 @@ TEST_F(RestoreTimerTest, EveryWayOutPutsBackTheBiosRateAndTheVectorFoundAtStartU
     pc::SetTheMachine(machine_.get());
     machine_->SetVector(0x1C, &CountingHandler);
     InitTimerUnit();
+    ResetSoundUnit();
     RunInterrupts(5);
 
     testing::internal::CaptureStdout();

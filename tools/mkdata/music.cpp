@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "tools/mkdata/datafile.h"
+#include "tools/mkdata/file_map.h"
 
 namespace mkdata {
 

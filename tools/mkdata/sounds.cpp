@@ -13,7 +13,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "tools/mkdata/datafile.h"
+#include "tools/mkdata/file_map.h"
 
 namespace mkdata {
 namespace {

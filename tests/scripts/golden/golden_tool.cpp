@@ -4,12 +4,16 @@
 //                               the checkpoints on standard output, one "snap|dump NAME" a line
 //   golden_tool pixels PNG OUT  writes the picture's size line and raw RGB rows to OUT, so its
 //                               digest depends on what is shown, not on the PNG encoder
+//   golden_tool reference PNG OUT  writes the picture again as small as it goes (a colour map,
+//                               as the game's screens have at most 256 colours): the reference
+//                               kept beside the digests for a reviewer to compare by eye
 // Exit status 0 on success, 1 on a bad script or picture, 2 on bad usage.
 #include <png.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,20 +82,28 @@ int DeriveScript(const char* inPath, const char* outPath) {
   return 0;
 }
 
-int WritePixels(const char* pngPath, const char* outPath) {
-  png_image image{};
+// The picture as RGB rows; false after a message.
+bool ReadRgb(const char* pngPath, png_image& image, std::vector<png_byte>& rgb) {
+  image = {};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, pngPath)) {
     std::cerr << "golden_tool: cannot read picture " << pngPath << ": " << image.message << '\n';
-    return 1;
+    return false;
   }
   image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  rgb.resize(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
     std::cerr << "golden_tool: cannot decode picture " << pngPath << ": " << image.message << '\n';
     png_image_free(&image);
-    return 1;
+    return false;
   }
+  return true;
+}
+
+int WritePixels(const char* pngPath, const char* outPath) {
+  png_image image;
+  std::vector<png_byte> rgb;
+  if (!ReadRgb(pngPath, image, rgb)) return 1;
   std::ofstream out(outPath, std::ios::binary);
   out << image.width << 'x' << image.height << '\n';
   out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
@@ -103,12 +115,53 @@ int WritePixels(const char* pngPath, const char* outPath) {
   return 0;
 }
 
+int WriteReference(const char* pngPath, const char* outPath) {
+  png_image image;
+  std::vector<png_byte> rgb;
+  if (!ReadRgb(pngPath, image, rgb)) return 1;
+  // The colours in order of first appearance, so the same picture gives the same file.
+  std::map<uint32_t, png_byte> index;
+  std::vector<png_byte> colourMap;
+  std::vector<png_byte> pixels(rgb.size() / 3);
+  bool fits = true;
+  for (size_t i = 0; i < pixels.size() && fits; ++i) {
+    const uint32_t colour =
+        uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    auto [at, added] = index.try_emplace(colour, png_byte(index.size()));
+    if (added) {
+      fits = index.size() <= 256;
+      colourMap.insert(colourMap.end(), {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]});
+    }
+    pixels[i] = at->second;
+  }
+  png_image out{};
+  out.version = PNG_IMAGE_VERSION;
+  out.width = image.width;
+  out.height = image.height;
+  bool written;
+  if (fits) {
+    out.format = PNG_FORMAT_RGB_COLORMAP;
+    out.colormap_entries = png_uint_32(index.size());
+    written = png_image_write_to_file(&out, outPath, 0, pixels.data(), 0, colourMap.data());
+  } else {
+    out.format = PNG_FORMAT_RGB;
+    written = png_image_write_to_file(&out, outPath, 0, rgb.data(), 0, nullptr);
+  }
+  if (!written) {
+    std::cerr << "golden_tool: cannot write " << outPath << ": " << out.message << '\n';
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string job = argc > 1 ? argv[1] : "";
   if (argc == 4 && job == "script") return DeriveScript(argv[2], argv[3]);
   if (argc == 4 && job == "pixels") return WritePixels(argv[2], argv[3]);
-  std::cerr << "usage: golden_tool script IN OUT | golden_tool pixels PNG OUT\n";
+  if (argc == 4 && job == "reference") return WriteReference(argv[2], argv[3]);
+  std::cerr << "usage: golden_tool script IN OUT | golden_tool pixels PNG OUT | golden_tool "
+               "reference PNG OUT\n";
   return 2;
 }
