@@ -7,7 +7,9 @@
 
 namespace host {
 
-bool StartVideo(std::string& error) {
+namespace {
+
+bool TryVideo(std::string& error) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
@@ -22,6 +24,18 @@ bool StartVideo(std::string& error) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool StartVideo(std::string& error) {
+  // A busy display server can refuse one connection and take the next: three tries, a tenth of
+  // a second apart, tell that from a display that is not there.
+  for (int attempt = 1;; ++attempt) {
+    if (TryVideo(error)) return true;
+    if (attempt == 3) return false;
+    SDL_Delay(100);
+  }
 }
 
 int RunFrameWindow(const std::string& title, int width, int height, int scale, bool fullscreen,

@@ -78,6 +78,7 @@ endif()
 find_program(XVFB_RUN_HARD xvfb-run)
 if(XVFB_RUN_HARD AND TARGET korvanta_data)
   korvanta_case(quiet_without_sound 0 COMMAND ${XVFB_RUN_HARD} -a sh ${HARD}.sh quiet_audio ${K})
+  set_tests_properties(script.quiet_without_sound PROPERTIES RESOURCE_LOCK xvfb)
 endif()
 
 # The Debian package: lintian finds no error and no warning in it (a release build's package;
