@@ -175,10 +175,7 @@ int RunScript(Debugger& d, const DebugArt& art, const DebugRunOptions& o) {
       if (word == "snap") {
         ok = Snap(d, art, path);
       } else {
-        const std::string record = StateRecord(d) + '\n';
-        ok = host::ReplaceFile(path, [&](FILE* f) {
-          return std::fwrite(record.data(), 1, record.size(), f) == record.size();
-        });
+        ok = WriteHostFileSafely(path, StateRecord(d) + '\n');
       }
       if (!ok) {
         std::cerr << "korvanta debug: cannot write " << host::EscapeForTerminal(path) << '\n';

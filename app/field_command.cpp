@@ -31,12 +31,6 @@ char CellCharacter(CellCode c) {
   return '?';
 }
 
-bool WriteFileWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  return host::ReplaceFile(path.string(), [&](FILE* f) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  });
-}
-
 int New(const std::vector<std::string>& args) {
   CLI::App app{"A generated field NAME.fld: grounds in patches and obstacles at the density;\n"
                "the field editor's room rule accepts it and both tanks have start ground,\n"
@@ -74,7 +68,8 @@ int New(const std::vector<std::string>& args) {
     return kArenaExitUsage;
   }
   const ArenaField field = MakeField(r);
-  if (!WriteFileWhole(path, EncodeFieldFile(field.grid, field.side))) {
+  const std::vector<uint8_t> bytes = EncodeFieldFile(field.grid, field.side);
+  if (!WriteHostFileSafely(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
     std::cerr << "korvanta field new: cannot write " << host::EscapeForTerminal(path.string())
               << '\n';
     return kArenaExitUsage;

@@ -1,8 +1,8 @@
 #include "app/html_page.h"
 
-#include <cstdio>
 #include <iostream>
 
+#include "app/user_files.h"
 #include "host/common/safe_write.h"
 
 namespace {
@@ -48,9 +48,7 @@ std::string AssemblePage(std::string_view page, std::string_view css, std::strin
 }
 
 bool WritePageFile(const std::string& path, const std::string& text, std::string_view command) {
-  if (!host::ReplaceFile(path, [&](FILE* f) {
-        return std::fwrite(text.data(), 1, text.size(), f) == text.size();
-      })) {
+  if (!WriteHostFileSafely(path, text)) {
     std::cerr << command << ": cannot write " << host::EscapeForTerminal(path) << '\n';
     return false;
   }
