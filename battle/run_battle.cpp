@@ -1,7 +1,6 @@
 #include "battle/run_battle.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -15,9 +14,6 @@
 #include "battle/outcome.h"
 #include "field/field_file.h"
 #include "lang/code_file.h"
-#include "pc/machine.h"
-#include "rules/replay_file.h"
-#include "rules/results.h"
 #include "rules/setup.h"
 #include "screen/palette.h"
 #include "screen/pictures.h"
