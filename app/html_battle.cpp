@@ -10,6 +10,7 @@
 #include "app/html_assets.h"
 #include "app/html_page.h"
 #include "app/tool_folders.h"
+#include "app/trace_json.h"
 #include "battle/display.h"
 #include "rules/results.h"
 #include "rules/turn.h"
@@ -375,12 +376,7 @@ Json PlaySeries(const ArenaField& field, const ArenaProgram& a, const ArenaProgr
     c.grid = c.shown = GridOf(s);
     c.tanks[0] = ValuesOf(s.tank1);
     c.tanks[1] = ValuesOf(s.tank2);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string grid;  // as the trace writes it: two hex digits a cell, row by row
-    for (uint8_t v : c.grid) {
-      grid += kHex[v >> 4];
-      grid += kHex[v & 15];
-    }
+    const std::string grid = GridText(s);  // as the trace writes it
     Json turns = Json::array();
     turns.push_back({{"t", {c.tanks[0], c.tanks[1]}}});
     c.turns = &turns;

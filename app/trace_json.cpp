@@ -58,7 +58,8 @@ Json PairList(const std::vector<std::pair<int, int>>& pairs) {
   return list;
 }
 
-// The cells row by row, two hex digits each.
+}  // namespace
+
 std::string GridText(const BattleState& s) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string text;
@@ -71,8 +72,6 @@ std::string GridText(const BattleState& s) {
   }
   return text;
 }
-
-}  // namespace
 
 void AppendTurnRecord(std::string& out, const BattleState& s, int duel,
                       const std::vector<std::pair<int, int>>& effects,

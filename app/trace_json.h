@@ -10,6 +10,9 @@
 
 #include "rules/arena.h"
 
+// The field's cells row by row, two hex digits each, as the trace writes them.
+std::string GridText(const BattleState& s);
+
 // The trace record of the state after a turn, with the turn's effects and explosion centres.
 void AppendTurnRecord(std::string& out, const BattleState& s, int duel,
                       const std::vector<std::pair<int, int>>& effects,
