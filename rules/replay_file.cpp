@@ -193,6 +193,9 @@ std::map<std::string, std::string, std::less<>> StateWords(std::string_view text
   return words;
 }
 
+// The duel after the last one ended: the one whose turns are being kept.
+int DuelBeingRecorded(const Replay& r) { return r.ends.empty() ? 1 : r.ends.back().duel + 1; }
+
 }  // namespace
 
 uint64_t StateHash(std::string_view text) {
@@ -305,7 +308,7 @@ void ReplayRecorder::Begin(const BattleState& s) {
 }
 
 void ReplayRecorder::Turn(const BattleState& s) {
-  const int duel = replay.ends.empty() ? 1 : replay.ends.back().duel + 1;
+  const int duel = DuelBeingRecorded(replay);
   lastText = ReplayStateText(s, replay.field);
   replay.turns.push_back({duel, s.turnCount, StateHash(lastText)});
   if (s.turnCount % kReplayStateEvery == 0) replay.states.push_back({duel, s.turnCount, lastText});
@@ -314,7 +317,7 @@ void ReplayRecorder::Turn(const BattleState& s) {
 void ReplayRecorder::End(DuelEnd end, int turns) {
   // The last turn is always kept whole (the explosions that play out after it change no
   // cell a turn would see, so the state of its turn is kept, not the state after them).
-  const int duel = replay.ends.empty() ? 1 : replay.ends.back().duel + 1;
+  const int duel = DuelBeingRecorded(replay);
   if (!replay.turns.empty() &&
       (replay.states.empty() || replay.states.back().duel != duel ||
        replay.states.back().turn != replay.turns.back().turn)) {
