@@ -34,6 +34,10 @@ constexpr uint32_t kBytesPerFrame = 4;
 constexpr uint32_t kPrimeBytes = pc::kAudioRate / 20 * kBytesPerFrame;
 constexpr uint32_t kMaxQueuedBytes = pc::kAudioRate / 10 * kBytesPerFrame;
 
+// With nothing to show or play, the game may run this far ahead of the wall clock, so a
+// screen that only waits wakes the host a few times a second instead of at every timer tick.
+// It sees each tick at its own emulated time all the same.
+constexpr uint64_t kQuietLeadCycles = pc::kPitHz / 10;
 // After a close the game's remaining waits run without the wall clock; a game still running
 // this much emulated time later is ended as by a second close.
 constexpr uint64_t kLeavingLimitCycles = pc::kPitHz * 30;
@@ -415,7 +419,18 @@ void SdlHost::Idle(pc::Machine& m) {
     Reanchor(now);
     wall = now;
   }
-  if (wall < next) {
+  const bool quiet = !videoWritten_ && !redraw_ && !reupload_ && !audioDevice_ && !wav_.IsOpen();
+  if (!quiet) {
+    quietUntil_ = 0;
+    // Whatever the game does after running ahead is shown now, not a lead later.
+    if (now > wall) {
+      Reanchor(now);
+      wall = now;
+    }
+  }
+  if (quiet && next <= quietUntil_) {
+    wall = next;  // inside the lead: no sleep
+  } else if (wall < next) {
     const uint64_t wait = next - wall;
     bool woken = false;
     if (wait >= kCyclesPerMs) {
@@ -430,6 +445,7 @@ void SdlHost::Idle(pc::Machine& m) {
           std::chrono::nanoseconds((next - wall) * 1000000000ull / pc::kPitHz));
       wall = WallCycle();
     }
+    quietUntil_ = quiet && !woken ? next + kQuietLeadCycles : 0;
   }
   const uint64_t target = std::min(wall, next);
   if (target > now) m.AdvanceTo(target);

@@ -99,6 +99,7 @@ class SdlHost : public pc::Host {
 
   uint64_t perfFrequency_ = 1, anchorPerf_ = 0, anchorCycle_ = 0;
   uint64_t lastFrame_ = UINT64_MAX;
+  uint64_t quietUntil_ = 0;  // emulated time up to which a quiet game runs without sleeping
   bool redraw_ = true;  // the window needs a present although the screen did not change
   bool reupload_ = true;
   bool videoWritten_ = true;  // the machine said so since the screen was last compared
