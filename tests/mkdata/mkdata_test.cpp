@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <set>
@@ -669,6 +670,66 @@ TEST(ScreenArt, ColourRolesHold) {
   EXPECT_EQ(a.interfaceSheet.Get(10 * (187 % 32) + 5, 10 * (187 / 32) + 5), col::kListBg);
   EXPECT_EQ(a.interfaceSheet.Get(10 * (151 % 32) + 5, 10 * (151 / 32) + 5), col::kListBg);
   EXPECT_EQ(a.interfaceSheet.Get(6 * (65 - 48) + 5, 5), col::kListBg);  // beside the small A
+}
+
+// The program editor's chooser box and the panels' lists are drawn by different rules (the
+// box from the editor's two pictures under the editor's palette, the panels from the
+// interface sheet under its own palette, the mark a colour swap), so nothing but the art
+// keeps them alike: the same face, the same mark, the same ink and the same edges.
+TEST(ScreenArt, ChooserBoxAndPanelListsLookAlike) {
+  const Assets& a = Built();
+  const std::vector<uint8_t>& f = File();
+  constexpr uint32_t kEditorPalette = 0x08E500 + 64000, kInterfacePalette = 0x09E200 + 64000;
+  auto rgb = [&](uint32_t palette, uint8_t c) {
+    return std::array<uint8_t, 3>{f[palette + 3 * c], f[palette + 3 * c + 1],
+                                  f[palette + 3 * c + 2]};
+  };
+  auto editorRgb = [&](uint8_t c) { return rgb(kEditorPalette, c); };
+  auto panelRgb = [&](uint8_t c) { return rgb(kInterfacePalette, c); };
+  const Image& sheet = a.interfaceSheet;
+  auto cellPixel = [&](int code, int x, int y) {
+    return sheet.Get(10 * (code % 32) + x, 10 * (code / 32) + y);
+  };
+  // The box's entries (cells 11..20, rows 3..15) lie on the list picture and the marked one
+  // on the editor's picture: face and mark as the panels' rows show them (235, 233 after the
+  // swap). The editor's row line in each cell's last pixel row is left out: the panels' mark
+  // is a band of 8 rows.
+  for (int y = 30; y < 160; ++y)
+    for (int x = 110; x < 210; ++x) {
+      ASSERT_EQ(editorRgb(a.editorList.Get(x, y)), panelRgb(col::kListBg)) << x << "," << y;
+      if (y % 10 != 9)
+        ASSERT_EQ(editorRgb(a.editor.Get(x, y)), panelRgb(col::kMark)) << x << "," << y;
+    }
+  // The same ink: the first inked pixel of an A in the box's letters and in the small font.
+  auto firstInk = [&](int x0, int y0, int w, int h, uint8_t background) {
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x)
+        if (sheet.Get(x, y) != background) return sheet.Get(x, y);
+    return background;
+  };
+  EXPECT_EQ(editorRgb(firstInk(10 * ('A' % 32), 10 * ('A' / 32), 10, 10, 0)),
+            panelRgb(firstInk(6 * ('A' - 48), 0, 6, 10, col::kListBg)));
+  // The same sunken edge round the list, outside in, on its left and its right side: the
+  // box's from the list picture, the panels' from the sunken box's side pieces.
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(editorRgb(a.editorList.Get(106 + i, 100)), panelRgb(cellPixel(209, 2 + i, 5))) << i;
+    EXPECT_EQ(editorRgb(a.editorList.Get(213 - i, 100)), panelRgb(cellPixel(189, 7 - i, 5))) << i;
+  }
+  // The same raised frame: the box's strip (the editor frame's pieces) and the panel's
+  // pieces, outside in, on each side.
+  struct Side {
+    int box, panel;
+    int x, y, dx, dy;  // first pixel from the outside, and the step inward
+  };
+  const Side sides[] = {{179, 155, 5, 0, 0, 1},
+                        {173, 219, 5, 9, 0, -1},
+                        {210, 186, 0, 5, 1, 0},
+                        {215, 188, 9, 5, -1, 0}};
+  for (const Side& s : sides)
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(editorRgb(cellPixel(s.box, s.x + s.dx * i, s.y + s.dy * i)),
+                panelRgb(cellPixel(s.panel, s.x + s.dx * i, s.y + s.dy * i)))
+          << s.box << " step " << i;
 }
 
 }  // namespace

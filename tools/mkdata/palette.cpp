@@ -43,10 +43,9 @@ Palette Build() {
 
   Ramp(p, col::kPanel, 8, {4, 6, 10}, {22, 27, 34}, {54, 57, 61});
   p[col::kListEdge] = {2, 3, 7};
-  p[col::kMark] = {14, 30, 50};
-  p[col::kListShade] = {4, 7, 14};
-  p[col::kListBg] = {7, 11, 21};
-  p[col::kListLight] = {12, 18, 31};
+  p[col::kMark] = {9, 19, 39};
+  p[col::kMarkLine] = {8, 16, 34};
+  p[col::kListBg] = {6, 9, 18};
   p[col::kSetupMark] = {46, 30, 4};
   p[col::kInkWhite] = {63, 63, 63};
   p[col::kInkLight] = {44, 47, 52};

@@ -457,25 +457,25 @@ Image DrawTankData(const FontShapes& f) {
 
 Image DrawEditorPicture(bool listVariant) {
   Image im(320, 200, 0);
-  // The text area: one even deep blue from the first line to the last, faint dotted lines
-  // under each text row, the line numbers on a darker sunken strip.
-  FillRect(im, 0, 0, 320, 200, Shade(col::kNavy, 2));
+  // The text area is sunk into the frame like the interface's lists, and its blue is the
+  // colour of a marked list row: the chooser box marks its entry by letting this picture
+  // show, so the box reads like the panels' lists. Faint dotted lines under each text row,
+  // the line numbers on the list face.
+  Bevel(im, 6, 6, 308, 178, false, col::kMark);
   for (int r = 1; r <= 17; ++r)
-    for (int x = 50; x < 310; x += 2) im.Set(x, 10 * r + 9, Shade(col::kNavy, 3));
-  FillRect(im, 10, 10, 30, 170, Shade(col::kNavy, 1));
-  VLine(im, 10, 10, 179, Shade(col::kNavy, 0));
-  VLine(im, 40, 10, 179, Shade(col::kNavy, 4));
+    for (int x = 50; x < 310; x += 2) im.Set(x, 10 * r + 9, col::kMarkLine);
+  FillRect(im, 10, 10, 30, 170, col::kListBg);
+  VLine(im, 40, 10, 179, col::kListEdge);
   // Tab stops as faint marks under the first row.
-  for (int c : {1, 11, 17, 26}) VLine(im, 40 + 10 * c, 10, 12, Shade(col::kNavy, 4));
+  for (int c : {1, 11, 17, 26}) VLine(im, 40 + 10 * c, 10, 12, col::kMarkLine);
   // The status line below the frame: a dark steel strip with a lit top edge.
   FillRect(im, 0, 190, 320, 10, col::kPanel + 1);
   HLine(im, 0, 319, 190, col::kPanel + 3);
   if (listVariant) {
-    // The chooser box: darker rows, so the entry drawn over the editor picture stands out.
-    FillRect(im, 100, 20, 120, 150, Shade(col::kNavy, 0));
-    for (int r = 3; r <= 15; ++r) HLine(im, 110, 209, 10 * r + 9, Shade(col::kNavy, 1));
-    FillRect(im, 90, 30, 20, 20, Shade(col::kNavy, 0));
-    FillRect(im, 90, 140, 20, 20, Shade(col::kNavy, 0));
+    // The chooser box: a sunken list on the panels' face, inside the frame's strip.
+    Bevel(im, 106, 26, 108, 138, false, col::kListBg);
+    FillRect(im, 90, 30, 20, 20, col::kListBg);
+    FillRect(im, 90, 140, 20, 20, col::kListBg);
   }
   return im;
 }

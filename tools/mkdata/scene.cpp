@@ -85,6 +85,22 @@ void Field(Image& im, int x, int y, int w, int h) {
     }
 }
 
+void Bevel(Image& im, int x, int y, int w, int h, bool raised, uint8_t face, int bevel,
+           bool edge) {
+  FillRect(im, x, y, w, h, face);
+  int e = edge ? 1 : 0;
+  if (edge) FrameRect(im, x, y, w, h, col::kListEdge);
+  uint8_t tl[2] = {raised ? kBevelHi : kBevelLo2, raised ? kBevelHi2 : kBevelLo};
+  uint8_t br[2] = {raised ? kBevelLo2 : kBevelHi, raised ? kBevelLo : kBevelHi2};
+  for (int i = 0; i < bevel; ++i) {
+    int x0 = x + e + i, y0 = y + e + i, x1 = x + w - 1 - e - i, y1 = y + h - 1 - e - i;
+    HLine(im, x0, x1, y0, tl[std::min(i, 1)]);
+    VLine(im, x0, y0, y1, tl[std::min(i, 1)]);
+    HLine(im, x0, x1, y1, br[std::min(i, 1)]);
+    VLine(im, x1, y0 + 1, y1, br[std::min(i, 1)]);
+  }
+}
+
 void Plate(Image& im, int x, int y, int w, int h, bool raised, uint8_t face) {
   FillRect(im, x, y, w, h, face);
   FrameRect(im, x, y, w, h, col::kListEdge);

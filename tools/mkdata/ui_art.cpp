@@ -6,33 +6,16 @@
 
 #include "tools/mkdata/art.h"
 #include "tools/mkdata/palette.h"
+#include "tools/mkdata/scene.h"
 
 namespace mkdata {
 namespace {
 
 constexpr uint8_t kFace = col::kListBg;
-constexpr uint8_t kHi = col::kPanel + 7, kHi2 = col::kPanel + 5;
-constexpr uint8_t kLo = col::kPanel + 2, kLo2 = col::kPanel + 1;
+constexpr uint8_t kHi = kBevelHi, kHi2 = kBevelHi2;
+constexpr uint8_t kLo = kBevelLo, kLo2 = kBevelLo2;
 constexpr uint8_t kEdge = col::kListEdge;
 constexpr uint8_t kButtonFace = col::kPanel + 4;
-
-// A bevelled rectangle: `raised` lights the top-left edges, otherwise the bottom-right ones.
-// Width `bevel` pixels inside a one-pixel dark edge.
-void Bevel(Image& im, int x, int y, int w, int h, bool raised, uint8_t face, int bevel = 2,
-           bool edge = true) {
-  FillRect(im, x, y, w, h, face);
-  int e = edge ? 1 : 0;
-  if (edge) FrameRect(im, x, y, w, h, kEdge);
-  uint8_t tl[2] = {raised ? kHi : kLo2, raised ? kHi2 : kLo};
-  uint8_t br[2] = {raised ? kLo2 : kHi, raised ? kLo : kHi2};
-  for (int i = 0; i < bevel; ++i) {
-    int x0 = x + e + i, y0 = y + e + i, x1 = x + w - 1 - e - i, y1 = y + h - 1 - e - i;
-    HLine(im, x0, x1, y0, tl[std::min(i, 1)]);
-    VLine(im, x0, y0, y1, tl[std::min(i, 1)]);
-    HLine(im, x0, x1, y1, br[std::min(i, 1)]);
-    VLine(im, x1, y0 + 1, y1, br[std::min(i, 1)]);
-  }
-}
 
 // Copies a 3 x 3 block of 10 x 10 pieces cut from `src` (30 x 30) to the given codes.
 void Slice9(Image& sheet, const Image& src, const int codes[9]) {
@@ -137,7 +120,7 @@ Image DrawInterfaceSheet(const FontShapes& f) {
   Image sheet(320, 90, 0);
   DrawSmallFont(sheet, 0, Sheet::kSmall, f, col::kInkWhite, kFace);
   DrawSmallFont(sheet, 80, Sheet::kSmallEditor, f, col::kInkShadow, kButtonFace);
-  DrawCellLetters(sheet, Sheet::kCells, f, col::kInkLight, col::kInkShadow);
+  DrawCellLetters(sheet, Sheet::kCells, f, col::kInkWhite, col::kInkShadow);
 
   // Raised panel: faces of panels, buttons, boxes and the setup frame.
   {
@@ -191,25 +174,18 @@ Image DrawInterfaceSheet(const FontShapes& f) {
     Piece(sheet, on ? 214 : 213, b, 0, 10);
   }
 
-  // The program editor's frame: a bevelled steel rim 6 pixels wide around the text, open
-  // inside (its pixels of colour 0 show the editor's picture), and the button that sits on
-  // its bottom edge. The rim's steps, outside in: dark edge, light, face, face, shade, dark.
-  const uint8_t kRim[6] = {kEdge, kHi, col::kPanel + 5, col::kPanel + 4, kLo, kLo2};
+  // The program editor's frame, which is also the chooser box's: a raised steel strip 6
+  // pixels wide, lit from the top left like the panels, open inside (its pixels of colour 0
+  // show the picture under it, which draws the sunken edge of the text area or the list).
+  // Steps outside in: dark edge, two bevel steps, then the face.
+  const uint8_t kLitSide[6] = {kEdge, kHi, kHi2, kFace, kFace, kFace};
+  const uint8_t kDarkSide[6] = {kEdge, kLo2, kLo, kFace, kFace, kFace};
   {
     Image fr(30, 30, 0);
     for (int i = 0; i < 6; ++i) {
-      // Lit from the top left: the outer light step is the shade on the right side, and
-      // the inner shade step is light there.
-      uint8_t c = kRim[i];
-      uint8_t right = i == 1 ? kLo : i == 4 ? kHi2 : c;
-      HLine(fr, i, 29 - i, i, c);
-      VLine(fr, i, i, 29, c);
-      VLine(fr, 29 - i, i, 29, right);
-    }
-    // Rivets along the top.
-    for (int x : {5, 15, 25}) {
-      fr.Set(x, 2, col::kPanel + 7);
-      fr.Set(x + 1, 3, kLo2);
+      HLine(fr, i, 29 - i, i, kLitSide[i]);
+      VLine(fr, i, i, 29, kLitSide[i]);
+      VLine(fr, 29 - i, i + 1, 29, kDarkSide[i]);
     }
     Piece(sheet, 178, fr, 0, 0);
     Piece(sheet, 179, fr, 10, 0);
@@ -218,25 +194,19 @@ Image DrawInterfaceSheet(const FontShapes& f) {
     Piece(sheet, 215, fr, 20, 10);
   }
   {
-    // Bottom edge: the rim closes over the status line, its top step the inner shade.
+    // Bottom edge: the strip closes under the text, its bottom the dark side.
     Image fr(30, 10, 0);
     for (int i = 0; i < 6; ++i) {
-      uint8_t c = kRim[i];
-      uint8_t right = i == 1 ? kLo : i == 4 ? kHi2 : c;
-      HLine(fr, i, 29 - i, 9 - i, i == 1 ? kLo : i == 4 ? kHi2 : c);
-      VLine(fr, i, 0, 9 - i, c);
-      VLine(fr, 29 - i, 0, 9 - i, right);
+      VLine(fr, i, 0, 9 - i, kLitSide[i]);
+      HLine(fr, i, 29 - i, 9 - i, kDarkSide[i]);
+      VLine(fr, 29 - i, 0, 9 - i, kDarkSide[i]);
     }
     Piece(sheet, 172, fr, 0, 0);
     Piece(sheet, 173, fr, 10, 0);
     Piece(sheet, 177, fr, 20, 0);
-    // A button rising out of the rim, and its lower half on the status line.
+    // A button rising out of the strip, and its lower half on the status line.
     Image bt(30, 20, 0);
-    for (int i = 0; i < 6; ++i) {
-      uint8_t c = kRim[i];
-      HLine(bt, 0, 29, 9 - i, i == 1 ? kLo : i == 4 ? kHi2 : c);
-    }
-    VLine(bt, 29, 4, 9, kLo2);
+    for (int i = 0; i < 6; ++i) HLine(bt, 0, 29, 9 - i, kDarkSide[i]);
     Bevel(bt, 2, 3, 26, 17, true, kButtonFace, 1);
     Piece(sheet, 174, bt, 0, 0);
     Piece(sheet, 175, bt, 10, 0);
