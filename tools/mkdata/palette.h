@@ -42,9 +42,9 @@ inline constexpr uint8_t kNavy = 176;  // deep blues of the editor and list back
 // fonts and the colours the game itself rewrites.
 inline constexpr uint8_t kPanel = 224;  // 8 steps of the frames and buttons
 inline constexpr uint8_t kListEdge = 232;
-inline constexpr uint8_t kMark = 233;  // a marked list row; the program editor's text area
-inline constexpr uint8_t kMarkLine = 234;  // the program editor's row lines on kMark
-inline constexpr uint8_t kListBg = 235;  // list rows and panel faces, where marks show
+inline constexpr uint8_t kMark = 233;       // a marked list row; the program editor's text area
+inline constexpr uint8_t kMarkLine = 234;   // the program editor's row lines on kMark
+inline constexpr uint8_t kListBg = 235;     // list rows and panel faces, where marks show
 inline constexpr uint8_t kSetupMark = 237;  // the setup program's highlight
 inline constexpr uint8_t kInkWhite = 238;
 inline constexpr uint8_t kInkLight = 239;

@@ -85,8 +85,7 @@ void Field(Image& im, int x, int y, int w, int h) {
     }
 }
 
-void Bevel(Image& im, int x, int y, int w, int h, bool raised, uint8_t face, int bevel,
-           bool edge) {
+void Bevel(Image& im, int x, int y, int w, int h, bool raised, uint8_t face, int bevel, bool edge) {
   FillRect(im, x, y, w, h, face);
   int e = edge ? 1 : 0;
   if (edge) FrameRect(im, x, y, w, h, col::kListEdge);
