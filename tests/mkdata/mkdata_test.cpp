@@ -697,8 +697,9 @@ TEST(ScreenArt, ChooserBoxAndPanelListsLookAlike) {
   for (int y = 30; y < 160; ++y)
     for (int x = 110; x < 210; ++x) {
       ASSERT_EQ(editorRgb(a.editorList.Get(x, y)), panelRgb(col::kListBg)) << x << "," << y;
-      if (y % 10 != 9)
+      if (y % 10 != 9) {
         ASSERT_EQ(editorRgb(a.editor.Get(x, y)), panelRgb(col::kMark)) << x << "," << y;
+      }
     }
   // The same ink: the first inked pixel of an A in the box's letters and in the small font.
   auto firstInk = [&](int x0, int y0, int w, int h, uint8_t background) {
