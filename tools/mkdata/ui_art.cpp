@@ -174,10 +174,10 @@ Image DrawInterfaceSheet(const FontShapes& f) {
     Piece(sheet, on ? 214 : 213, b, 0, 10);
   }
 
-  // The program editor's frame, which is also the chooser box's: a raised steel strip 6
-  // pixels wide, lit from the top left like the panels, open inside (its pixels of colour 0
-  // show the picture under it, which draws the sunken edge of the text area or the list).
-  // Steps outside in: dark edge, two bevel steps, then the face.
+  // The program editor's frame, which is also the chooser box's: a strip 6 pixels wide of
+  // the raised panels' face and bevel, open inside (its pixels of colour 0 show the picture
+  // under it, which draws the sunken edge of the text area or the list, so the box looks
+  // like the panels' lists). Steps outside in: dark edge, two bevel steps, then the face.
   const uint8_t kLitSide[6] = {kEdge, kHi, kHi2, kFace, kFace, kFace};
   const uint8_t kDarkSide[6] = {kEdge, kLo2, kLo, kFace, kFace, kFace};
   {
