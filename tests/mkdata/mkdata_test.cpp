@@ -555,6 +555,51 @@ TEST(ScreenArt, TerrainTilesUseNoColourZero) {
   }
 }
 
+// A field of one ground is its tile repeated: a tile whose outer ring is lighter or darker
+// than the rest draws the 20-pixel grid over the field. An
+// obstacle stands on the same ground as the plain cell beside it: away from the object its
+// picture is the plain tile's, at most darkened within the same ramp by its shadow.
+TEST(ScreenArt, GroundTilesDrawNoGridAndObstaclesKeepTheirGround) {
+  const Palette& pal = GamePalette();
+  auto luma = [&](uint8_t v) { return 0.3 * pal[v].r + 0.59 * pal[v].g + 0.11 * pal[v].b; };
+  auto rampOf = [](uint8_t v) {
+    for (uint8_t r : {col::kGrass, col::kSand, col::kGravel, col::kWater, col::kMud})
+      if (v >= r && v < r + 8) return static_cast<int>(r);
+    return -1;
+  };
+  struct Ground {
+    const char* name;
+    int plain, firstObstacle;  // rock, barrel, tree, branch follow
+  };
+  const Ground grounds[] = {{"grass", 0, 11}, {"sand", 7, 15}, {"gravel", 6, 19}, {"water", 5, 23}};
+  for (const Ground& g : grounds) {
+    const Image t = DrawTerrainTile(g.plain);
+    double all = 0, ring = 0;
+    int ringCount = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const double l = luma(t.Get(x, y));
+        all += l / 400;
+        if (x == 0 || y == 0 || x == 19 || y == 19) ring += l, ++ringCount;
+      }
+    EXPECT_NEAR(ring / ringCount, all, 1.0) << g.name << ": the outer ring";
+    for (int code : {g.firstObstacle, g.firstObstacle + 1, g.firstObstacle + 2, g.firstObstacle + 3}) {
+      const Image o = DrawTerrainTile(code);
+      int same = 0;
+      for (int i = 0; i < 400; ++i) {
+        const uint8_t v = o.px[i], p = t.px[i];
+        if (v == p) ++same;
+        if (rampOf(v) < 0) continue;  // the object
+        EXPECT_EQ(rampOf(v), rampOf(p)) << "code " << code << " pixel " << i;
+        if (g.plain != 5) {  // in water the ripples round the object are lighter
+          EXPECT_LE(v, p) << "code " << code << " pixel " << i;
+        }
+      }
+      EXPECT_GT(same, 100) << "code " << code;
+    }
+  }
+}
+
 TEST(ScreenArt, TankPicturesTurnThroughSixteenDistinctHeadings) {
   const Image& s = Built().battleSprites;
   auto cell = [&](int c, int r) {

@@ -33,9 +33,11 @@ uint8_t GroundRamp(Ground g) {
   return col::kGrass;
 }
 
-// Ground as ramp levels, so objects can darken it for their shadows.
+// Ground as ramp levels, so objects can darken it for their shadows. Each pixel names its
+// ramp too: a ground carries a few grains of the grounds it meets.
 struct LevelTile {
   int level[20][20];
+  uint8_t ramp[20][20];
 };
 
 // Value noise that repeats every 20 pixels: smooth, so a tile's texture has no seam with
@@ -53,15 +55,33 @@ double TileNoise(int x, int y, int step, int seed) {
   return top * (1 - ty) + bottom * ty;
 }
 
+// The first entry of the ground ramp colour v belongs to, or -1.
+int GroundRampOf(uint8_t v) {
+  for (uint8_t r : {col::kGrass, col::kSand, col::kGravel, col::kWater, col::kMud})
+    if (v >= r && v < r + 8) return r;
+  return -1;
+}
+
 // The ground tiles repeat every cell, so they hold no feature the eye could pick out and
 // find again 20 pixels on: fine grains spread evenly, light and dark in balance, and no
-// patch of the tile lighter or darker than the rest.
+// patch of the tile lighter or darker than the rest (a blotch a few pixels across comes
+// back every cell and shows as a lattice). Where two grounds meet, the cells' straight
+// edges are what the eye finds, so each ground carries, spread evenly over the whole tile, a
+// few grains in the tones of the grounds it meets: bare earth in the grass, dry blades in
+// the sand, sand in the gravel. Evenly, never gathered at the rim: a rim would draw the grid
+// over a field of one ground. Only single grains: a tuft of several pixels in another
+// ground's colour also comes back every cell and shows as a lattice.
 LevelTile GroundLevels(Ground g) {
   LevelTile t{};
+  const uint8_t own = GroundRamp(g);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
       uint32_t h = Hash(x, y, static_cast<int>(g) + 11) % 100;
       int lv = 3;
+      uint8_t ramp = own;
+      // Grains of a neighbouring ground, one or two pixels each.
+      const uint32_t stray = Hash(x, y, 200 + static_cast<int>(g)) % 1000;
+      const bool pair = TileNoise(x, y, 2, 210 + static_cast<int>(g)) > 0.5;  // two-pixel grains
       switch (g) {
         case kGrassGround:
           // Short blades: a light tip with a darker root under it, in small tufts whose
@@ -76,6 +96,11 @@ LevelTile GroundLevels(Ground g) {
             else if (h < static_cast<uint32_t>(tip + 10))
               lv = 2;
             if (Hash(x, (y + 19) % 20, 11) % 100 < static_cast<uint32_t>(tip / 2)) lv = std::min(lv, 2);
+            // Bare earth between the tufts.
+            if (stray < (pair ? 50u : 20u)) {
+              ramp = col::kSand;
+              lv = 2 + static_cast<int>(Hash(x, y, 202) % 2);
+            }
           }
           break;
         case kSandGround: {
@@ -91,6 +116,11 @@ LevelTile GroundLevels(Ground g) {
             lv = 6;
           else if (h < 10)
             lv = 3;
+          // Dry blades blown in from the grass.
+          if (stray < (pair ? 16u : 6u)) {
+            ramp = col::kGrass;
+            lv = 4;
+          }
           break;
         }
         case kGravelGround:
@@ -99,6 +129,11 @@ LevelTile GroundLevels(Ground g) {
           {
             const uint32_t grit = static_cast<uint32_t>(8 + 10 * TileNoise(x, y, 4, 51));
             lv = h < grit ? 2 : h < grit + 6 ? 4 : 3;
+            // Sand blown in between the stones.
+            if (stray < (pair ? 70u : 30u)) {
+              ramp = col::kSand;
+              lv = 2 + static_cast<int>(Hash(x, y, 222) % 2);
+            }
           }
           break;
         case kWaterGround: {
@@ -111,7 +146,8 @@ LevelTile GroundLevels(Ground g) {
           lv = h < 15 ? 2 : h < 25 ? 4 : 3;
           break;
       }
-      t.level[y][x] = lv;
+      t.level[y][x] = std::clamp(lv, 0, 7);
+      t.ramp[y][x] = ramp;
     }
   if (g == kGravelGround) {
     // Small pebbles on a jittered 4 x 4 grid, so they spread evenly without lining up when
@@ -123,7 +159,10 @@ LevelTile GroundLevels(Ground g) {
       int w = 1 + Hash(i, 3, 79) % 2, hgt = 1 + (Hash(i, 5, 79) % 3 == 0);
       if (Hash(i, 6, 79) % 5 == 0) continue;  // gaps, so no row of them shows
       int base = 4 + Hash(i, 4, 79) % 2;
-      auto at = [&](int dx, int dy) -> int& { return t.level[(py + dy) % 20][(px + dx) % 20]; };
+      auto at = [&](int dx, int dy) -> int& {
+        t.ramp[(py + dy) % 20][(px + dx) % 20] = own;
+        return t.level[(py + dy) % 20][(px + dx) % 20];
+      };
       for (int dy = 0; dy <= hgt; ++dy)
         for (int dx = 0; dx <= w; ++dx)
           if ((dx == w || dy == hgt) && !(dx == 0 && dy == hgt) && !(dx == w && dy == 0))
@@ -148,26 +187,26 @@ LevelTile GroundLevels(Ground g) {
   return t;
 }
 
-void PutGround(Image& tile, const LevelTile& t, Ground g) {
+void PutGround(Image& tile, const LevelTile& t) {
   for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 20; ++x) tile.Set(x, y, Shade(GroundRamp(g), t.level[y][x]));
+    for (int x = 0; x < 20; ++x) tile.Set(x, y, Shade(t.ramp[y][x], t.level[y][x]));
 }
 
 // Darkens the ground under an object's mask shifted by (dx, dy): its shadow.
-void CastShadow(Image& tile, const Image& mask, int dx, int dy, Ground g) {
-  uint8_t ramp = GroundRamp(g);
+void CastShadow(Image& tile, const Image& mask, int dx, int dy) {
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
       if (!mask.Get(x - dx, y - dy) || mask.Get(x, y)) continue;
       uint8_t v = tile.Get(x, y);
-      if (v >= ramp && v < ramp + 8) tile.Set(x, y, Shade(ramp, v - ramp - 2));
+      const int first = GroundRampOf(v);
+      if (first >= 0) tile.Set(x, y, static_cast<uint8_t>(std::max(first, v - 2)));
     }
 }
 
 // ---- shaded shapes ----
 
 // A lumpy boulder: an ellipsoid lit from the top left, quantised to a few flat facets.
-void DrawRock(Image& tile, Ground g, double cx, double cy, double rx, double ry, int salt) {
+void DrawRock(Image& tile, double cx, double cy, double rx, double ry, int salt) {
   Image mask(20, 20, 0);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
@@ -176,7 +215,7 @@ void DrawRock(Image& tile, Ground g, double cx, double cy, double rx, double ry,
       double lump = 1.0 + 0.12 * std::sin(3 * a + salt) + 0.08 * std::sin(5 * a + 2 * salt);
       if (u * u + v * v <= lump * lump) mask.Set(x, y, 1);
     }
-  CastShadow(tile, mask, 2, 2, g);
+  CastShadow(tile, mask, 2, 2);
   const double lx = -0.55, ly = -0.6, lz = 0.58;
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
@@ -203,10 +242,10 @@ void DrawRock(Image& tile, Ground g, double cx, double cy, double rx, double ry,
 }
 
 // An oil drum from above: rim, lid with its two rings and bung, a shine at the top left.
-void DrawBarrel(Image& tile, Ground g, double cx, double cy) {
+void DrawBarrel(Image& tile, double cx, double cy) {
   Image mask(20, 20, 0);
   FillCircle(mask, cx, cy, 6.6, 1);
-  CastShadow(tile, mask, 2, 2, g);
+  CastShadow(tile, mask, 2, 2);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) {
       if (!mask.Get(x, y)) continue;
@@ -236,7 +275,7 @@ void DrawBarrel(Image& tile, Ground g, double cx, double cy) {
 // A tree crown of leaf clusters seen from above, over its shadow. Each cluster is shaded as a
 // dome lit from the top left; where one cluster lies over another a dark seam parts them, and
 // small leaf tufts break up the surface so the crown reads as foliage, not a ball.
-void DrawTree(Image& tile, Ground g, double cx, double cy) {
+void DrawTree(Image& tile, double cx, double cy) {
   struct Blob {
     double x, y, r;
   };
@@ -246,8 +285,8 @@ void DrawTree(Image& tile, Ground g, double cx, double cy) {
   constexpr int kBlobs = sizeof(blobs) / sizeof(blobs[0]);
   Image mask(20, 20, 0);
   for (const Blob& b : blobs) FillCircle(mask, cx + b.x, cy + b.y, b.r, 1);
-  CastShadow(tile, mask, 3, 3, g);
-  CastShadow(tile, mask, 2, 2, g);
+  CastShadow(tile, mask, 3, 3);
+  CastShadow(tile, mask, 2, 2);
   const double lx = -0.55, ly = -0.62, lz = 0.56;
   int top[20][20];
   for (int y = 0; y < 20; ++y)
@@ -416,7 +455,7 @@ void DrawMine(Image& tile, Ground g) {
     }
 }
 
-void DrawBlock(Image& tile, Ground g) {
+void DrawBlock(Image& tile) {
   Image mask(20, 20, 0);
   // Two crossed stakes, then coils of wire along them.
   auto thick = [&](int x0, int y0, int x1, int y1, uint8_t c) {
@@ -425,7 +464,7 @@ void DrawBlock(Image& tile, Ground g) {
   };
   thick(3, 3, 15, 16, 1);
   thick(15, 3, 3, 16, 1);
-  CastShadow(tile, mask, 2, 2, g);
+  CastShadow(tile, mask, 2, 2);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x)
       if (mask.Get(x, y)) tile.Set(x, y, Shade(col::kWood, (x + y) % 4 == 0 ? 3 : 5));
@@ -466,7 +505,7 @@ void DrawCrater(Image& tile) {
 
 Image DrawTerrainTile(int code) {
   Image tile(20, 20, 0);
-  auto ground = [&](Ground g) { PutGround(tile, GroundLevels(g), g); };
+  auto ground = [&](Ground g) { PutGround(tile, GroundLevels(g)); };
   Ground g = kGrassGround;
   if (code >= 15 && code <= 18) g = kSandGround;
   if (code >= 19 && code <= 22) g = kGravelGround;
@@ -499,15 +538,15 @@ Image DrawTerrainTile(int code) {
   switch (kind) {
     case 0:
       if (wet) Ripples(tile, 10, 10.5, 7.2);
-      DrawRock(tile, g, 9.6, 9.6, 7.2, 6.2, code);
+      DrawRock(tile, 9.6, 9.6, 7.2, 6.2, code);
       break;
     case 1:
       if (wet) Ripples(tile, 10, 10, 7.4);
-      DrawBarrel(tile, g, 9.5, 9.5);
+      DrawBarrel(tile, 9.5, 9.5);
       break;
     case 2:
       if (wet) Ripples(tile, 10, 10.5, 8.2);
-      DrawTree(tile, g, 9.5, 9.5);
+      DrawTree(tile, 9.5, 9.5);
       break;
     case 3:
       if (wet) Ripples(tile, 10, 10, 5.0);
@@ -517,7 +556,7 @@ Image DrawTerrainTile(int code) {
       break;
   }
   if (code >= 27 && code <= 29) DrawMine(tile, g);
-  if (code >= 30 && code <= 32) DrawBlock(tile, g);
+  if (code >= 30 && code <= 32) DrawBlock(tile);
   if (code == 8) DrawCrater(tile);
   return tile;
 }

@@ -1,5 +1,7 @@
 // The colour ramps: each material runs dark to light with a slight hue shift (cool shadows,
-// warm lights), the way the sprites are shaded.
+// warm lights), the way the sprites are shaded. The four grounds sit closer in lightness and
+// saturation than their names suggest (a warm, not bright, sand; a softer blue water), so a
+// field of mixed cells does not read as a chessboard.
 #include "tools/mkdata/palette.h"
 
 #include <cmath>
@@ -21,9 +23,9 @@ Palette Build() {
   Palette p{};
   Ramp(p, col::kGrey, 16, {3, 3, 4}, {28, 28, 30}, {63, 63, 63});
   Ramp(p, col::kGrass, 8, {3, 11, 4}, {13, 29, 8}, {38, 50, 18});
-  Ramp(p, col::kSand, 8, {21, 14, 6}, {45, 36, 19}, {62, 57, 40});
-  Ramp(p, col::kGravel, 8, {11, 10, 10}, {29, 27, 24}, {53, 51, 46});
-  Ramp(p, col::kWater, 8, {2, 6, 17}, {7, 21, 38}, {40, 55, 62});
+  Ramp(p, col::kSand, 8, {20, 13, 6}, {43, 35, 19}, {60, 54, 37});
+  Ramp(p, col::kGravel, 8, {11, 10, 9}, {30, 27, 23}, {53, 50, 44});
+  Ramp(p, col::kWater, 8, {3, 8, 17}, {9, 23, 36}, {40, 55, 60});
   Ramp(p, col::kLeaf, 8, {2, 8, 5}, {7, 24, 11}, {30, 45, 14});
   Ramp(p, col::kWood, 8, {10, 5, 2}, {29, 17, 8}, {52, 38, 22});
   Ramp(p, col::kBlue, 8, {4, 6, 16}, {14, 24, 43}, {44, 53, 63});
