@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,52 @@ TEST(Sounds, WeaponsAndTheBlastAreTheLoudestAboveTheSpeakersBass) {
   EXPECT_LE(place("fire-shot").first, 6u);
   EXPECT_LE(place("filo-shot").first, 6u);
   EXPECT_LE(place("radar").second, place("explosion").second - 4);
+}
+
+const SoundRecord& Tagged(const std::string& tag) {
+  const std::vector<SoundRecord>& records = SoundRecords();
+  auto it = std::find_if(records.begin(), records.end(), [&](auto& r) { return r.tag == tag; });
+  if (it == records.end()) throw std::runtime_error("no sound " + tag);
+  return *it;
+}
+
+// Peak and RMS, in dB of full scale, of the heard bytes from `from` to `to` seconds.
+std::pair<double, double> Levels(const SoundRecord& r, double from, double to) {
+  const size_t a = size_t(from * kSampleRate), b = std::min(Heard(r), size_t(to * kSampleRate));
+  double peak = 0, sum = 0;
+  for (size_t i = a; i < b; ++i) {
+    const double v = (r.data[i] - 128) / 128.0;
+    peak = std::max(peak, std::abs(v)), sum += v * v;
+  }
+  return {20 * std::log10(peak + 1e-9), 10 * std::log10(sum / double(b - a) + 1e-12)};
+}
+
+// The weapons and the blast are pressed towards their peak (left alone, their crest factors
+// are 19.7 dB for the low shell's gun, 15.5 for the mortar and 13.7 for the blast), and still
+// strike first and fade: the loudest moment is the opening crack, the end is well under the
+// start, and the blast's rumble fills its length.
+TEST(Sounds, WeaponsAndTheBlastArePressedYetStillStrikeAndFade) {
+  const struct {
+    const char* tag;
+    double crest, fall;  // at most crest dB of peak over RMS; at least fall dB down at the end
+  } table[] = {{"filo-shot", 13, 8}, {"fire-shot", 9, 5}, {"explosion", 7, 3}};
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.tag);
+    const SoundRecord& r = Tagged(c.tag);
+    const double heard = Heard(r) / kSampleRate;
+    const auto [peak, rms] = Levels(r, 0, heard);
+    std::printf("%-10s crest %4.1f dB\n", c.tag, peak - rms);
+    EXPECT_LE(peak - rms, c.crest);
+    EXPECT_GE(Levels(r, 0, 0.01).first, peak - 0.1) << "the crack is the loudest moment";
+    const double early = Levels(r, 0.02, 0.12).second, late = Levels(r, heard - 0.12, heard - 0.02).second;
+    EXPECT_GE(early - late, c.fall) << "it dies away rather than roaring flat";
+  }
+  const SoundRecord& blast = Tagged("explosion");
+  double total = 0, sofar = 0;
+  for (size_t i = 0; i < Heard(blast); ++i) total += std::pow(blast.data[i] - 128, 2);
+  size_t i = 0;
+  while (sofar < 0.9 * total) sofar += std::pow(blast.data[i++] - 128, 2);
+  EXPECT_GE(i / kSampleRate, 0.29) << "90 % of the blast's energy comes that late";
 }
 
 TEST(Sounds, ReviewWritesEveryRecordAsAWavAtTheGamesRate) {

@@ -153,36 +153,166 @@ void Bubble(Buf& b, double at, double from, double to, double length, double amp
       [=](double t) { return amp * std::sin(kPi * t / length); }, {1.0});
 }
 
-// Evens out the level: a follower of the sound's envelope (fast attack, slower release)
-// sets a gain of (envelope / peak) ^ -amount, so the quieter body of a sound comes up
-// towards its peak. amount 0 leaves it alone, 0.5 halves every level difference in dB.
-void Squeeze(Buf& x, double amount) {
-  if (amount <= 0) return;
+// --- the loud effects' dynamics ---
+
+// How a weapon or the blast is pressed towards its peak, so that it carries over the music
+// the way a sound that loud would, while its first crack and the shape of its fall stay.
+struct Dynamics {
+  double amount = 0;     // 0 leaves the level alone; 0.5 halves every level difference in dB
+  double crossover = 0;  // Hz; below and above it are pressed apart, so the bass does not
+                         // pump the highs (0: one band)
+  double front = 0;      // seconds of the first crack that pass as they are, at the full peak
+  double limit = 0;      // dB the body's loudest stretches are held down before it comes up
+  double drive = 0;      // how hard the waveform's own crests are rounded (see Round)
+  double tail = 0;       // seconds at the end over which the lift is let go again
+};
+
+double PeakOf(const Buf& x) {
   double peak = 0;
   for (double v : x) peak = std::max(peak, std::abs(v));
-  const double rise = 1 - std::exp(-1 / (0.001 * kSampleRate));
-  const double fall = 1 - std::exp(-1 / (0.04 * kSampleRate));
-  double env = 0;
-  for (double& v : x) {
-    const double a = std::abs(v);
-    env += (a > env ? rise : fall) * (a - env);
-    // Below a fortieth of the peak is the tail dying away: leave it to die.
-    v *= std::pow(std::max(env, peak / 40) / peak, -amount);
-  }
-  // The follower lets the sharpest fronts through; a soft knee rounds them off, the way an
-  // overdriven speaker would, so the peak no longer stands far over the body of the sound.
-  peak = 0;
-  for (double v : x) peak = std::max(peak, std::abs(v));
-  const double drive = 3 * amount;
-  for (double& v : x) v = std::tanh(drive * v / peak) / std::tanh(drive);
+  return peak;
 }
 
-// The finished bytes: the sound inside the first `heard` samples, evened out by `squeeze`,
+// A gain that is at or below `need` at every sample: it starts falling `ahead` samples before
+// a peak so nothing overshoots, and it recovers at a speed set by the programme: quickly after
+// a lone spike, slowly once it has held the level down for a while, so a dense body does not
+// flutter.
+Buf LookAheadGain(const Buf& need, int ahead) {
+  const int n = static_cast<int>(need.size());
+  Buf low(need.size()), g(need.size());
+  // The least need over the next `ahead` samples, then a running mean over as many, so the
+  // gain reaches each dip on time and with a smooth slope.
+  for (int i = 0; i < n; ++i) {
+    double m = 1;
+    for (int j = i; j < std::min(n, i + ahead + 1); ++j) m = std::min(m, need[j]);
+    low[i] = m;
+  }
+  double sum = 0;
+  const double fast = 1 / (0.004 * kSampleRate), slow = 1 / (0.08 * kSampleRate);
+  double held = 0, last = 1;
+  for (int i = 0; i < n; ++i) {
+    sum += low[i] - (i > ahead ? low[i - ahead - 1] : 0.0);
+    const double s = (sum + std::max(0, ahead - i) * 1.0) / (ahead + 1);
+    held += (1 - last - held) / (0.05 * kSampleRate);
+    const double rate = fast + (slow - fast) * std::min(1.0, 4 * held);
+    last = s < last ? s : last + (s - last) * rate;
+    g[i] = last;
+  }
+  return g;
+}
+
+// Holds every sample at or under `ceiling` with a look-ahead gain: nothing is clipped.
+void HoldUnder(Buf& x, double ceiling) {
+  Buf need(x.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    need[i] = std::min(1.0, ceiling / std::max(std::abs(x[i]), 1e-12));
+  }
+  const Buf g = LookAheadGain(need, At(0.0015));
+  for (size_t i = 0; i < x.size(); ++i) x[i] *= g[i];
+}
+
+// Brings the quieter body of a sound up towards its peak: a follower of its envelope, read a
+// few milliseconds ahead, sets a gain of (envelope / peak) ^ -amount. Over the last `tail`
+// seconds before `end` the lift is let go, so the sound still dies away instead of stopping.
+void Level(Buf& x, double amount, int end, double tail) {
+  const double peak = PeakOf(x);
+  if (peak == 0 || amount <= 0) return;
+  const double rise = 1 - std::exp(-1 / (0.001 * kSampleRate));
+  const double fall = 1 - std::exp(-1 / (0.04 * kSampleRate));
+  Buf need(x.size());
+  double env = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double a = std::abs(x[i]);
+    env += (a > env ? rise : fall) * (a - env);
+    // Below a fortieth of the peak is the tail dying away: leave it to die.
+    need[i] = std::pow(std::max(env, peak / 40) / peak, -amount);
+  }
+  // Read ahead, so the gain is already down when a front arrives.
+  const int ahead = At(0.002), last = At(tail);
+  for (int i = 0; i < static_cast<int>(x.size()); ++i) {
+    const double lift = need[std::min<int>(x.size() - 1, i + ahead)];
+    x[i] *= last > 0 && i > end - last ? std::pow(lift, std::max(0, end - i) / double(last)) : lift;
+  }
+}
+
+// Below and above `f`: two fourth-order halves that add back up to the whole.
+std::pair<Buf, Buf> Split(const Buf& x, double f) {
+  Biquad l1, l2, h1, h2;
+  l1.LowPass(f, std::sqrt(0.5)), l2.LowPass(f, std::sqrt(0.5));
+  h1.HighPass(f, std::sqrt(0.5)), h2.HighPass(f, std::sqrt(0.5));
+  Buf lo(x.size()), hi(x.size());
+  for (size_t i = 0; i < x.size(); ++i) lo[i] = l2.Run(l1.Run(x[i])), hi[i] = h2.Run(h1.Run(x[i]));
+  return {lo, hi};
+}
+
+// Rounds the crests of the waveform itself and leaves its envelope alone: each sample goes
+// through a soft knee set by the level around it (its RMS over a few milliseconds either
+// side), so a loud stretch and a quiet one are rounded alike. `drive` 1 puts the knee at that
+// level; towards 0 the knee moves up and the wave passes as it was.
+void Round(Buf& x, double drive) {
+  const double peak = PeakOf(x);
+  if (peak == 0 || drive <= 0) return;
+  const double k = 1 - std::exp(-1 / (0.005 * kSampleRate));
+  Buf e(x.size());
+  double m = 0;
+  for (size_t i = 0; i < x.size(); ++i) e[i] = m += k * (x[i] * x[i] - m);
+  m = 0;
+  for (size_t i = x.size(); i-- > 0;) e[i] = m += k * (e[i] - m);
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double level = std::max(std::sqrt(e[i]), peak / 1000);
+    x[i] = level * std::tanh(drive * x[i] / level) / drive;
+  }
+}
+
+// Lowers the peak over the body of a sound at the same peak: the body is levelled and
+// rounded band by band, its loudest stretches held down, and brought back up under the
+// first crack, which passes as it was.
+void Press(Buf& x, const Dynamics& d) {
+  if (d.amount <= 0 && d.limit <= 0 && d.drive <= 0) return;
+  const double peak = PeakOf(x);
+  if (peak == 0) return;
+  int end = static_cast<int>(x.size());
+  while (end > 0 && std::abs(x[end - 1]) < peak / 1024) --end;
+  auto press = [&d, end](Buf& band) {
+    const double was = PeakOf(band);
+    Level(band, d.amount, end, d.tail);
+    Round(band, d.drive);
+    const double now = PeakOf(band);
+    if (now > 0) {
+      for (double& v : band) v *= was / now;
+    }
+  };
+  Buf body = x;
+  if (d.crossover > 0) {
+    auto [lo, hi] = Split(x, d.crossover);
+    press(lo), press(hi);
+    for (size_t i = 0; i < x.size(); ++i) body[i] = lo[i] + hi[i];
+  } else {
+    press(body);
+  }
+  const double loudest = PeakOf(body);
+  HoldUnder(body, loudest * std::pow(10, -d.limit / 20));
+  // The first crack, lifted to the full peak, hands over to the body over as long again.
+  Buf w(x.size(), 0.0);
+  double crack = 0;
+  for (size_t i = 0; d.front > 0 && i < x.size() && i < size_t(At(2 * d.front)); ++i) {
+    const double r = std::cos(kPi / 2 * std::clamp(i / kSampleRate / d.front - 1, 0.0, 1.0));
+    w[i] = r * r;
+    crack = std::max(crack, std::abs(w[i] * x[i]));
+  }
+  const double lift = crack > 0 ? peak / crack : 1, scale = peak / PeakOf(body);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = w[i] * lift * x[i] + (1 - w[i]) * scale * body[i];
+  // Where crack and body overlap they may add up past the peak.
+  HoldUnder(x, peak);
+}
+
+// The finished bytes: the sound inside the first `heard` samples, pressed by `dynamics`,
 // with soft edges, no DC offset, its peak at `level` of kPeak; silence up to `size` bytes.
-std::vector<uint8_t> Finish(Buf x, int heard, int size, double squeeze, double level) {
+std::vector<uint8_t> Finish(Buf x, int heard, int size, const Dynamics& dynamics,
+                            double level) {
   x.resize(static_cast<size_t>(size), 0.0);
   std::fill(x.begin() + std::min(heard, size), x.end(), 0.0);
-  Squeeze(x, squeeze);
+  Press(x, dynamics);
   double peak = 0;
   for (double v : x) peak = std::max(peak, std::abs(v));
   if (peak == 0) throw std::runtime_error("a silent sound");
@@ -461,10 +591,10 @@ Buf Sinks() {
 
 // The radar: one short ping, dying away fast.
 Buf RadarPing() {
-  Buf b(At(0.2));
+  Buf b(At(0.3));
   Tone(
-      b, 0, 0.2, [](double t) { return 1240 + 30 * t; },
-      [](double t) { return Strike(t, 0.003, 0.035); }, {1.0, 0.08});
+      b, 0, 0.3, [](double t) { return 1240 + 30 * t; },
+      [](double t) { return Strike(t, 0.003, 0.05); }, {1.0, 0.08});
   return b;
 }
 
@@ -524,7 +654,7 @@ struct Recipe {
   const char* what;
   Buf (*build)();
   int heard;      // samples of the record the game can ever play
-  double squeeze;  // how much the level is evened out (see Squeeze)
+  Dynamics dynamics;  // how far it is pressed towards its peak
   double level;    // peak, as a share of the loudest
 };
 
@@ -534,34 +664,36 @@ constexpr int kAfterBump = kTurnBytes - 800;
 // The weapons and the blast come first, evened out and at the full peak; the sounds of
 // driving and of the radar sit under them.
 const Recipe kRecipes[] = {
-    {3, "branch", "twigs crunching under the tracks, leaves rustling", Branch, kTurnBytes, 0,
+    {3, "branch", "twigs crunching under the tracks, leaves rustling", Branch, kTurnBytes, {},
      0.8},
-    {4, "water", "the engine wading: a low beat, water slapping, bubbles", Water, kTurnBytes, 0,
+    {4, "water", "the engine wading: a low beat, water slapping, bubbles", Water, kTurnBytes, {},
      0.7},
-    {7, "bump-rock", "a dull knock of steel on stone, with grit", BumpRock, kAfterBump, 0.2, 0.9},
-    {8, "bump-barrel", "a hollow ringing bong of an empty drum", BumpBarrel, kAfterBump, 0, 0.7},
-    {9, "bump-block", "a twang of barbed wire and its rattle", BumpBlock, kAfterBump, 0, 0.8},
-    {10, "bump-tank", "a heavy metal clank and its rebound", BumpTank, kAfterBump, 0.2, 0.9},
-    {11, "tree", "a trunk cracking, splintering, creaking over and landing", Tree, kTurnBytes, 0,
+    {7, "bump-rock", "a dull knock of steel on stone, with grit", BumpRock, kAfterBump, {.amount = 0.2}, 0.9},
+    {8, "bump-barrel", "a hollow ringing bong of an empty drum", BumpBarrel, kAfterBump, {}, 0.7},
+    {9, "bump-block", "a twang of barbed wire and its rattle", BumpBlock, kAfterBump, {}, 0.8},
+    {10, "bump-tank", "a heavy metal clank and its rebound", BumpTank, kAfterBump, {.amount = 0.2}, 0.9},
+    {11, "tree", "a trunk cracking, splintering, creaking over and landing", Tree, kTurnBytes, {},
      0.7},
     {12, "explosion", "a sharp blast front, a rolling roar that darkens, debris", Explosion,
-     kTurnBytes, 0.55, 1},
+     kTurnBytes, {.amount = 0.6, .crossover = 250, .front = 0.004, .limit = 2, .drive = 1.5}, 1},
     {13, "turret", "the turret motor spinning up, its gears, spinning down to the stop",
-     TurretMotor, kTurnBytes, 0, 0.45},
+     TurretMotor, kTurnBytes, {}, 0.45},
     {14, "filo-shot", "a hard high gun crack, the muzzle's bark, a short echo", FiloShot,
-     kTurnBytes, 0.5, 1},
-    {15, "fire-shot", "a deep mortar boom and the rush of the shell", FireShot, kTurnBytes, 0.5,
+     kTurnBytes, {.amount = 0.5, .crossover = 250, .front = 0.004, .limit = 2, .drive = 1.2, .tail = 0.08},
+     1},
+    {15, "fire-shot", "a deep mortar boom and the rush of the shell", FireShot, kTurnBytes,
+     {.amount = 0.6, .crossover = 250, .front = 0.004, .limit = 4, .drive = 1.2, .tail = 0.08},
      1},
     {16, "mine-laid", "a scrape into the ground, two arming clicks, a beep", MineLaid, kTurnBytes,
-     0, 0.8},
+     {}, 0.8},
     {17, "block-laid", "wire ratcheting off its drum, the block thudding down", BlockLaid,
-     kTurnBytes, 0, 0.85},
-    {18, "sinks", "a splash, then bubbles rising as it sinks", Sinks, kTurnBytes, 0, 0.8},
-    {19, "radar", "a short sonar ping", RadarPing, kTurnBytes, 0, 0.95},
-    {20, "ricochet", "a tick and the falling whine of a ricochet", Ricochet, kTurnBytes, 0, 0.6},
-    {21, "empty-click", "the dry click of hammer and catch", EmptyClick, kTurnBytes, 0, 0.9},
+     kTurnBytes, {}, 0.85},
+    {18, "sinks", "a splash, then bubbles rising as it sinks", Sinks, kTurnBytes, {}, 0.8},
+    {19, "radar", "a short sonar ping", RadarPing, kTurnBytes, {.limit = 3}, 0.95},
+    {20, "ricochet", "a tick and the falling whine of a ricochet", Ricochet, kTurnBytes, {}, 0.6},
+    {21, "empty-click", "the dry click of hammer and catch", EmptyClick, kTurnBytes, {}, 0.9},
     {0, "farewell", "a bell-like farewell figure closing on a ringing C major chord", Farewell,
-     static_cast<int>(kClosingSampleLength), 0, 1},
+     static_cast<int>(kClosingSampleLength), {}, 1},
 };
 
 // The 50-byte header: a tag, the rate, the data length and the name; the game skips it.
@@ -597,7 +729,7 @@ const std::vector<SoundRecord>& SoundRecords() {
       r.size = region.size;
       const int size = static_cast<int>(region.size - kSampleHeader);
       r.level = recipe.level;
-      r.data = Finish(recipe.build(), std::min(recipe.heard, size), size, recipe.squeeze,
+      r.data = Finish(recipe.build(), std::min(recipe.heard, size), size, recipe.dynamics,
                       recipe.level);
       out.push_back(std::move(r));
     }
