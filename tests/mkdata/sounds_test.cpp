@@ -171,7 +171,8 @@ TEST(Sounds, WeaponsAndTheBlastArePressedYetStillStrikeAndFade) {
     std::printf("%-10s crest %4.1f dB\n", c.tag, peak - rms);
     EXPECT_LE(peak - rms, c.crest);
     EXPECT_GE(Levels(r, 0, 0.01).first, peak - 0.1) << "the crack is the loudest moment";
-    const double early = Levels(r, 0.02, 0.12).second, late = Levels(r, heard - 0.12, heard - 0.02).second;
+    const double early = Levels(r, 0.02, 0.12).second,
+                 late = Levels(r, heard - 0.12, heard - 0.02).second;
     EXPECT_GE(early - late, c.fall) << "it dies away rather than roaring flat";
   }
   const SoundRecord& blast = Tagged("explosion");

@@ -1,6 +1,7 @@
 // Synthesis of the sound effects and the farewell jingle. Every sound is built from a few
-// parts (decaying partials, filtered noise bursts, pitched sweeps), then given soft edges,
-// centred on the rest level and scaled to just under full scale. A turn's buffer holds 4 092
+// parts (decaying partials, filtered noise bursts, pitched sweeps); the loud ones are pressed
+// towards their peak; then each is given soft edges, centred on the rest level and scaled to
+// just under full scale. A turn's buffer holds 4 092
 // bytes and the bumps start 800 bytes into it, so each sound is over by the time the game
 // stops hearing it; what a record stores beyond that is silence.
 #include "tools/mkdata/sounds.h"
@@ -308,8 +309,7 @@ void Press(Buf& x, const Dynamics& d) {
 
 // The finished bytes: the sound inside the first `heard` samples, pressed by `dynamics`,
 // with soft edges, no DC offset, its peak at `level` of kPeak; silence up to `size` bytes.
-std::vector<uint8_t> Finish(Buf x, int heard, int size, const Dynamics& dynamics,
-                            double level) {
+std::vector<uint8_t> Finish(Buf x, int heard, int size, const Dynamics& dynamics, double level) {
   x.resize(static_cast<size_t>(size), 0.0);
   std::fill(x.begin() + std::min(heard, size), x.end(), 0.0);
   Press(x, dynamics);
@@ -336,8 +336,8 @@ std::vector<uint8_t> Finish(Buf x, int heard, int size, const Dynamics& dynamics
   }
   std::vector<uint8_t> out(x.size());
   for (size_t i = 0; i < x.size(); ++i) {
-    out[i] =
-        static_cast<uint8_t>(std::clamp(std::lround(128 + 127 * kPeak * level * x[i] / peak), 1L, 255L));
+    out[i] = static_cast<uint8_t>(
+        std::clamp(std::lround(128 + 127 * kPeak * level * x[i] / peak), 1L, 255L));
   }
   return out;
 }
@@ -464,8 +464,7 @@ Buf Explosion() {
   Noise roll(112);
   double wobble = 0;
   Hiss(
-      b, 0, 0.39, n,
-      [](Biquad& f, double t) { f.BandPass(260 + 900 * std::exp(-t / 0.09), 0.6); },
+      b, 0, 0.39, n, [](Biquad& f, double t) { f.BandPass(260 + 900 * std::exp(-t / 0.09), 0.6); },
       [&](double t) {
         wobble += 0.004 * (roll.Next() - wobble);
         return 2.4 * Strike(t, 0.004, 0.3) * (0.8 + 6 * wobble) * Gate(t, 0, 0.39, 0.05);
@@ -653,47 +652,63 @@ struct Recipe {
   const char* tag;
   const char* what;
   Buf (*build)();
-  int heard;      // samples of the record the game can ever play
+  int heard;          // samples of the record the game can ever play
   Dynamics dynamics;  // how far it is pressed towards its peak
-  double level;    // peak, as a share of the loudest
+  double level;       // peak, as a share of the loudest
 };
 
 // Bumps are mixed 800 bytes into the turn's buffer, everything else from its start.
 constexpr int kAfterBump = kTurnBytes - 800;
 
-// The weapons and the blast come first, evened out and at the full peak; the sounds of
-// driving and of the radar sit under them.
+// How far the loud sounds are pressed. The shots and the blast lose about 8 dB of their crest
+// factor; their bass is pressed apart from the rest, the first 4 ms pass through, and the
+// shots' lift is let go over their last 80 ms so they fade out. The blast's rumble stays up
+// to its end, its decay keeping only part of the fall the roar itself has.
+constexpr Dynamics kAsBuilt{};
+constexpr Dynamics kBlast{
+    .amount = 0.6, .crossover = 250, .front = 0.004, .limit = 2, .drive = 1.5};
+constexpr Dynamics kGunCrack{
+    .amount = 0.5, .crossover = 250, .front = 0.004, .limit = 2, .drive = 1.2, .tail = 0.08};
+constexpr Dynamics kMortarBoom{
+    .amount = 0.6, .crossover = 250, .front = 0.004, .limit = 4, .drive = 1.2, .tail = 0.08};
+constexpr Dynamics kKnock{.amount = 0.2};  // a bump's knock, a touch fuller
+constexpr Dynamics kPing{.limit = 3};      // the radar's first ring held a little
+
+// The weapons and the blast come first, pressed and at the full peak; the sounds of driving
+// and of the radar sit under them.
 const Recipe kRecipes[] = {
-    {3, "branch", "twigs crunching under the tracks, leaves rustling", Branch, kTurnBytes, {},
+    {3, "branch", "twigs crunching under the tracks, leaves rustling", Branch, kTurnBytes, kAsBuilt,
      0.8},
-    {4, "water", "the engine wading: a low beat, water slapping, bubbles", Water, kTurnBytes, {},
+    {4, "water", "the engine wading: a low beat, water slapping, bubbles", Water, kTurnBytes,
+     kAsBuilt, 0.7},
+    {7, "bump-rock", "a dull knock of steel on stone, with grit", BumpRock, kAfterBump, kKnock,
+     0.9},
+    {8, "bump-barrel", "a hollow ringing bong of an empty drum", BumpBarrel, kAfterBump, kAsBuilt,
      0.7},
-    {7, "bump-rock", "a dull knock of steel on stone, with grit", BumpRock, kAfterBump, {.amount = 0.2}, 0.9},
-    {8, "bump-barrel", "a hollow ringing bong of an empty drum", BumpBarrel, kAfterBump, {}, 0.7},
-    {9, "bump-block", "a twang of barbed wire and its rattle", BumpBlock, kAfterBump, {}, 0.8},
-    {10, "bump-tank", "a heavy metal clank and its rebound", BumpTank, kAfterBump, {.amount = 0.2}, 0.9},
-    {11, "tree", "a trunk cracking, splintering, creaking over and landing", Tree, kTurnBytes, {},
-     0.7},
+    {9, "bump-block", "a twang of barbed wire and its rattle", BumpBlock, kAfterBump, kAsBuilt,
+     0.8},
+    {10, "bump-tank", "a heavy metal clank and its rebound", BumpTank, kAfterBump, kKnock, 0.9},
+    {11, "tree", "a trunk cracking, splintering, creaking over and landing", Tree, kTurnBytes,
+     kAsBuilt, 0.7},
     {12, "explosion", "a sharp blast front, a rolling roar that darkens, debris", Explosion,
-     kTurnBytes, {.amount = 0.6, .crossover = 250, .front = 0.004, .limit = 2, .drive = 1.5}, 1},
+     kTurnBytes, kBlast, 1},
     {13, "turret", "the turret motor spinning up, its gears, spinning down to the stop",
-     TurretMotor, kTurnBytes, {}, 0.45},
+     TurretMotor, kTurnBytes, kAsBuilt, 0.45},
     {14, "filo-shot", "a hard high gun crack, the muzzle's bark, a short echo", FiloShot,
-     kTurnBytes, {.amount = 0.5, .crossover = 250, .front = 0.004, .limit = 2, .drive = 1.2, .tail = 0.08},
-     1},
+     kTurnBytes, kGunCrack, 1},
     {15, "fire-shot", "a deep mortar boom and the rush of the shell", FireShot, kTurnBytes,
-     {.amount = 0.6, .crossover = 250, .front = 0.004, .limit = 4, .drive = 1.2, .tail = 0.08},
-     1},
+     kMortarBoom, 1},
     {16, "mine-laid", "a scrape into the ground, two arming clicks, a beep", MineLaid, kTurnBytes,
-     {}, 0.8},
+     kAsBuilt, 0.8},
     {17, "block-laid", "wire ratcheting off its drum, the block thudding down", BlockLaid,
-     kTurnBytes, {}, 0.85},
-    {18, "sinks", "a splash, then bubbles rising as it sinks", Sinks, kTurnBytes, {}, 0.8},
-    {19, "radar", "a short sonar ping", RadarPing, kTurnBytes, {.limit = 3}, 0.95},
-    {20, "ricochet", "a tick and the falling whine of a ricochet", Ricochet, kTurnBytes, {}, 0.6},
-    {21, "empty-click", "the dry click of hammer and catch", EmptyClick, kTurnBytes, {}, 0.9},
+     kTurnBytes, kAsBuilt, 0.85},
+    {18, "sinks", "a splash, then bubbles rising as it sinks", Sinks, kTurnBytes, kAsBuilt, 0.8},
+    {19, "radar", "a short sonar ping", RadarPing, kTurnBytes, kPing, 0.95},
+    {20, "ricochet", "a tick and the falling whine of a ricochet", Ricochet, kTurnBytes, kAsBuilt,
+     0.6},
+    {21, "empty-click", "the dry click of hammer and catch", EmptyClick, kTurnBytes, kAsBuilt, 0.9},
     {0, "farewell", "a bell-like farewell figure closing on a ringing C major chord", Farewell,
-     static_cast<int>(kClosingSampleLength), {}, 1},
+     static_cast<int>(kClosingSampleLength), kAsBuilt, 1},
 };
 
 // The 50-byte header: a tag, the rate, the data length and the name; the game skips it.
@@ -729,8 +744,8 @@ const std::vector<SoundRecord>& SoundRecords() {
       r.size = region.size;
       const int size = static_cast<int>(region.size - kSampleHeader);
       r.level = recipe.level;
-      r.data = Finish(recipe.build(), std::min(recipe.heard, size), size, recipe.dynamics,
-                      recipe.level);
+      r.data =
+          Finish(recipe.build(), std::min(recipe.heard, size), size, recipe.dynamics, recipe.level);
       out.push_back(std::move(r));
     }
     return out;
