@@ -43,7 +43,8 @@ struct TankFrame {
 // what it does, its operands as register slots and constants, and its label. Registers are
 // slots 0..7 in the order X, Y, Z, A..E (their order in TankState); a write to an operand that
 // names no register goes to kSinkSlot, and a constant is read from kZeroSlot plus its value.
-struct DecodedInstruction {
+// Sixteen bytes, so that an ip finds its instruction with a shift.
+struct alignas(16) DecodedInstruction {
   uint8_t step;    // a RunStep of the interpreter; 0 ends the run
   uint8_t target;  // the label (operand A as it stands)
   uint8_t write;   // slot the result goes to
@@ -56,6 +57,8 @@ struct DecodedInstruction {
   // what the enemy's cell answers while the enemy is plain or camouflaged (-1: as its cell).
   uint8_t kind;
   int8_t onEnemy[2];
+  // SEEK, TOUCH: turns * 16 + kind (15 for none), what the answer depends on within a run.
+  uint8_t senseKey;
   friend bool operator==(const DecodedInstruction&, const DecodedInstruction&) = default;
 };
 inline constexpr uint8_t kSinkSlot = 8;

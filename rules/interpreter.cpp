@@ -627,6 +627,9 @@ DecodedInstruction Decode(const CodeRecord& r) {
     const CellTest tests[2] = {MakeCellTest(r.operandB, false), MakeCellTest(r.operandB, true)};
     d.kind = static_cast<uint8_t>(tests[0].kind >= 0 ? tests[0].kind : kObjTank);
     for (int c = 0; c < 2; ++c) d.onEnemy[c] = static_cast<int8_t>(tests[c].onEnemy);
+    // A byte that names no kind reads as TANK's empty lines but answers differently on the
+    // enemy's cell: it has a key of its own.
+    d.senseKey = static_cast<uint8_t>(d.turns * 16 + (tests[0].kind >= 0 ? d.kind : 15));
   }
   return d;
 }
@@ -647,7 +650,7 @@ namespace {
 // The run nobody watches, from the decoded program: ip and the flags stay in locals and go back
 // to the tank at the end, ip indexes the decoded instructions, and a stop (the end, an action)
 // is an instruction of its own, so the loop asks nothing else.
-void RunDecodedProgram(BattleState& s, TankState& tank, const TankState& enemy) {
+[[gnu::optimize("no-crossjumping")]] void RunDecodedProgram(BattleState& s, TankState& tank, const TankState& enemy) {
   if (tank.decodedCount != tank.codeCount + 1) DecodeProgram(tank);
   const DecodedInstruction* const program = tank.decoded;
   const int count = tank.codeCount;
@@ -660,6 +663,16 @@ void RunDecodedProgram(BattleState& s, TankState& tank, const TankState& enemy) 
   // Nothing in a run moves a tank or changes the enemy's camouflage.
   const int tx = tank.x, ty = tank.y, hull = tank.hullDir;
   const int ex = enemy.x, ey = enemy.y, camouflaged = enemy.camouflaged ? 1 : 0;
+  // Nothing in a run changes the field either, so a sensing instruction gives the same answer
+  // each time it looks the same way for the same thing: the first answer is kept for the rest
+  // of the run (a program waiting in a SEEK loop asks dozens of times). The bits say which
+  // answers are known: SEEK and TOUCH by senseKey, LOOK by its turns and distance.
+  uint64_t seekKnown = 0, touchKnown = 0;
+  uint64_t lookKnown[4] = {};
+  uint8_t seekAnswer[64];  // X | zero << 7
+  bool touchAnswer[64];
+  uint8_t lookAnswer[4][64];  // the X it leaves, 0 for none
+  static_assert(kObjectConstantCount <= 16 && kFieldMaxSide <= 64);
   // The operands as ReadValue reads them.
   const auto ValueA = [&reg](const DecodedInstruction& d) {
     return static_cast<int16_t>(reg[d.readA] + d.constA);
@@ -694,32 +707,57 @@ void RunDecodedProgram(BattleState& s, TankState& tank, const TankState& enemy) 
   stepAction:
     goto stop;  // ip stays
   stepSeek : {
-    const int dir = (hull + dp->turns) & 3;
-    assert(SightLineMatches(s, kDirDx[dir] != 0, kDirDx[dir] != 0 ? ty : tx));
-    const SeekStop stop = ScanLines(s, tx, ty, ex, ey, dp->kind, dp->onEnemy[camouflaged], dir);
-    reg[0] = static_cast<int8_t>(stop.cells);
-    zero = stop.found;
+    const unsigned key = dp->senseKey;
+    const auto see = [&] {
+      const int dir = (hull + dp->turns) & 3;
+      assert(SightLineMatches(s, kDirDx[dir] != 0, kDirDx[dir] != 0 ? ty : tx));
+      const SeekStop stop = ScanLines(s, tx, ty, ex, ey, dp->kind, dp->onEnemy[camouflaged], dir);
+      return static_cast<uint8_t>(stop.cells | (stop.found ? 0x80 : 0));
+    };
+    if (((seekKnown >> key) & 1) == 0) {
+      seekAnswer[key] = see();
+      seekKnown |= uint64_t{1} << key;
+    }
+    assert(seekAnswer[key] == see());
+    reg[0] = static_cast<int8_t>(seekAnswer[key] & 0x7F);
+    zero = (seekAnswer[key] & 0x80) != 0;
     ip = next;
     NEXT_STEP();
   }
   stepTouch : {
-    int x = tx, y = ty;
-    StepOne(s, (hull + dp->turns) & 3, x, y);
-    const int onEnemy = dp->onEnemy[camouflaged];
-    zero = onEnemy >= 0 && x == ex && y == ey
-               ? onEnemy != 0
-               : ((kCellKindBits[CellAt(s, x, y)] >> dp->kind) & 1) != 0;
+    const unsigned key = dp->senseKey;
+    const auto feel = [&] {
+      int x = tx, y = ty;
+      StepOne(s, (hull + dp->turns) & 3, x, y);
+      const int onEnemy = dp->onEnemy[camouflaged];
+      return onEnemy >= 0 && x == ex && y == ey
+                 ? onEnemy != 0
+                 : ((kCellKindBits[CellAt(s, x, y)] >> dp->kind) & 1) != 0;
+    };
+    if (((touchKnown >> key) & 1) == 0) {
+      touchAnswer[key] = feel();
+      touchKnown |= uint64_t{1} << key;
+    }
+    assert(touchAnswer[key] == feel());
+    zero = touchAnswer[key];
     ip = next;
     NEXT_STEP();
   }
   stepLook : {
-    const int dir = (hull + dp->turns) & 3;
     const int steps = kStepsOnField[n][ValueB(*dp) + 128];
-    const int x = WrapNear(tx + kDirDx[dir] * steps, n);
-    const int y = WrapNear(ty + kDirDy[dir] * steps, n);
-    const uint8_t kind = kLookKinds[CellAt(s, x, y)];
-    if (kind != 0) reg[0] = static_cast<int8_t>(kind);
-    if (x == ex && y == ey) reg[0] = 11;
+    const int turns = dp->turns;
+    const auto look = [&] {
+      const int dir = (hull + turns) & 3;
+      const int x = WrapNear(tx + kDirDx[dir] * steps, n);
+      const int y = WrapNear(ty + kDirDy[dir] * steps, n);
+      return x == ex && y == ey ? uint8_t{11} : kLookKinds[CellAt(s, x, y)];
+    };
+    if (((lookKnown[turns] >> steps) & 1) == 0) {
+      lookAnswer[turns][steps] = look();
+      lookKnown[turns] |= uint64_t{1} << steps;
+    }
+    assert(lookAnswer[turns][steps] == look());
+    if (const uint8_t kind = lookAnswer[turns][steps]) reg[0] = static_cast<int8_t>(kind);
     ip = next;
     NEXT_STEP();
   }
