@@ -56,8 +56,8 @@ void Rest(TankState& t, int number, int i) {
 }
 
 // The tank stays on its cell all turn.
-void Still(const BattleState& s, TankState& t, int number) {
-  if (WantsFrames(s)) {
+void Still(TankState& t, int number, bool frames) {
+  if (frames) {
     StandStill(t, number);
   } else {
     t.prevX = t.x;
@@ -65,7 +65,7 @@ void Still(const BattleState& s, TankState& t, int number) {
   }
 }
 
-void Move(BattleState& s, TankState& t, const TankState& enemy, int number, int dir) {
+void Move(BattleState& s, TankState& t, const TankState& enemy, int number, int dir, bool frames) {
   GroundSound(s, t);
   PickUpBranch(s, t);
   int tx = t.x, ty = t.y;
@@ -78,7 +78,6 @@ void Move(BattleState& s, TankState& t, const TankState& enemy, int number, int 
   const SheetCell hull = HullPicture(number, t.hullDir);
   const SheetCell turret = TurretPicture(t.turretDir);
   const int dx = kDirDx[dir & 3], dy = kDirDy[dir & 3];
-  const bool frames = WantsFrames(s);
   if (obstacle || enemyThere) {
     const uint8_t fx = IsRock(target) ? 7 : IsBarrel(target) ? 8 : IsBlock(target) ? 9 : 10;
     MixTurnEffect(s, fx, 800);
@@ -99,12 +98,12 @@ void Move(BattleState& s, TankState& t, const TankState& enemy, int number, int 
   t.y = static_cast<int16_t>(ty);
 }
 
-void Turn(BattleState& s, TankState& t, int number, bool right) {
+void Turn(BattleState& s, TankState& t, int number, bool right, bool frames) {
   GroundSound(s, t);
   t.prevX = t.x;
   t.prevY = t.y;
   PickUpBranch(s, t);
-  if (!WantsFrames(s)) {
+  if (!frames) {
     const int turn = right ? 1 : 3;
     t.hullDir = (t.hullDir + turn) & 3;
     t.turretDir = (t.turretDir + turn) & 3;
@@ -131,11 +130,11 @@ void Turn(BattleState& s, TankState& t, int number, bool right) {
   }
 }
 
-void TurnTurret(BattleState& s, TankState& t, int number, bool right) {
+void TurnTurret(BattleState& s, TankState& t, int number, bool right, bool frames) {
   MixTurnEffect(s, kFxTurret, 0);
   t.prevX = t.x;
   t.prevY = t.y;
-  if (!WantsFrames(s)) {
+  if (!frames) {
     t.turretDir = (t.turretDir + (right ? 1 : 3)) & 3;
     return;
   }
@@ -157,11 +156,11 @@ void TurnTurret(BattleState& s, TankState& t, int number, bool right) {
   }
 }
 
-void Fire(BattleState& s, TankState& t, TankState& enemy, int number, uint8_t kind) {
+void Fire(BattleState& s, TankState& t, TankState& enemy, int number, uint8_t kind, bool frames) {
   t.prevX = t.x;
   t.prevY = t.y;
   const SheetCell hull = HullPicture(number, t.hullDir);
-  for (int i = 0; WantsFrames(s) && i < kFramesPerTurn; ++i) {
+  for (int i = 0; frames && i < kFramesPerTurn; ++i) {
     const SheetCell firing = {static_cast<uint8_t>(7 + t.turretDir), static_cast<uint8_t>(i / 2)};
     SetFrame(t.frames[i], hull, firing, 20 * t.x, 20 * t.y);
   }
@@ -202,10 +201,10 @@ void Fire(BattleState& s, TankState& t, TankState& enemy, int number, uint8_t ki
   if (kind == kShellFire) --t.atoms;
 }
 
-void Lay(BattleState& s, TankState& t, int number, bool mine) {
+void Lay(BattleState& s, TankState& t, int number, bool mine, bool frames) {
   t.prevX = t.x;
   t.prevY = t.y;
-  if (WantsFrames(s)) {
+  if (frames) {
     const int px = 20 * t.x, py = 20 * t.y;
     const SheetCell turret = TurretPicture(t.turretDir);
     Rest(t, number, 0);
@@ -241,11 +240,11 @@ void Lay(BattleState& s, TankState& t, int number, bool mine) {
   MixTurnEffect(s, mine ? kFxMineLaid : kFxBlockLaid, 0);
 }
 
-void Radar(BattleState& s, TankState& t, TankState& enemy, int number) {
+void Radar(BattleState& s, TankState& t, TankState& enemy, int number, bool frames) {
   MixTurnEffect(s, kFxRadar, 0);
-  Still(s, t, number);
+  Still(t, number, frames);
   t.radarShown = true;
-  for (int i = 0; WantsFrames(s) && i < kFramesPerTurn; ++i) {
+  for (int i = 0; frames && i < kFramesPerTurn; ++i) {
     t.frames[i].overlayPicture =
         (i >= 5 && i < 15) ? SheetCell{15, static_cast<uint8_t>(i - 5)} : SheetCell{6, 9};
   }
@@ -279,9 +278,13 @@ void StandStill(TankState& t, int number) {
 }
 
 void PerformAction(BattleState& s, TankState& t, TankState& enemy, int number) {
+  PerformAction(s, t, enemy, number, WantsFrames(s));
+}
+
+void PerformAction(BattleState& s, TankState& t, TankState& enemy, int number, bool frames) {
   t.radarShown = false;
   if (ProgramEnded(t)) {
-    Still(s, t, number);
+    Still(t, number, frames);
     return;
   }
   const uint8_t op = t.code[t.ip - 1].opcode;
@@ -290,23 +293,23 @@ void PerformAction(BattleState& s, TankState& t, TankState& enemy, int number) {
     // A negative count runs the opposite action: FORWD and BACK, RIGHT and LEFT, TRGT and TLFT.
     const uint8_t act = sense >= 0 ? op : static_cast<uint8_t>(op % 2 ? op + 1 : op - 1);
     if (sense == 0) {
-      Still(s, t, number);
+      Still(t, number, frames);
     } else if (act == kOpForwd || act == kOpBack) {
-      Move(s, t, enemy, number, act == kOpForwd ? t.hullDir : t.hullDir + 2);
+      Move(s, t, enemy, number, act == kOpForwd ? t.hullDir : t.hullDir + 2, frames);
       t.moved = true;
     } else if (act == kOpRight || act == kOpLeft) {
-      Turn(s, t, number, act == kOpRight);
+      Turn(s, t, number, act == kOpRight, frames);
     } else {
-      TurnTurret(s, t, number, act == kOpTrgt);
+      TurnTurret(s, t, number, act == kOpTrgt, frames);
     }
   } else if (op == kOpFire || op == kOpFilo) {
-    Fire(s, t, enemy, number, op == kOpFire ? kShellFire : kShellFilo);
+    Fire(s, t, enemy, number, op == kOpFire ? kShellFire : kShellFilo, frames);
   } else if (op == kOpMine || op == kOpBlock) {
-    Lay(s, t, number, op == kOpMine);
+    Lay(s, t, number, op == kOpMine, frames);
   } else if (op == kOpRadar) {
-    Radar(s, t, enemy, number);
+    Radar(s, t, enemy, number, frames);
   } else {
-    Still(s, t, number);  // WAIT, or an instant instruction left over from the budget
+    Still(t, number, frames);  // WAIT, or an instant instruction left over from the budget
   }
   if (s.hooks->showTrace) s.hooks->showTrace(s, t, number);
   if (s.displayMode == kStepMode && s.hooks->stepWait) s.hooks->stepWait(s);

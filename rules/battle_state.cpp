@@ -130,18 +130,3 @@ int RandomBelow(BattleState& state, int n) {
                           32);
 }
 
-void MixTurnEffect(BattleState& s, uint8_t effect, int16_t start) {
-  if (s.displayMode == kFastMode) return;
-  if (s.hooks->mixEffect) s.hooks->mixEffect(s, effect, start);
-}
-
-SheetCell HullPicture(int number, int dir) {
-  static constexpr SheetCell kHull[2][4] = {{{2, 7}, {1, 3}, {1, 7}, {2, 3}},
-                                            {{4, 7}, {3, 3}, {3, 7}, {4, 3}}};
-  return kHull[number == 2 ? 1 : 0][dir & 3];
-}
-
-SheetCell TurretPicture(int dir) {
-  static constexpr SheetCell kTurret[4] = {{6, 7}, {5, 3}, {5, 7}, {6, 3}};
-  return kTurret[dir & 3];
-}

@@ -321,12 +321,22 @@ constexpr CellCode FelledTree(CellCode c) { return static_cast<CellCode>(c + 1);
 // --- sound ---
 
 // Mixes effect `effect` at `start` into the turn's sound; nothing in fast mode.
-void MixTurnEffect(BattleState& s, uint8_t effect, int16_t start);
+inline void MixTurnEffect(BattleState& s, uint8_t effect, int16_t start) {
+  if (s.displayMode == kFastMode) return;
+  if (s.hooks->mixEffect) s.hooks->mixEffect(s, effect, start);
+}
 
 // --- pictures ---
 
-SheetCell HullPicture(int number, int dir);
-SheetCell TurretPicture(int dir);
+inline SheetCell HullPicture(int number, int dir) {
+  static constexpr SheetCell kHull[2][4] = {{{2, 7}, {1, 3}, {1, 7}, {2, 3}},
+                                            {{4, 7}, {3, 3}, {3, 7}, {4, 3}}};
+  return kHull[number == 2 ? 1 : 0][dir & 3];
+}
+inline SheetCell TurretPicture(int dir) {
+  static constexpr SheetCell kTurret[4] = {{6, 7}, {5, 3}, {5, 7}, {6, 3}};
+  return kTurret[dir & 3];
+}
 // Rotation step j (0..3) of a hull or turret picture.
 inline SheetCell RotationStep(SheetCell p, int j) {
   return {p.column, static_cast<uint8_t>(p.row - j)};

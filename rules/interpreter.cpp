@@ -43,13 +43,6 @@ constexpr auto kStepsOnField = [] {
   return t;
 }();
 
-// A coordinate a few sides off the field, back onto it.
-int WrapSmall(int v, int side) {
-  while (v < 0) v += side;
-  while (v >= side) v -= side;
-  return v;
-}
-
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 bool IsEnemyCell(const TankState& enemy, int x, int y) { return enemy.x == x && enemy.y == y; }
@@ -274,23 +267,10 @@ void Seek(const BattleState& s, TankState& t, const TankState& enemy, const Code
 
 }  // namespace
 
-namespace {
-
-template <typename Tank>
-auto* RegisterOf(Tank& t, uint8_t code) {
-  const int i = RegisterIndex(code);
-  return i < 0 ? static_cast<decltype(&t.X)>(nullptr) : &(t.*kRegisterFields[i]);
-}
-
-}  // namespace
-
-int8_t* RegisterFor(TankState& t, uint8_t code) { return RegisterOf(t, code); }
-const int8_t* RegisterFor(const TankState& t, uint8_t code) { return RegisterOf(t, code); }
-
 int16_t ReadValue(const TankState& t, uint8_t operand) {
   const int8_t v = static_cast<int8_t>(operand);
   if (v >= kMinNumber && v <= kMaxNumber) return v;
-  if (const int8_t* reg = RegisterOf(t, operand)) return *reg;
+  if (const int8_t* reg = RegisterFor(t, operand)) return *reg;
   return 0;
 }
 
@@ -334,25 +314,17 @@ int AbsoluteDirection(uint8_t operand, int hullDir) {
 void EnemyOffset(const BattleState& s, TankState& tank, const TankState& enemy, int size) {
   // The window is scanned row by row, n outer and e inner; the first cell that is the
   // enemy's wins. Rows and columns match independently, so the first matching n and the
-  // first matching e name that cell.
+  // first matching e name that cell: the highest n and the lowest e that land on the enemy's
+  // row and column once wrapped, found by their remainder rather than by trying each.
   const int top = size == 10 ? 5 : 3;
   const int bottom = size == 10 ? -4 : -3;
   const int left = size == 10 ? -4 : -3;
   const int right = size == 10 ? 5 : 3;
-  int foundN = 0, foundE = 0;
-  bool rowFound = false, columnFound = false;
-  for (int n = top; n >= bottom && !rowFound; --n) {
-    if (WrapSmall(tank.y - n, s.side) == enemy.y) {
-      foundN = n;
-      rowFound = true;
-    }
-  }
-  for (int e = left; e <= right && !columnFound; ++e) {
-    if (WrapSmall(tank.x + e, s.side) == enemy.x) {
-      foundE = e;
-      columnFound = true;
-    }
-  }
+  const int n = s.side;
+  if (enemy.x < 0 || enemy.x >= n || enemy.y < 0 || enemy.y >= n) return;
+  const int foundN = top - WrapCell(top - (tank.y - enemy.y), n);
+  const int foundE = left + WrapCell(enemy.x - tank.x - left, n);
+  const bool rowFound = foundN >= bottom, columnFound = foundE <= right;
   if (!rowFound || !columnFound) return;
   tank.zero = true;
   int toRight = 0, ahead = 0;
@@ -929,7 +901,7 @@ stop:
 }  // namespace
 
 void RunProgram(BattleState& s, TankState& tank, const TankState& enemy, int number) {
-  StartPendingHandler(s, tank, enemy);
+  if (tank.radarPending || tank.shotPending || tank.seePending) StartPendingHandler(s, tank, enemy);
   if (RunWatched(*s.hooks)) {
     RunWatchedProgram(s, tank, enemy, number);
     return;

@@ -21,8 +21,11 @@ inline bool ProgramEnded(const TankState& t) { return t.ip == 0 || t.ip > t.code
 inline bool IsActionOpcode(uint8_t op) { return op <= 11 || op >= kOpWait; }  // 0, 45.. as WAIT
 
 // The register of a code 110..117, or null.
-int8_t* RegisterFor(TankState& t, uint8_t code);
-const int8_t* RegisterFor(const TankState& t, uint8_t code);
+template <typename Tank>
+auto* RegisterFor(Tank& t, uint8_t code) {
+  const int i = RegisterIndex(code);
+  return i < 0 ? static_cast<decltype(&t.X)>(nullptr) : &(t.*kRegisterFields[i]);
+}
 // A constant -100..100 or a register's content; any other byte reads as 0.
 int16_t ReadValue(const TankState& t, uint8_t operand);
 // Stores the low byte of value into the register of the operand; other operands do nothing.

@@ -199,7 +199,9 @@ int FireShellHeight(const ShellSlot& sl, int s) {
   return s < end - 8 ? 8 : end - s;
 }
 
-void FlyShells(BattleState& s) {
+namespace {
+
+[[gnu::noinline]] void FlyActiveShells(BattleState& s) {
   const bool frames = WantsFrames(s);
   for (ShellSlot& sl : s.shells) {
     if (!sl.active) continue;
@@ -210,6 +212,15 @@ void FlyShells(BattleState& s) {
       FlySlotUnwatched(s, sl);
     }
   }
+}
+
+}  // namespace
+
+void FlyShells(BattleState& s) {
+  // Most turns of most duels have no shell in the air: they cost six tests.
+  bool any = false;
+  for (const ShellSlot& sl : s.shells) any |= sl.active;
+  if (any) FlyActiveShells(s);
 }
 
 void SpreadBlast(BattleState& s, int a, int b, bool (&marked)[kFieldMaxSide][kFieldMaxSide]) {
