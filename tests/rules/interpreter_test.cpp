@@ -204,6 +204,51 @@ TEST(Handlers, EnemyOffsetFollowsTheHull) {
   }
 }
 
+// On fields smaller than the window the window wraps and meets the enemy more than once: the
+// first cell of the row-by-row scan (rows from the top, columns from the left) is the one found.
+TEST(Handlers, EnemyOffsetTakesTheFirstCellOfTheWrappedWindow) {
+  for (int size : {10, 7}) {
+    const int top = size == 10 ? 5 : 3, bottom = size == 10 ? -4 : -3;
+    const int left = size == 10 ? -4 : -3, right = size == 10 ? 5 : 3;
+    for (int side : {1, 2, 3, 4, 6, 7, 9, 10, 11, 50}) {
+      BattleState s;
+      s.side = side;
+      for (int tx = 0; tx < std::min(side, 4); ++tx) {
+        for (int ty = 0; ty < side; ++ty) {
+          for (int ex = 0; ex < side; ++ex) {
+            for (int ey = 0; ey < side; ++ey) {
+              bool found = false;
+              int wantX = 0, wantY = 0;
+              for (int n = top; n >= bottom && !found; --n) {
+                for (int e = left; e <= right && !found; ++e) {
+                  if (WrapCell(tx + e, side) == ex && WrapCell(ty - n, side) == ey) {
+                    found = true;
+                    wantX = e;
+                    wantY = n;
+                  }
+                }
+              }
+              TankState t, enemy;
+              t.x = static_cast<int16_t>(tx);
+              t.y = static_cast<int16_t>(ty);
+              t.X = t.Y = 99;
+              enemy.x = static_cast<int16_t>(ex);
+              enemy.y = static_cast<int16_t>(ey);
+              EnemyOffset(s, t, enemy, size);
+              const std::string at = std::to_string(size) + " on " + std::to_string(side) + ": " +
+                                     std::to_string(tx) + "," + std::to_string(ty) + " sees " +
+                                     std::to_string(ex) + "," + std::to_string(ey);
+              ASSERT_EQ(t.zero, found) << at;
+              ASSERT_EQ(t.X, found ? wantX : 99) << at;
+              ASSERT_EQ(t.Y, found ? wantY : 99) << at;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Handlers, PendingEventWaitsForItsVector) {
   Duel d({"WAIT", "IFSHT H", "L WAIT", "JMP L", "H WAIT"}, {2, 2, 0}, {"FILO 1", "L WAIT", "JMP L"},
          {6, 6, 0});
