@@ -91,16 +91,21 @@ void FlySlotUnwatched(BattleState& s, ShellSlot& sl) {
   int cellX[4] = {sl.curX}, cellY[4] = {sl.curY};  // the cells 0..3 ahead
   int leadX = sl.curX, leadY = sl.curY;
   bool treeSounded = false;
+  // Whether a tank stands on the shell's row or column at all: mostly neither does.
+  const bool across = kDirDx[sl.dir & 3] != 0;
+  const bool tankOnLine = across ? s.tank1.y == sl.curY || s.tank2.y == sl.curY
+                                 : s.tank1.x == sl.curX || s.tank2.x == sl.curX;
   for (int ahead = 1; ahead <= 3; ++ahead) {
     StepOne(s, sl.dir, leadX, leadY);
     cellX[ahead] = leadX;
     cellY[ahead] = leadY;
+    if (sl.kind != kShellFilo ||
+        !(kStrikes[CellAt(s, leadX, leadY)] || (tankOnLine && IsTankCell(s, leadX, leadY)))) {
+      continue;
+    }
     // The cell's first frame, or the first visible one in the shell's first turn.
     const int first = ahead == 1 ? (sl.turnNo == 1 ? 3 : 0) : kArrivalFrame[ahead - 1];
-    if (sl.kind == kShellFilo && Visible(sl, first) &&
-        (kStrikes[CellAt(s, leadX, leadY)] || IsTankCell(s, leadX, leadY))) {
-      StrikeCell(s, sl, ahead, leadX, leadY, treeSounded);
-    }
+    if (Visible(sl, first)) StrikeCell(s, sl, ahead, leadX, leadY, treeSounded);
   }
   if (sl.kind == kShellFire && sl.turnNo == sl.lastTurn && sl.endFrame < kFramesPerTurn) {
     // It lands on the cell it leaves at frame 6 or 13, or enters at frame 19.
