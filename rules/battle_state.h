@@ -93,12 +93,13 @@ struct TankState {
   bool moved = false;
   bool radarShown = false;
   TankFrame frames[kFramesPerTurn];
-  // The program decoded, indexed by ip: entry 0 and those past codeCount end the run. Valid
+  // The program decoded, indexed by ip: entry 0 and those past codeCount end the run (256 is
+  // the one after ip 255, where the ip wraps to 0). Valid
   // while decodedCount == codeCount + 1; InitTank builds it, and whoever writes code by hand
   // calls DecodeProgram (interpreter.h). These two stay the last members: InitTank keeps them
   // for a program it loads again.
   uint16_t decodedCount = 0;
-  DecodedInstruction decoded[256] = {};
+  DecodedInstruction decoded[257] = {};
 };
 
 // The registers in the order of their codes and letters (kRegisterLetters): X, Y, A..E, Z.

@@ -619,10 +619,12 @@ void DecodeProgram(TankState& t) {
 
 namespace {
 
-// The run nobody watches, from the decoded program: ip and the flags stay in locals and go back
-// to the tank at the end, ip indexes the decoded instructions, and a stop (the end, an action)
-// is an instruction of its own, so the loop asks nothing else.
-[[gnu::optimize("no-crossjumping")]] void RunDecodedProgram(BattleState& s, TankState& tank, const TankState& enemy) {
+// The run nobody watches, from the decoded program: the place (a pointer into the decoded
+// instructions) and the flags stay in locals and go back to the tank at the end, and a stop
+// (the end, an action) is an instruction of its own, so the loop asks nothing else. Each
+// instruction must end in a jump of its own: GCC would otherwise merge them into one.
+[[gnu::optimize("no-crossjumping")]] void RunDecodedProgram(BattleState& s, TankState& tank,
+                                                            const TankState& enemy) {
   if (tank.decodedCount != tank.codeCount + 1) DecodeProgram(tank);
   const DecodedInstruction* const program = tank.decoded;
   const int count = tank.codeCount;
@@ -630,7 +632,6 @@ namespace {
   int8_t* const reg =
       reinterpret_cast<int8_t*>(reinterpret_cast<unsigned char*>(&tank) + offsetof(TankState, X));
   bool carry = tank.carry, zero = tank.zero;
-  uint8_t ip = tank.ip;
   const int n = s.side;
   // Nothing in a run moves a tank or changes the enemy's camouflage.
   const int tx = tank.x, ty = tank.y, hull = tank.hullDir;
@@ -662,22 +663,28 @@ namespace {
       &&stepPop,   &&stepAbs,    &&stepSgn,  &&stepIret,  &&stepAtom, &&stepTrdir};
   static_assert(std::size(kSteps) == kStepTrdir + 1);
   int budget = kInstantBudget;
-  const DecodedInstruction* dp = &program[ip];
-  uint8_t next = static_cast<uint8_t>(ip + 1);
-#define NEXT_STEP()                                                    \
-  do {                                                                 \
-    if (--budget == 0) goto stop;                                      \
-    dp = &program[ip];                                                 \
-    assert(ip == 0 || ip > count || *dp == Decode(tank.code[ip - 1])); \
-    next = static_cast<uint8_t>(ip + 1);                               \
-    goto* kSteps[dp->step];                                            \
+  // The instruction after the last (ip 255) is entry 256, a stop, as ip 0 is: the ip wraps.
+  static_assert(std::size(TankState{}.decoded) == 257);
+  const DecodedInstruction* dp = &program[tank.ip];
+  const auto IpOf = [program](const DecodedInstruction* at) {
+    return static_cast<uint8_t>(at - program);
+  };
+  [[maybe_unused]] const auto Matches = [&](const DecodedInstruction* at) {
+    const int ip = static_cast<int>(at - program);
+    return ip == 0 || ip > count || *at == Decode(tank.code[ip - 1]);
+  };
+#define NEXT_STEP()               \
+  do {                            \
+    if (--budget == 0) goto stop; \
+    assert(Matches(dp));          \
+    goto* kSteps[dp->step];       \
   } while (false)
-  assert(ip == 0 || ip > count || *dp == Decode(tank.code[ip - 1]));
+  assert(Matches(dp));
   goto* kSteps[dp->step];
   {
   stepEnd:
   stepAction:
-    goto stop;  // ip stays
+    goto stop;  // the place stays
   stepSeek : {
     const unsigned key = dp->senseKey;
     const auto see = [&] {
@@ -693,7 +700,7 @@ namespace {
     assert(seekAnswer[key] == see());
     reg[0] = static_cast<int8_t>(seekAnswer[key] & 0x7F);
     zero = (seekAnswer[key] & 0x80) != 0;
-    ip = next;
+    ++dp;
     NEXT_STEP();
   }
   stepTouch : {
@@ -712,7 +719,7 @@ namespace {
     }
     assert(touchAnswer[key] == feel());
     zero = touchAnswer[key];
-    ip = next;
+    ++dp;
     NEXT_STEP();
   }
   stepLook : {
@@ -730,7 +737,7 @@ namespace {
     }
     assert(lookAnswer[turns][steps] == look());
     if (const uint8_t kind = lookAnswer[turns][steps]) reg[0] = static_cast<int8_t>(kind);
-    ip = next;
+    ++dp;
     NEXT_STEP();
   }
   stepIskey:
@@ -738,30 +745,30 @@ namespace {
     tank.carry = carry;
     tank.zero = false;
     zero = s.hooks->keyHit && s.hooks->keyHit(s, ValueB(*dp));
-    ip = next;
+    ++dp;
     NEXT_STEP();
   stepIfsht:
     tank.shotVector = dp->target;
-    ip = next;
+    ++dp;
     NEXT_STEP();
   stepIfrad:
     tank.radarVector = dp->target;
-    ip = next;
+    ++dp;
     NEXT_STEP();
   stepIfsee:
     tank.seeVector = dp->target;
-    ip = next;
+    ++dp;
     NEXT_STEP();
   stepMov:
     reg[dp->write] = static_cast<int8_t>(ValueB(*dp));
-    ip = next;
+    ++dp;
     NEXT_STEP();
   stepInc : {
     const int16_t a = ValueA(*dp);
     carry = a == 100;
     reg[dp->write] = static_cast<int8_t>(carry ? -100 : a + 1);
     zero = !carry && a + 1 == 0;
-    ip = next;
+    ++dp;
     NEXT_STEP();
   }
   stepDec : {
@@ -769,7 +776,7 @@ namespace {
     carry = a == -100;
     reg[dp->write] = static_cast<int8_t>(carry ? 100 : a - 1);
     zero = !carry && a - 1 == 0;
-    ip = next;
+    ++dp;
     NEXT_STEP();
   }
   stepAdd : {
@@ -788,7 +795,7 @@ namespace {
     reg[dp->write] = static_cast<int8_t>(sum);
     // Also a mere change of sign counts as a carry.
     if (Sign(sum) != Sign(a)) carry = true;
-    ip = next;
+    ++dp;
     NEXT_STEP();
   }
   stepSub:
@@ -808,23 +815,23 @@ namespace {
     // CMP's result goes nowhere.
     reg[dp->step == kStepSub ? dp->write : kSinkSlot] = static_cast<int8_t>(diff);
     if (a < v) carry = true;
-    ip = next;
+    ++dp;
     NEXT_STEP();
   }
   stepJmp:
-    ip = dp->target;
+    dp = program + dp->target;
     NEXT_STEP();
   stepJz:
-    ip = zero ? dp->target : next;
+    dp = zero ? program + dp->target : dp + 1;
     NEXT_STEP();
   stepJnz:
-    ip = !zero ? dp->target : next;
+    dp = !zero ? program + dp->target : dp + 1;
     NEXT_STEP();
   stepJc:
-    ip = carry ? dp->target : next;
+    dp = carry ? program + dp->target : dp + 1;
     NEXT_STEP();
   stepJnc:
-    ip = !carry ? dp->target : next;
+    dp = !carry ? program + dp->target : dp + 1;
     NEXT_STEP();
   stepLoop : {
     int c = ValueB(*dp);
@@ -832,62 +839,62 @@ namespace {
     if (c == -101) c = 100;
     if (c == 101) c = -100;
     reg[dp->write] = static_cast<int8_t>(c);
-    ip = c != 0 ? dp->target : next;
+    dp = c != 0 ? program + dp->target : dp + 1;
     NEXT_STEP();
   }
   stepCall:
-    ip = Call(tank, dp->target, next);
+    dp = program + Call(tank, dp->target, IpOf(dp + 1));
     NEXT_STEP();
   stepCz:
-    ip = zero ? Call(tank, dp->target, next) : next;
+    dp = zero ? program + Call(tank, dp->target, IpOf(dp + 1)) : dp + 1;
     NEXT_STEP();
   stepCnz:
-    ip = !zero ? Call(tank, dp->target, next) : next;
+    dp = !zero ? program + Call(tank, dp->target, IpOf(dp + 1)) : dp + 1;
     NEXT_STEP();
   stepCc:
-    ip = carry ? Call(tank, dp->target, next) : next;
+    dp = carry ? program + Call(tank, dp->target, IpOf(dp + 1)) : dp + 1;
     NEXT_STEP();
   stepCnc:
-    ip = !carry ? Call(tank, dp->target, next) : next;
+    dp = !carry ? program + Call(tank, dp->target, IpOf(dp + 1)) : dp + 1;
     NEXT_STEP();
   stepRet : {
     const uint16_t target = PopCall(tank);
-    if (target >= 1 && target <= count) ip = static_cast<uint8_t>(target);
+    if (target >= 1 && target <= count) dp = program + target;
     NEXT_STEP();
   }
   stepPush:
     PushData(tank, ValueA(*dp));
-    ip = next;
+    ++dp;
     NEXT_STEP();
   stepPop:
     reg[dp->write] = static_cast<int8_t>(PopData(tank));
-    ip = next;
+    ++dp;
     NEXT_STEP();
   stepAbs : {
     const int16_t v = ValueB(*dp);
     reg[dp->write] = static_cast<int8_t>(v < 0 ? -v : v);
-    ip = next;
+    ++dp;
     NEXT_STEP();
   }
   stepSgn:
     reg[dp->write] = static_cast<int8_t>(Sign(ValueB(*dp)));
-    ip = next;
+    ++dp;
     NEXT_STEP();
   stepIret : {
     const uint16_t target = PopCall(tank);
-    if (target >= 1 && target <= count) ip = static_cast<uint8_t>(target);
+    if (target >= 1 && target <= count) dp = program + target;
     for (int slot : {2, 7, 6, 5, 4, 3, 1, 0}) reg[slot] = static_cast<int8_t>(PopData(tank));
     tank.inHandler = false;
     NEXT_STEP();
   }
   stepAtom:
     reg[dp->write] = static_cast<int8_t>(tank.atoms);
-    ip = next;
+    ++dp;
     NEXT_STEP();
   stepTrdir : {
     static constexpr int8_t kRelative[4] = {0, 1, 2, -1};
     reg[dp->write] = kRelative[(tank.turretDir - tank.hullDir) & 3];
-    ip = next;
+    ++dp;
     NEXT_STEP();
   }
   }
@@ -895,7 +902,7 @@ namespace {
 stop:
   tank.carry = carry;
   tank.zero = zero;
-  tank.ip = ip;
+  tank.ip = IpOf(dp);
 }
 
 }  // namespace
