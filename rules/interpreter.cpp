@@ -484,7 +484,7 @@ bool RunWatched(const BattleHooks& h) {
 }
 
 // The run with every hook a watcher may set, each asked before every instruction.
-void RunWatchedProgram(BattleState& s, TankState& tank, const TankState& enemy, int number) {
+[[gnu::noinline]] void RunWatchedProgram(BattleState& s, TankState& tank, const TankState& enemy, int number) {
   for (int executed = 0;; ++executed) {
     if (ProgramEnded(tank)) return;
     const CodeRecord r = tank.code[tank.ip - 1];
@@ -632,10 +632,8 @@ namespace {
   int8_t* const reg =
       reinterpret_cast<int8_t*>(reinterpret_cast<unsigned char*>(&tank) + offsetof(TankState, X));
   bool carry = tank.carry, zero = tank.zero;
-  const int n = s.side;
-  // Nothing in a run moves a tank or changes the enemy's camouflage.
-  const int tx = tank.x, ty = tank.y, hull = tank.hullDir;
-  const int ex = enemy.x, ey = enemy.y, camouflaged = enemy.camouflaged ? 1 : 0;
+  // Nothing in a run moves a tank or changes the enemy's camouflage; the sensing instructions
+  // read the places where they need them, so that a short run does not pay for them.
   // Nothing in a run changes the field either, so a sensing instruction gives the same answer
   // each time it looks the same way for the same thing: the first answer is kept for the rest
   // of the run (a program waiting in a SEEK loop asks dozens of times). The bits say which
@@ -688,9 +686,11 @@ namespace {
   stepSeek : {
     const unsigned key = dp->senseKey;
     const auto see = [&] {
-      const int dir = (hull + dp->turns) & 3;
+      const int tx = tank.x, ty = tank.y;
+      const int dir = (tank.hullDir + dp->turns) & 3;
       assert(SightLineMatches(s, kDirDx[dir] != 0, kDirDx[dir] != 0 ? ty : tx));
-      const SeekStop stop = ScanLines(s, tx, ty, ex, ey, dp->kind, dp->onEnemy[camouflaged], dir);
+      const SeekStop stop = ScanLines(s, tx, ty, enemy.x, enemy.y, dp->kind,
+                                      dp->onEnemy[enemy.camouflaged ? 1 : 0], dir);
       return static_cast<uint8_t>(stop.cells | (stop.found ? 0x80 : 0));
     };
     if (((seekKnown >> key) & 1) == 0) {
@@ -706,10 +706,10 @@ namespace {
   stepTouch : {
     const unsigned key = dp->senseKey;
     const auto feel = [&] {
-      int x = tx, y = ty;
-      StepOne(s, (hull + dp->turns) & 3, x, y);
-      const int onEnemy = dp->onEnemy[camouflaged];
-      return onEnemy >= 0 && x == ex && y == ey
+      int x = tank.x, y = tank.y;
+      StepOne(s, (tank.hullDir + dp->turns) & 3, x, y);
+      const int onEnemy = dp->onEnemy[enemy.camouflaged ? 1 : 0];
+      return onEnemy >= 0 && x == enemy.x && y == enemy.y
                  ? onEnemy != 0
                  : ((kCellKindBits[CellAt(s, x, y)] >> dp->kind) & 1) != 0;
     };
@@ -723,13 +723,14 @@ namespace {
     NEXT_STEP();
   }
   stepLook : {
+    const int n = s.side;
     const int steps = kStepsOnField[n][ValueB(*dp) + 128];
     const int turns = dp->turns;
     const auto look = [&] {
-      const int dir = (hull + turns) & 3;
-      const int x = WrapNear(tx + kDirDx[dir] * steps, n);
-      const int y = WrapNear(ty + kDirDy[dir] * steps, n);
-      return x == ex && y == ey ? uint8_t{11} : kLookKinds[CellAt(s, x, y)];
+      const int dir = (tank.hullDir + turns) & 3;
+      const int x = WrapNear(tank.x + kDirDx[dir] * steps, n);
+      const int y = WrapNear(tank.y + kDirDy[dir] * steps, n);
+      return x == enemy.x && y == enemy.y ? uint8_t{11} : kLookKinds[CellAt(s, x, y)];
     };
     if (((lookKnown[turns] >> steps) & 1) == 0) {
       lookAnswer[turns][steps] = look();
@@ -908,7 +909,13 @@ stop:
 }  // namespace
 
 void RunProgram(BattleState& s, TankState& tank, const TankState& enemy, int number) {
-  if (tank.radarPending || tank.shotPending || tank.seePending) StartPendingHandler(s, tank, enemy);
+  // An event stays pending while its vector is unset: the handlers are asked only when one
+  // of them can start.
+  if (!tank.inHandler && ((tank.radarPending && tank.radarVector != 0) ||
+                          (tank.shotPending && tank.shotVector != 0) ||
+                          (tank.seePending && tank.seeVector != 0))) {
+    StartPendingHandler(s, tank, enemy);
+  }
   if (RunWatched(*s.hooks)) {
     RunWatchedProgram(s, tank, enemy, number);
     return;
