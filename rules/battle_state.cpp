@@ -129,4 +129,3 @@ int RandomBelow(BattleState& state, int n) {
   return static_cast<int>((static_cast<uint64_t>(state.randomSeed) * static_cast<uint32_t>(n)) >>
                           32);
 }
-

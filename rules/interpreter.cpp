@@ -484,7 +484,8 @@ bool RunWatched(const BattleHooks& h) {
 }
 
 // The run with every hook a watcher may set, each asked before every instruction.
-[[gnu::noinline]] void RunWatchedProgram(BattleState& s, TankState& tank, const TankState& enemy, int number) {
+[[gnu::noinline]] void RunWatchedProgram(BattleState& s, TankState& tank, const TankState& enemy,
+                                         int number) {
   for (int executed = 0;; ++executed) {
     if (ProgramEnded(tank)) return;
     const CodeRecord r = tank.code[tank.ip - 1];
@@ -911,9 +912,9 @@ stop:
 void RunProgram(BattleState& s, TankState& tank, const TankState& enemy, int number) {
   // An event stays pending while its vector is unset: the handlers are asked only when one
   // of them can start.
-  if (!tank.inHandler && ((tank.radarPending && tank.radarVector != 0) ||
-                          (tank.shotPending && tank.shotVector != 0) ||
-                          (tank.seePending && tank.seeVector != 0))) {
+  if (!tank.inHandler &&
+      ((tank.radarPending && tank.radarVector != 0) || (tank.shotPending && tank.shotVector != 0) ||
+       (tank.seePending && tank.seeVector != 0))) {
     StartPendingHandler(s, tank, enemy);
   }
   if (RunWatched(*s.hooks)) {
