@@ -624,8 +624,12 @@ namespace {
 // instructions) and the flags stay in locals and go back to the tank at the end, and a stop
 // (the end, an action) is an instruction of its own, so the loop asks nothing else. Each
 // instruction must end in a jump of its own: GCC would otherwise merge them into one.
-[[gnu::optimize("no-crossjumping")]] void RunDecodedProgram(BattleState& s, TankState& tank,
-                                                            const TankState& enemy) {
+#if defined(__GNUC__) && !defined(__clang__)
+#define KEEP_JUMPS_APART [[gnu::optimize("no-crossjumping")]]
+#else
+#define KEEP_JUMPS_APART
+#endif
+KEEP_JUMPS_APART void RunDecodedProgram(BattleState& s, TankState& tank, const TankState& enemy) {
   if (tank.decodedCount != tank.codeCount + 1) DecodeProgram(tank);
   const DecodedInstruction* const program = tank.decoded;
   const int count = tank.codeCount;
@@ -901,6 +905,7 @@ namespace {
   }
   }
 #undef NEXT_STEP
+#undef KEEP_JUMPS_APART
 stop:
   tank.carry = carry;
   tank.zero = zero;
