@@ -65,20 +65,34 @@ void BeginDuel(BattleState& s) {
 
 void InitTank(TankState& t, std::span<const CodeRecord> code) {
   const size_t n = std::min<size_t>(code.size(), kMaxCodeRecords);
-  // The next duel of a series loads the same program again: its decoded form stays.
-  const bool decoded = t.decodedCount == n + 1 && t.codeCount == n &&
-                       std::equal(code.begin(), code.begin() + static_cast<ptrdiff_t>(n), t.code);
-  // A fresh machine: everything up to the decoded program, as a new TankState holds it.
   static_assert(std::is_trivially_copyable_v<TankState> &&
+                std::has_unique_object_representations_v<CodeRecord> &&
                 offsetof(TankState, decodedCount) + sizeof(uint16_t) + sizeof(TankState::decoded) <=
                     sizeof(TankState));
   static const TankState kFresh{};
-  std::memcpy(static_cast<void*>(&t), &kFresh, offsetof(TankState, decodedCount));
-  std::copy_n(code.begin(), n, t.code);
-  t.codeCount = static_cast<uint8_t>(n);
+  constexpr size_t kCodeEnd = offsetof(TankState, code) + sizeof(TankState::code);
+  const size_t bytes = n * sizeof(CodeRecord);
+  // The next duel of a series loads the same program again: its code (with the unused records
+  // zero, as a fresh machine has them) and decoded form stay, and only the machine after the
+  // code starts afresh.
+  if (t.codeCount == n && std::memcmp(t.code, code.data(), bytes) == 0 &&
+      std::memcmp(reinterpret_cast<const char*>(t.code) + bytes,
+                  reinterpret_cast<const char*>(kFresh.code) + bytes,
+                  sizeof t.code - bytes) == 0) {
+    t.ip = kFresh.ip;
+    std::memcpy(reinterpret_cast<char*>(&t) + kCodeEnd,
+                reinterpret_cast<const char*>(&kFresh) + kCodeEnd,
+                offsetof(TankState, decodedCount) - kCodeEnd);
+  } else {
+    // A fresh machine: everything up to the decoded program, as a new TankState holds it.
+    std::memcpy(static_cast<void*>(&t), &kFresh, offsetof(TankState, decodedCount));
+    if (bytes) std::memcpy(t.code, code.data(), bytes);
+    t.codeCount = static_cast<uint8_t>(n);
+    t.decodedCount = 0;
+  }
   // A RET before any CALL returns to the first instruction.
   std::fill(std::begin(t.callStack), std::end(t.callStack), uint16_t{1});
-  if (!decoded) DecodeProgram(t);
+  if (t.decodedCount != n + 1) DecodeProgram(t);
 }
 
 bool IsStartGround(CellCode c) {
