@@ -67,8 +67,8 @@ if [ "$mode" = tools ]; then
     expect_refusal "game, broken module" "$dir/bin/korvanta-window.so" \
       "(invalid ELF header|file too short)" "korvanta --headless" bin/korvanta --mute
     # A shared object, but not ours.
-    libz=$(ldd "$game" | awk '/libz\.so/ {print $3}')
-    cp "$libz" bin/korvanta-window.so
+    libm=$(ldd "$game" | awk '/libm\.so/ {print $3}')
+    cp "$libm" bin/korvanta-window.so
     expect_refusal "setup, foreign module" "$dir/bin/korvanta-window.so" \
       "no entry point korvanta_window_module" "korvanta-setup --headless" bin/korvanta-setup
   fi
