@@ -65,15 +65,31 @@ void BeginArenaSeries(BattleState& s, const ArenaOptions& options) {
   BeginSeries(s, settings, arguments, options.duels);
 }
 
-void StartArenaDuel(BattleState& s, const ArenaField& field, const ArenaProgram& a,
-                    const ArenaProgram& b) {
-  UseBattleField(s, field.grid, field.side);
+namespace {
+
+// The duel's start on the field as it has been laid: the tanks loaded and placed.
+void LoadAndPlaceTanks(BattleState& s, const ArenaProgram& a, const ArenaProgram& b) {
   BeginDuel(s);
   // Tank 2 is placed first.
   InitTank(s.tank2, b.code);
   PlaceTank(s, s.tank2, 2);
   InitTank(s.tank1, a.code);
   PlaceTank(s, s.tank1, 1);
+}
+
+// The next duel of a series on the same field, which the caller still holds as it was.
+void StartNextArenaDuel(BattleState& s, const ArenaField& field, const ArenaProgram& a,
+                        const ArenaProgram& b) {
+  UseBattleFieldAgain(s, field.grid, field.side);
+  LoadAndPlaceTanks(s, a, b);
+}
+
+}  // namespace
+
+void StartArenaDuel(BattleState& s, const ArenaField& field, const ArenaProgram& a,
+                    const ArenaProgram& b) {
+  UseBattleField(s, field.grid, field.side);
+  LoadAndPlaceTanks(s, a, b);
 }
 
 int ArenaDuelCount(const ArenaOptions& options) { return std::clamp(options.duels, 1, 255); }
@@ -86,7 +102,7 @@ std::vector<uint32_t> ArenaDuelSeeds(const ArenaField& field, const ArenaOptions
   std::vector<uint32_t> seeds;
   for (int duel = 1; duel <= ArenaDuelCount(options); ++duel) {
     seeds.push_back(s.randomSeed);
-    StartArenaDuel(s, field, none, none);
+    (duel == 1 ? StartArenaDuel : StartNextArenaDuel)(s, field, none, none);
   }
   return seeds;
 }
@@ -112,7 +128,7 @@ ArenaSeries RunArenaDuels(const ArenaField& field, const ArenaProgram& a, const 
 
   ArenaSeries series;
   for (int duel = first; s.duelsLeft > 0; ++duel) {
-    StartArenaDuel(s, field, a, b);
+    (duel == first ? StartArenaDuel : StartNextArenaDuel)(s, field, a, b);
     recorder.duel = duel;
     if (trace) recorder.Flush(s);
 

@@ -74,6 +74,10 @@ void PutSightCell(SightLines& sight, int x, int y, CellCode was, CellCode c) {
 }  // namespace
 
 void SetCell(BattleState& s, int x, int y, CellCode c) {
+  if (s.fieldChangeCount < BattleState::kFieldChangesKept) {
+    s.fieldChanges[s.fieldChangeCount] = static_cast<uint16_t>(x * kFieldMaxSide + y);
+  }
+  if (s.fieldChangeCount <= BattleState::kFieldChangesKept) ++s.fieldChangeCount;
   s.grid.cell[x][y] = c;
   PutSightCell(s.sight, x, y, s.sightGrid.cell[x][y], c);
   s.sightGrid.cell[x][y] = c;
@@ -82,7 +86,10 @@ void SetCell(BattleState& s, int x, int y, CellCode c) {
 void SyncSightLines(BattleState& s) {
   const int n = s.side;
   if (s.sightSide == n) {
-    // The same side: only the cells written since the lines were last brought up to date.
+    // The same side: only the cells written since the lines were last brought up to date
+    // (the columns in use compared at once first: mostly nothing was).
+    const size_t used = sizeof s.grid.cell[0] * static_cast<size_t>(n);
+    if (std::memcmp(s.sightGrid.cell, s.grid.cell, used) == 0) return;
     for (int x = 0; x < n; ++x) {
       CellCode* const seen = s.sightGrid.cell[x];
       const CellCode* const now = s.grid.cell[x];

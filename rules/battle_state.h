@@ -217,6 +217,12 @@ struct BattleState {
   // cells that differ, so a duel on the same field pays only for what the last one changed.
   FieldGrid sightGrid = {};
   int sightSide = 0;
+  // The cells SetCell wrote since UseBattleField laid the field (index x * kFieldMaxSide + y),
+  // so that the next duel of a series puts back only those; a count past the list's length
+  // means more were written, and the field is laid whole again.
+  static constexpr int kFieldChangesKept = 64;
+  uint16_t fieldChanges[kFieldChangesKept] = {};
+  int fieldChangeCount = 0;
   uint8_t wins2 = 0, wins1 = 0;
   uint8_t duelsLeft = 0;
   BattleSettings settings;

@@ -45,6 +45,22 @@ void UseBattleField(BattleState& s, const FieldGrid& grid, int side) {
   s.grid = grid;
   s.side = std::clamp(side, 1, kFieldMaxSide);
   SyncSightLines(s);
+  s.fieldChangeCount = 0;
+}
+
+void UseBattleFieldAgain(BattleState& s, const FieldGrid& grid, int side) {
+  if (s.fieldChangeCount > BattleState::kFieldChangesKept ||
+      s.side != std::clamp(side, 1, kFieldMaxSide)) {
+    UseBattleField(s, grid, side);
+    return;
+  }
+  // SetCell keeps SEEK's lines with the cells; what it adds to the list is dropped after.
+  const int changed = s.fieldChangeCount;
+  for (int i = 0; i < changed; ++i) {
+    const int x = s.fieldChanges[i] / kFieldMaxSide, y = s.fieldChanges[i] % kFieldMaxSide;
+    SetCell(s, x, y, grid.cell[x][y]);
+  }
+  s.fieldChangeCount = 0;
 }
 
 void BeginDuel(BattleState& s) {

@@ -16,6 +16,9 @@ void BeginSeries(BattleState& s, const BattleSettings& settings, const int16_t (
                  int duelCount);
 // Uses a field already in memory, of side 1..50.
 void UseBattleField(BattleState& s, const FieldGrid& grid, int side);
+// The field of the last UseBattleField again, as the caller still holds it, for the next duel
+// of a series: only the cells the duels since have written are laid again.
+void UseBattleFieldAgain(BattleState& s, const FieldGrid& grid, int side);
 // Per duel, around the loading of the tanks: nothing placed yet, normal display mode, every
 // shell slot free, no explosions, the duel not ended.
 void BeginDuel(BattleState& s);

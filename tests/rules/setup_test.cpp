@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,49 @@ TEST(InitTank, LoadedAgainIsAFreshMachine) {
     TankState fresh;
     InitTank(fresh, code);
     EXPECT_TRUE(SameMachine(used, fresh));
+  }
+}
+
+// The next duel of a series lays the field again from what the last one wrote: the grid
+// and SEEK's lines are then those of the field laid afresh, however many cells (past what
+// the state keeps a list of, the field is laid whole) and whether one was written twice.
+TEST(UseBattleFieldAgain, TheFieldIsAsLaidAfresh) {
+  const FieldGrid field = FieldFromRows(
+      {"..R...~~..", ".O..T..g..", "..b...ss..", "R........T", "..~~..gg..", "....O.....",
+       "..t...r...", ".........b", "ss..T..O..", "..........",});
+  struct Case {
+    const char* name;
+    int cells;     // cells written, (k * 7) % 100 for k below this
+    bool twice;    // the first of them written once more
+  };
+  const Case cases[] = {
+      {"no cell written", 0, false},
+      {"a few mines", 5, false},
+      {"a cell written twice", 5, true},
+      {"as many as are kept", BattleState::kFieldChangesKept, false},
+      {"more than are kept", BattleState::kFieldChangesKept + 1, false},
+      {"every cell", 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = std::make_unique<BattleState>();
+    UseBattleField(*s, field, 10);
+    for (int k = 0; k < c.cells; ++k) {
+      const int at = (k * 7) % 100;
+      SetCell(*s, at % 10, at / 10, k % 2 ? kCellMineOnGrass : kCellBlockOnSand);
+    }
+    if (c.twice) SetCell(*s, 0, 0, kCellWater);
+    UseBattleFieldAgain(*s, field, 10);
+    BeginDuel(*s);
+    auto fresh = std::make_unique<BattleState>();
+    UseBattleField(*fresh, field, 10);
+    EXPECT_EQ(std::memcmp(&s->grid, &field, sizeof field), 0);
+    EXPECT_EQ(std::memcmp(&s->sight, &fresh->sight, sizeof fresh->sight), 0);
+    // And the duel after that too.
+    SetCell(*s, 3, 3, kCellMineOnGrass);
+    UseBattleFieldAgain(*s, field, 10);
+    EXPECT_EQ(std::memcmp(&s->grid, &field, sizeof field), 0);
+    EXPECT_EQ(std::memcmp(&s->sight, &fresh->sight, sizeof fresh->sight), 0);
   }
 }
 
