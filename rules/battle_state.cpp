@@ -74,6 +74,8 @@ void PutSightCell(SightLines& sight, int x, int y, CellCode was, CellCode c) {
 }  // namespace
 
 void SetCell(BattleState& s, int x, int y, CellCode c) {
+  // Nothing changes (an explosion passing over water, say): the list stays short.
+  if (s.grid.cell[x][y] == c && s.sightGrid.cell[x][y] == c) return;
   if (s.fieldChangeCount < BattleState::kFieldChangesKept) {
     s.fieldChanges[s.fieldChangeCount] = static_cast<uint16_t>(x * kFieldMaxSide + y);
   }

@@ -220,7 +220,7 @@ struct BattleState {
   // The cells SetCell wrote since UseBattleField laid the field (index x * kFieldMaxSide + y),
   // so that the next duel of a series puts back only those; a count past the list's length
   // means more were written, and the field is laid whole again.
-  static constexpr int kFieldChangesKept = 64;
+  static constexpr int kFieldChangesKept = 128;
   uint16_t fieldChanges[kFieldChangesKept] = {};
   int fieldChangeCount = 0;
   uint8_t wins2 = 0, wins1 = 0;

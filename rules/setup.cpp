@@ -68,7 +68,9 @@ void BeginDuel(BattleState& s) {
   s.lastPlacedY = kNonePlaced;
   s.displayMode = kNormalMode;
   for (ShellSlot& slot : s.shells) slot.active = false;
-  std::memset(s.explosionGrid, -1, sizeof s.explosionGrid);
+  // With no explosion running every cell of the grid is back at -1: only a duel broken off
+  // mid-blast leaves any to clear.
+  if (s.runningExplosions != 0) std::memset(s.explosionGrid, -1, sizeof s.explosionGrid);
   s.runningExplosions = 0;
   s.explosionMinX = s.explosionMinY = kFieldMaxSide;
   s.explosionMaxX = s.explosionMaxY = -1;
