@@ -29,7 +29,7 @@ if [ "$mode" = tools ]; then
   rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 2
   cp "$demo"/DEMO2.fld "$demo"/DEMO2.cod "$demo"/DEMO2FOE.cod "$demo"/DEMO2.prg .
   # What the dynamic loader maps for each start; none of it may be SDL, not even a window run
-  # that finds no display.
+  # that finds no display, nor libpng, which only a run that writes a picture loads.
   nodisplay="env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"
   for run in "$game --version" "$game --help" "$game compile DEMO2.prg" \
              "$game duel DEMO2 DEMO2FOE --field DEMO2" "$game disasm DEMO2.cod" \
@@ -39,6 +39,7 @@ if [ "$mode" = tools ]; then
     LD_DEBUG=libs LD_DEBUG_OUTPUT=$dir/libs $run >/dev/null 2>&1 </dev/null
     grep -q 'calling init:' "$dir"/libs.* || bad "no loader trace for: $run"
     if grep -l 'libSDL2' "$dir"/libs.* >/dev/null; then bad "loads SDL: $run"; fi
+    if grep -l 'libpng' "$dir"/libs.* >/dev/null; then bad "loads libpng: $run"; fi
     rm -f "$dir"/libs.*
   done
 
