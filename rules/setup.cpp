@@ -93,7 +93,7 @@ void InitTank(TankState& t, std::span<const CodeRecord> code) {
   // The next duel of a series loads the same program again: its code (with the unused records
   // zero, as a fresh machine has them) and decoded form stay, and only the machine after the
   // code starts afresh.
-  if (t.codeCount == n && std::memcmp(t.code, code.data(), bytes) == 0 &&
+  if (t.codeCount == n && (bytes == 0 || std::memcmp(t.code, code.data(), bytes) == 0) &&
       std::memcmp(reinterpret_cast<const char*>(t.code) + bytes,
                   reinterpret_cast<const char*>(kFresh.code) + bytes,
                   sizeof t.code - bytes) == 0) {
