@@ -95,8 +95,7 @@ void InitTank(TankState& t, std::span<const CodeRecord> code) {
   // code starts afresh.
   if (t.codeCount == n && (bytes == 0 || std::memcmp(t.code, code.data(), bytes) == 0) &&
       std::memcmp(reinterpret_cast<const char*>(t.code) + bytes,
-                  reinterpret_cast<const char*>(kFresh.code) + bytes,
-                  sizeof t.code - bytes) == 0) {
+                  reinterpret_cast<const char*>(kFresh.code) + bytes, sizeof t.code - bytes) == 0) {
     t.ip = kFresh.ip;
     std::memcpy(reinterpret_cast<char*>(&t) + kCodeEnd,
                 reinterpret_cast<const char*>(&kFresh) + kCodeEnd,

@@ -67,8 +67,7 @@ void QuietWarning(png_structp, png_const_charp) {}
 
 // libpng reports errors by longjmp; the writer keeps no C++ objects alive across it.
 bool WritePngFile(const PngLibrary& lib, FILE* f, int width, int height, const uint8_t* rgb24) {
-  png_structp png =
-      lib.createWriteStruct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
+  png_structp png = lib.createWriteStruct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   if (!png) return false;
   png_infop info = lib.createInfoStruct(png);
   if (!info) {

@@ -24,7 +24,7 @@ bool SameMachine(const TankState& a, const TankState& b) {
 // the duel left in it: registers, stacks, flags and the place in the program, and the code
 // and its decoded form when the program is another one.
 TEST(InitTank, LoadedAgainIsAFreshMachine) {
-  const std::vector<std::string> busy = {"S MOV A,5",  "  PUSH A", "  CALL T", "  INC B",
+  const std::vector<std::string> busy = {"S MOV A,5", "  PUSH A", "  CALL T",  "  INC B",
                                          "  FORWD 1", "  JMP S",  "T ADD C,3", "  RET"};
   struct Case {
     const char* name;
@@ -36,8 +36,9 @@ TEST(InitTank, LoadedAgainIsAFreshMachine) {
        {"S MOV B,2", "  PUSH B", "  CALL T", "  DEC A", "  BACK 1", "  JMP S", "T SUB C,1",
         "  RET"}},
       {"a shorter one", {"S RIGHT 1", "  JMP S"}},
-      {"a longer one", {"S MOV A,1", "  MOV B,2", "  MOV C,3", "  MOV D,4", "  MOV E,5",
-                        "  PUSH A",  "  PUSH B",  "  CALL T",  "  JMP S",   "T RET"}},
+      {"a longer one",
+       {"S MOV A,1", "  MOV B,2", "  MOV C,3", "  MOV D,4", "  MOV E,5", "  PUSH A", "  PUSH B",
+        "  CALL T", "  JMP S", "T RET"}},
       {"none at all", {}},
   };
   for (const Case& c : cases) {
@@ -47,8 +48,8 @@ TEST(InitTank, LoadedAgainIsAFreshMachine) {
     TankState& used = d.t1();
     ASSERT_NE(used.ip, 1);
     ASSERT_NE(used.A, 0);
-    const std::vector<CodeRecord> code = c.next.empty() ? std::vector<CodeRecord>{}
-                                                        : Compile(c.next);
+    const std::vector<CodeRecord> code =
+        c.next.empty() ? std::vector<CodeRecord>{} : Compile(c.next);
     InitTank(used, code);
     TankState fresh;
     InitTank(fresh, code);
@@ -60,13 +61,13 @@ TEST(InitTank, LoadedAgainIsAFreshMachine) {
 // and SEEK's lines are then those of the field laid afresh, however many cells (past what
 // the state keeps a list of, the field is laid whole) and whether one was written twice.
 TEST(UseBattleFieldAgain, TheFieldIsAsLaidAfresh) {
-  const FieldGrid field = FieldFromRows(
-      {"..R...~~..", ".O..T..g..", "..b...ss..", "R........T", "..~~..gg..", "....O.....",
-       "..t...r...", ".........b", "ss..T..O..", "..........",});
+  const FieldGrid field =
+      FieldFromRows({"..R...~~..", ".O..T..g..", "..b...ss..", "R........T", "..~~..gg..",
+                     "....O.....", "..t...r...", ".........b", "ss..T..O..", ".........."});
   struct Case {
     const char* name;
-    int cells;     // cells written, (k * 7) % 100 for k below this
-    bool twice;    // the first of them written once more
+    int cells;   // cells written, (k * 7) % 100 for k below this
+    bool twice;  // the first of them written once more
   };
   const Case cases[] = {
       {"no cell written", 0, false},
