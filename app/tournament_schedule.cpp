@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
+#include <queue>
 #include <thread>
 
 namespace {
@@ -14,40 +14,53 @@ struct Unit {
   int first = 1, count = 1;
 };
 
-// What a series' duels have cost so far.
-struct SeriesCost {
+struct Series {
+  int duels = 0;      // in the whole series
+  int next = 1;       // the first duel not yet handed out
+  int counted = 0;    // duels whose results are in
+  // What its duels have cost so far; a series whose first run has not ended is unmeasured.
   double seconds = 0;
-  int duels = 0;
-  double PerDuel() const { return duels ? seconds / duels : 0; }
+  int measured = 0;
+  unsigned version = 0;  // bumped whenever its entry in the queue goes stale
+  std::once_flag seedsOnce;
+  std::vector<uint32_t> seeds;  // the generator state at each duel's start
+  int Left() const { return duels - next + 1; }
+};
+
+// A measured series in the queue, by what its next run is expected to cost.
+struct Entry {
+  double cost = 0;
+  size_t job = 0;
+  unsigned version = 0;
+  bool operator<(const Entry& e) const { return cost < e.cost || (cost == e.cost && job > e.job); }
 };
 
 class Scheduler {
  public:
   Scheduler(const ArenaField& field, const std::vector<SeriesJob>& jobs, unsigned workers)
-      : field_(field),
-        jobs_(jobs),
-        tallies_(jobs.size()),
-        seeds_(jobs.size()),
-        costs_(jobs.size()) {
+      : field_(field), jobs_(jobs), tallies_(jobs.size()), series_(jobs.size()) {
     size_t duels = 0;
-    for (const SeriesJob& j : jobs) duels += ArenaDuelCount(j.options);
+    for (size_t k = 0; k < jobs.size(); ++k) {
+      series_[k].duels = ArenaDuelCount(jobs[k].options);
+      duels += static_cast<size_t>(series_[k].duels);
+    }
     // Small runs: some sixty-four for every worker over the whole tournament, so that the
     // last runs, whatever their duels turn out to cost, end close together.
     unitDuels_ = static_cast<int>(std::max<size_t>(1, duels / (size_t(workers) * 64)));
-    for (size_t k = 0; k < jobs.size(); ++k) {
-      starters_.push_back({k, 1, std::min(unitDuels_, ArenaDuelCount(jobs[k].options))});
-    }
-    pendingStarters_ = starters_.size();
   }
 
+  // Hands out runs until none is left; no worker ever waits for another.
   void Work() {
+    std::unique_lock lock(mutex_);
     for (Unit u; Next(u);) {
+      lock.unlock();
       const SeriesJob& j = jobs_[u.job];
       const auto start = std::chrono::steady_clock::now();
       ArenaSeries part = RunArenaDuels(field_, *j.first, *j.second, j.options, u.first, u.count,
                                        Seeds(u.job)[u.first - 1]);
       const double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      lock.lock();
       Done(u, part, seconds);
     }
   }
@@ -55,72 +68,80 @@ class Scheduler {
   std::vector<SeriesTally> Results() { return std::move(tallies_); }
 
  private:
-  // The generator state at each duel's start, worked out once per series.
   const std::vector<uint32_t>& Seeds(size_t job) {
-    std::call_once(seeds_[job].once,
-                   [&] { seeds_[job].seeds = ArenaDuelSeeds(field_, jobs_[job].options); });
-    return seeds_[job].seeds;
+    Series& s = series_[job];
+    std::call_once(s.seedsOnce, [&] { s.seeds = ArenaDuelSeeds(field_, jobs_[job].options); });
+    return s.seeds;
   }
 
-  bool Next(Unit& u) {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      if (nextStarter_ < starters_.size()) {
-        u = starters_[nextStarter_++];
-        return true;
-      }
-      if (!queue_.empty()) {
-        // The costliest run first, by what its series' duels have cost so far.
-        auto best = std::max_element(queue_.begin(), queue_.end(), [&](const Unit& l, const Unit& r) {
-          return costs_[l.job].PerDuel() * l.count < costs_[r.job].PerDuel() * r.count;
-        });
-        u = *best;
-        *best = queue_.back();
-        queue_.pop_back();
-        return true;
-      }
-      if (pendingStarters_ == 0) return false;
-      changed_.wait(lock);
+  Unit Take(size_t job) {
+    Series& s = series_[job];
+    const Unit u{job, s.next, std::min(unitDuels_, s.Left())};
+    s.next += u.count;
+    ++s.version;
+    return u;
+  }
+
+  void Queue(size_t job) {
+    const Series& s = series_[job];
+    if (s.Left() > 0) {
+      queue_.push({s.seconds / s.measured * std::min(unitDuels_, s.Left()), job, s.version});
     }
+  }
+
+  // Every series' first run in the order given, so each gets measured early; then the
+  // costliest run by what its series' duels have cost so far; when every series left is
+  // still unmeasured, the next run of one of those.
+  bool Next(Unit& u) {
+    if (nextFirst_ < series_.size()) {
+      u = Take(nextFirst_);
+      if (series_[nextFirst_].Left() > 0) unmeasured_.push_back(nextFirst_);
+      ++nextFirst_;
+      return true;
+    }
+    while (!queue_.empty()) {
+      const Entry e = queue_.top();
+      queue_.pop();
+      if (e.version != series_[e.job].version) continue;
+      u = Take(e.job);
+      Queue(e.job);
+      return true;
+    }
+    for (size_t i = 0; i < unmeasured_.size(); ++i) {
+      const size_t job = unmeasured_[i];
+      if (series_[job].Left() == 0) continue;
+      u = Take(job);
+      return true;
+    }
+    return false;
   }
 
   void Done(const Unit& u, const ArenaSeries& part, double seconds) {
-    std::lock_guard lock(mutex_);
-    SeriesTally& tally = tallies_[u.job];
-    tally.Add(part);
+    tallies_[u.job].Add(part);
+    Series& s = series_[u.job];
+    s.counted += u.count;
     // A finished series needs its duels' seeds no more.
-    if (tally.duels == ArenaDuelCount(jobs_[u.job].options)) {
-      std::vector<uint32_t>().swap(seeds_[u.job].seeds);
+    if (s.counted == s.duels) std::vector<uint32_t>().swap(s.seeds);
+    const bool first = s.measured == 0;
+    s.seconds += seconds;
+    s.measured += u.count;
+    if (first) {
+      unmeasured_.erase(std::remove(unmeasured_.begin(), unmeasured_.end(), u.job),
+                        unmeasured_.end());
     }
-    costs_[u.job].seconds += seconds;
-    costs_[u.job].duels += u.count;
-    if (u.first != 1) return;
-    // The rest of the series, in runs.
-    const int duels = ArenaDuelCount(jobs_[u.job].options);
-    for (int first = u.first + u.count; first <= duels; first += unitDuels_) {
-      queue_.push_back({u.job, first, std::min(unitDuels_, duels - first + 1)});
-    }
-    --pendingStarters_;
-    changed_.notify_all();
+    ++s.version;
+    Queue(u.job);
   }
-
-  struct SeedList {
-    std::once_flag once;
-    std::vector<uint32_t> seeds;
-  };
 
   const ArenaField& field_;
   const std::vector<SeriesJob>& jobs_;
   std::vector<SeriesTally> tallies_;
-  std::vector<SeedList> seeds_;
-  std::vector<SeriesCost> costs_;
+  std::vector<Series> series_;
   int unitDuels_ = 1;
-  std::vector<Unit> starters_;
-  size_t nextStarter_ = 0;
-  size_t pendingStarters_ = 0;
-  std::vector<Unit> queue_;
+  size_t nextFirst_ = 0;
+  std::vector<size_t> unmeasured_;  // first run under way, runs left
+  std::priority_queue<Entry> queue_;
   std::mutex mutex_;
-  std::condition_variable changed_;
 };
 
 }  // namespace

@@ -174,20 +174,26 @@ int VersusCommand(const std::vector<std::string>& args) {
   std::vector<PairResult> results;
   std::vector<double> differences;
   SequentialTest::Verdict verdict = SequentialTest::kGoOn;
-  // The workers run the pairs in order, at most `ahead` past the last one the test has taken,
-  // and never wait for one another: the test takes the pairs in order as they come in, so where
-  // it stops does not depend on --jobs, and pairs run past that point are dropped.
+  // The workers take the pairs in order, at most `ahead` past the last one the test has
+  // taken. Whoever finishes the pair the test takes next hands it over, with any pairs after
+  // it that are done already, so the test takes the pairs in order whoever ran them: where it
+  // stops does not depend on --jobs, and pairs run past that point are dropped. A worker
+  // waits only when it is `ahead` pairs past the test.
   const int ahead = static_cast<int>(r.jobs) * 8;
   std::vector<PairResult> ring(static_cast<size_t>(ahead));
   std::vector<char> ready(static_cast<size_t>(ahead), 0);
   std::mutex lock;
-  std::condition_variable changed;
-  int next = 0, taken = 0;
+  std::condition_variable room;
+  int next = 0, taken = 0, waiting = 0;
   bool stop = false;
   auto work = [&] {
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
-      changed.wait(hold, [&] { return stop || next >= r.pairs || next < taken + ahead; });
+      while (!stop && next < r.pairs && next >= taken + ahead) {
+        ++waiting;
+        room.wait(hold);
+        --waiting;
+      }
       if (stop || next >= r.pairs) return;
       const int k = next++;
       hold.unlock();
@@ -195,30 +201,25 @@ int VersusCommand(const std::vector<std::string>& args) {
       hold.lock();
       ring[static_cast<size_t>(k % ahead)] = p;
       ready[static_cast<size_t>(k % ahead)] = 1;
-      changed.notify_all();
+      const int before = taken;
+      while (!stop && ready[static_cast<size_t>(taken % ahead)]) {
+        const PairResult& t = ring[static_cast<size_t>(taken % ahead)];
+        ready[static_cast<size_t>(taken % ahead)] = 0;
+        ++taken;
+        results.push_back(t);
+        differences.push_back(t.newScore - t.oldScore);
+        const SequentialTest::Verdict v = test.Take(t.newScore - t.oldScore);
+        if (!r.fixed && v != SequentialTest::kGoOn) verdict = v;
+        stop = taken == r.pairs || verdict != SequentialTest::kGoOn;
+      }
+      if (waiting > 0 && (stop || taken != before)) room.notify_all();
     }
   };
   std::vector<std::thread> threads;
-  for (unsigned w = 0; w < std::min<unsigned>(r.jobs, static_cast<unsigned>(r.pairs)); ++w) {
+  for (unsigned w = 1; w < std::min<unsigned>(r.jobs, static_cast<unsigned>(r.pairs)); ++w) {
     threads.emplace_back(work);
   }
-  {
-    std::unique_lock<std::mutex> hold(lock);
-    while (taken < r.pairs && verdict == SequentialTest::kGoOn) {
-      const size_t slot = static_cast<size_t>(taken % ahead);
-      changed.wait(hold, [&] { return ready[slot] != 0; });
-      const PairResult p = ring[slot];
-      ready[slot] = 0;
-      ++taken;
-      changed.notify_all();
-      results.push_back(p);
-      differences.push_back(p.newScore - p.oldScore);
-      const SequentialTest::Verdict v = test.Take(p.newScore - p.oldScore);
-      if (!r.fixed && v != SequentialTest::kGoOn) verdict = v;
-    }
-    stop = true;
-    changed.notify_all();
-  }
+  work();
   for (std::thread& t : threads) t.join();
   if (r.fixed) verdict = test.Current();
   const bool early = static_cast<int>(results.size()) < r.pairs;

@@ -468,6 +468,53 @@ TEST_F(ArenaTools, VersusRefusesBadInput) {
   }
 }
 
+// --- any number of workers ---
+
+// Tournaments and A/B tests print the same bytes and end with the same status whether one
+// worker runs them or many; an A/B test that stops early stops at the same pair although
+// the other workers have run pairs past it.
+TEST_F(ArenaTools, ResultsDoNotDependOnJobs) {
+  using Command = int (*)(const std::vector<std::string>&);
+  const std::vector<std::string> entrants = {"SNIPER", "HUNTER", "SITTER", "SHOOTER", "IDLE",
+                                             "--duels", "40", "--max-turns", "400"};
+  const std::vector<std::string> gauntlet = {"--gauntlet", "HUNTER", "SITTER", "SHOOTER",
+                                             "--max-turns", "400"};
+  auto plus = [](std::vector<std::string> a, std::vector<std::string> b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const struct {
+    Command command;
+    std::vector<std::string> args;
+    bool stopsEarly;
+  } cases[] = {
+      {TournamentCommand, plus(entrants, {"--json"}), false},
+      {TournamentCommand, plus(entrants, {"--ratings", "--pairings", "--csv"}), false},
+      {TournamentCommand, plus(entrants, {"--ratings", "--until-margin", "120", "--max-rounds",
+                                          "3", "--json"}),
+       false},
+      {VersusCommand, plus({"SNIPER", "IDLE"}, plus(gauntlet, {"--duels", "2000", "--json"})),
+       true},
+      {VersusCommand, plus({"IDLE", "SNIPER"}, plus(gauntlet, {"--duels", "2000"})), true},
+      {VersusCommand,
+       plus({"SNIPER", "HUNTER"}, plus(gauntlet, {"--duels", "150", "--fixed", "--json"})),
+       false},
+  };
+  for (const auto& c : cases) {
+    const Output one = Run(c.command, plus(c.args, {"--jobs", "1"}));
+    ASSERT_TRUE(one.status == 0 || one.status == kVersusExitWorse) << one.err;
+    EXPECT_EQ(one.out.find("stopped early") != std::string::npos ||
+                  one.out.find("\"stoppedEarly\":true") != std::string::npos,
+              c.stopsEarly)
+        << one.out.substr(0, 300);
+    for (const char* jobs : {"3", "15"}) {
+      const Output many = Run(c.command, plus(c.args, {"--jobs", jobs}));
+      EXPECT_EQ(many.status, one.status) << jobs << " jobs: " << testing::PrintToString(c.args);
+      EXPECT_EQ(many.out, one.out) << jobs << " jobs: " << testing::PrintToString(c.args);
+    }
+  }
+}
+
 // --- tournaments past one machine ---
 
 TEST_F(ArenaTools, PlannedJobsMergeToTheOneProcessTable) {
