@@ -107,8 +107,7 @@ class Scheduler {
       Queue(e.job);
       return true;
     }
-    for (size_t i = 0; i < unmeasured_.size(); ++i) {
-      const size_t job = unmeasured_[i];
+    for (const size_t job : unmeasured_) {
       if (series_[job].Left() == 0) continue;
       u = Take(job);
       return true;
