@@ -178,8 +178,9 @@ int VersusCommand(const std::vector<std::string>& args) {
   // taken. Whoever finishes the pair the test takes next hands it over, with any pairs after
   // it that are done already, so the test takes the pairs in order whoever ran them: where it
   // stops does not depend on --jobs, and pairs run past that point are dropped. A worker
-  // waits only when it is `ahead` pairs past the test.
-  const int ahead = static_cast<int>(r.jobs) * 8;
+  // waits only when it is `ahead` pairs past the test: room for some 64 pairs a worker, so
+  // that one worker held up by the machine's other load does not soon stop all the others.
+  const int ahead = static_cast<int>(r.jobs) * 64;
   std::vector<PairResult> ring(static_cast<size_t>(ahead));
   std::vector<char> ready(static_cast<size_t>(ahead), 0);
   std::mutex lock;
