@@ -15,9 +15,9 @@ struct Unit {
 };
 
 struct Series {
-  int duels = 0;      // in the whole series
-  int next = 1;       // the first duel not yet handed out
-  int counted = 0;    // duels whose results are in
+  int duels = 0;    // in the whole series
+  int next = 1;     // the first duel not yet handed out
+  int counted = 0;  // duels whose results are in
   // What its duels have cost so far; a series whose first run has not ended is unmeasured.
   double seconds = 0;
   int measured = 0;

@@ -47,12 +47,16 @@ int main(int, char** argv) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2fx (%.3f/%.3f s)", speedup, one.wall, fifteen.wall);
     values.emplace_back(b.label, text);
-    std::snprintf(text, sizeof text, "cpu %.2fx, %.0f %% busy", one.cpu > 0 ? fifteen.cpu / one.cpu : 0,
+    std::snprintf(text, sizeof text, "cpu %.2fx, %.0f %% busy",
+                  one.cpu > 0 ? fifteen.cpu / one.cpu : 0,
                   fifteen.wall > 0 ? 100 * fifteen.cpu / fifteen.wall / 15 : 0);
     cores.emplace_back(b.label, text);
     if (&b == &builds.front()) met = speedup >= 13.5;
   }
   PrintFigure("tournament of 6, --jobs 15 against --jobs 1", ">= 13.5x", values, met);
-  PrintFigure("  its CPU time at 15 jobs against 1; the 15 cores busy", "-", cores, true);
+  // What the cores did has no goal of its own: it says where the figure above lost.
+  std::printf("%-58s %-21s", "  its CPU time at 15 jobs against 1; the 15 cores busy", "");
+  for (const auto& [label, value] : cores) std::printf("  %s %-14s", label.c_str(), value.c_str());
+  std::printf("\n");
   return 0;
 }
