@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -276,29 +277,45 @@ int VersusCommand(const std::vector<std::string>& args) {
     }
     out["exitStatus"] = status;
     // Every pair, so the interval can be recomputed and any duel fought again with
-    // korvanta duel --seed S --start1 X,Y,D --start2 X,Y,D.
-    out["pairResults"] = nlohmann::ordered_json::array();
-    auto start = [](const int16_t (&v)[3]) {
-      return v[0] < 0 ? nlohmann::ordered_json(nullptr)
-                      : nlohmann::ordered_json(std::to_string(v[0]) + ',' + std::to_string(v[1]) +
-                                               ',' + std::to_string(v[2]));
+    // korvanta duel --seed S --start1 X,Y,D --start2 X,Y,D. Written as the library writes
+    // it, without building an object a pair: with thousands of pairs that serial step cost
+    // more than the duels' share of a core. Names and scores go through the library once.
+    std::string json = out.dump();
+    json.pop_back();  // the closing brace: the pairs come before it
+    json += ",\"pairResults\":[";
+    const auto text = [](const std::string& v) { return nlohmann::ordered_json(v).dump(); };
+    std::vector<std::string> opponents, fields;
+    for (const ArenaProgram& g : s.gauntlet) opponents.push_back(text(g.name));
+    for (const std::string& f : r.fields) fields.push_back(f.empty() ? "null" : text(f));
+    std::vector<std::pair<double, std::string>> numbers;  // a pair's scores take few values
+    const auto number = [&numbers](double v) {
+      for (const auto& [value, written] : numbers) {
+        if (std::memcmp(&value, &v, sizeof v) == 0) return written;
+      }
+      return numbers.emplace_back(v, nlohmann::ordered_json(v).dump()).second;
+    };
+    const auto start = [&json](const int16_t (&v)[3]) {
+      if (v[0] < 0) {
+        json += "null";
+        return;
+      }
+      json += '"' + std::to_string(v[0]) + ',' + std::to_string(v[1]) + ',' +
+              std::to_string(v[2]) + '"';
     };
     for (size_t i = 0; i < results.size(); ++i) {
       const PairResult& p = results[i];
-      out["pairResults"].push_back({{"pair", i + 1},
-                                    {"opponent", s.gauntlet[p.opponent].name},
-                                    {"tank", p.side + 1},
-                                    {"field", r.fields[p.field].empty()
-                                                  ? nlohmann::ordered_json(nullptr)
-                                                  : nlohmann::ordered_json(r.fields[p.field])},
-                                    {"seed", p.seed},
-                                    {"start1", start(p.side == 0 ? p.mine : p.theirs)},
-                                    {"start2", start(p.side == 0 ? p.theirs : p.mine)},
-                                    {"newScore", p.newScore},
-                                    {"oldScore", p.oldScore},
-                                    {"difference", p.newScore - p.oldScore}});
+      if (i > 0) json += ',';
+      json += "{\"pair\":" + std::to_string(i + 1) + ",\"opponent\":" + opponents[p.opponent] +
+              ",\"tank\":" + std::to_string(p.side + 1) + ",\"field\":" + fields[p.field] +
+              ",\"seed\":" + std::to_string(p.seed) + ",\"start1\":";
+      start(p.side == 0 ? p.mine : p.theirs);
+      json += ",\"start2\":";
+      start(p.side == 0 ? p.theirs : p.mine);
+      json += ",\"newScore\":" + number(p.newScore) + ",\"oldScore\":" + number(p.oldScore) +
+              ",\"difference\":" + number(p.newScore - p.oldScore) + '}';
     }
-    std::cout << out.dump() << '\n';
+    json += "]}\n";
+    std::cout << json;
     return status;
   }
   if (r.csv) {

@@ -1,7 +1,8 @@
 // How soon a command-line run of the programs is done, as whole processes: the version, a
-// listing of a code file, a one-turn duel, the median of 30 runs each (a compile would measure
-// its file's flush to disk instead). None of them opens a window, so none may pay for loading
-// the window's libraries. Goal: 1.5 ms each, fork and exec of this process included.
+// listing of a code file, a one-turn duel, the median of 30 runs each after 5 unmeasured ones,
+// the builds taking turns run by run (a compile would measure its file's flush to disk
+// instead). None of them opens a window, so none may pay for loading the window's libraries.
+// Goal: 1.5 ms each, fork and exec of this process included.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,16 +13,9 @@ namespace {
 
 using namespace bench;
 
-double MedianSeconds(const std::vector<std::string>& args, const PlayFolder& play, int runs,
-                     bool& ok) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const RunResult r = Run(args, play.dir);
-    ok = ok && r.status == 0;
-    times.push_back(r.wallSeconds);
-  }
-  return Median(times);
-}
+// A few runs first, so neither build pays for the page cache or a core waking up.
+constexpr int kWarmUpRuns = 5;
+constexpr int kRuns = 30;
 
 }  // namespace
 
@@ -42,22 +36,36 @@ int main(int, char** argv) {
       {"korvanta-setup --version, start to end", "korvanta-setup", {"--version"}},
   };
   constexpr double kGoal = 0.0015;
+  for (const Build& b : builds) {
+    if (!Compile(b, play, {"SITTER"})) {
+      std::fprintf(stderr, "%s: cannot compile the program\n", b.Korvanta().c_str());
+      return 1;
+    }
+  }
   for (const Case& c : cases) {
+    std::vector<std::vector<std::string>> args;
+    for (const Build& b : builds) {
+      args.push_back({(b.dir / c.program).string()});
+      args.back().insert(args.back().end(), c.args.begin(), c.args.end());
+    }
+    // The builds take turns run by run, so both see the same load.
+    std::vector<std::vector<double>> times(builds.size());
+    std::vector<bool> ok(builds.size(), true);
+    for (int i = 0; i < kWarmUpRuns + kRuns; ++i) {
+      for (size_t k = 0; k < builds.size(); ++k) {
+        const RunResult r = Run(args[k], play.dir);
+        ok[k] = ok[k] && r.status == 0;
+        if (i >= kWarmUpRuns) times[k].push_back(r.wallSeconds);
+      }
+    }
     std::vector<std::pair<std::string, std::string>> values;
     bool met = true;
-    for (const Build& b : builds) {
-      if (!Compile(b, play, {"SITTER"})) {
-        std::fprintf(stderr, "%s: cannot compile the program\n", b.Korvanta().c_str());
-        return 1;
-      }
-      std::vector<std::string> args{(b.dir / c.program).string()};
-      args.insert(args.end(), c.args.begin(), c.args.end());
-      bool ok = true;
-      const double seconds = MedianSeconds(args, play, 30, ok);
+    for (size_t k = 0; k < builds.size(); ++k) {
+      const double seconds = Median(times[k]);
       char text[32];
-      std::snprintf(text, sizeof text, ok ? "%.2f ms" : "failed", seconds * 1000);
-      values.emplace_back(b.label, text);
-      if (&b == &builds.front()) met = ok && seconds <= kGoal;
+      std::snprintf(text, sizeof text, ok[k] ? "%.2f ms" : "failed", seconds * 1000);
+      values.emplace_back(builds[k].label, text);
+      if (k == 0) met = ok[k] && seconds <= kGoal;
     }
     PrintFigure(c.figure, "<= 1.5 ms", values, met);
   }
