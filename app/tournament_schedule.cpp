@@ -49,15 +49,17 @@ class Scheduler {
     unitDuels_ = static_cast<int>(std::max<size_t>(1, duels / (size_t(workers) * 64)));
   }
 
-  // Hands out runs until none is left; no worker ever waits for another.
+  // Hands out runs until none is left; no worker ever waits for another. A worker keeps its
+  // battle state, so that a run pays only for the programs and cells that changed.
   void Work() {
+    ArenaRunner runner;
     std::unique_lock lock(mutex_);
     for (Unit u; Next(u);) {
       lock.unlock();
       const SeriesJob& j = jobs_[u.job];
       const auto start = std::chrono::steady_clock::now();
-      ArenaSeries part = RunArenaDuels(field_, *j.first, *j.second, j.options, u.first, u.count,
-                                       Seeds(u.job)[u.first - 1]);
+      ArenaSeries part = runner.Run(field_, *j.first, *j.second, j.options, u.first, u.count,
+                                    Seeds(u.job)[u.first - 1]);
       const double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       lock.lock();

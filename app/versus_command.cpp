@@ -65,11 +65,31 @@ void DrawStart(SplitMix64& stream, const ArenaField& f, const int16_t* other, in
   }
 }
 
+// A worker's battle states, one for each (version, opponent, side, field) it meets while they
+// are few, so that a pair's duels pay only for what changed since that state's last duel.
+class PairStates {
+ public:
+  explicit PairStates(const Setup& s)
+      : opponents_(static_cast<int>(s.gauntlet.size())),
+        states_(std::min<size_t>(kMostStates, 4 * s.gauntlet.size() * s.fields.size())) {}
+  ArenaRunner& Of(int version, int opponent, int side, int field) {
+    const size_t key = static_cast<size_t>(((field * 2 + side) * opponents_ + opponent) * 2 + version);
+    return states_[key % states_.size()];
+  }
+
+ private:
+  // Some 32 KB each, made when first used; past these, states are shared and reload what
+  // differs.
+  static constexpr size_t kMostStates = 16;
+  int opponents_;
+  std::vector<ArenaRunner> states_;
+};
+
 // Pair i: the opponent, the side and the field turn in that order, so each opponent meets the
 // versions on both sides equally often. The starts and the duel's seed come from a stream
 // mixed from (seed, i), so any seed draws an unbiased sample of starts; both versions meet the
 // opponent from the same starts with the same seed.
-PairResult RunPair(const Setup& s, const VersusRequest& r, int i) {
+PairResult RunPair(const Setup& s, const VersusRequest& r, int i, PairStates& states) {
   const int k = static_cast<int>(s.gauntlet.size());
   PairResult p;
   p.opponent = i % k;
@@ -91,8 +111,9 @@ PairResult RunPair(const Setup& s, const VersusRequest& r, int i) {
   const ArenaProgram& opponent = s.gauntlet[p.opponent];
   for (int version = 0; version < 2; ++version) {
     const ArenaProgram& me = version == 0 ? s.newer : s.older;
-    const ArenaSeries series = p.side == 0 ? RunArenaSeries(field, me, opponent, o)
-                                           : RunArenaSeries(field, opponent, me, o);
+    ArenaRunner& runner = states.Of(version, p.opponent, p.side, p.field);
+    const ArenaSeries series = p.side == 0 ? runner.Run(field, me, opponent, o)
+                                           : runner.Run(field, opponent, me, o);
     (version == 0 ? p.newScore : p.oldScore) = Score(series.duels[0].end, p.side);
   }
   return p;
@@ -189,6 +210,7 @@ int VersusCommand(const std::vector<std::string>& args) {
   int next = 0, taken = 0, waiting = 0;
   bool stop = false;
   auto work = [&] {
+    PairStates states(s);
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
       while (!stop && next < r.pairs && next >= taken + ahead) {
@@ -199,7 +221,7 @@ int VersusCommand(const std::vector<std::string>& args) {
       if (stop || next >= r.pairs) return;
       const int k = next++;
       hold.unlock();
-      const PairResult p = RunPair(s, r, k);
+      const PairResult p = RunPair(s, r, k, states);
       hold.lock();
       ring[static_cast<size_t>(k % ahead)] = p;
       ready[static_cast<size_t>(k % ahead)] = 1;

@@ -1,6 +1,7 @@
 #include "rules/arena.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "rules/setup.h"
@@ -107,19 +108,19 @@ std::vector<uint32_t> ArenaDuelSeeds(const ArenaField& field, const ArenaOptions
   return seeds;
 }
 
-ArenaSeries RunArenaDuels(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,
-                          const ArenaOptions& options, int first, int count, uint32_t seed,
-                          const TraceSink* trace, const ArenaObserver* observer) {
-  auto state = std::make_unique<BattleState>();
-  BattleState& s = *state;
+namespace {
+
+// Duels first .. first + count - 1 on s, written to the trace if there is one; the first duel
+// lays the field whole unless `laid` says s still holds it as the last duel left it.
+ArenaSeries PlayArenaDuels(BattleState& s, bool laid, const ArenaField& field,
+                           const ArenaProgram& a, const ArenaProgram& b,
+                           const ArenaOptions& options, int first, int count, uint32_t seed,
+                           const TraceSink* trace) {
   Recorder recorder;
   if (trace) {
     recorder.sink = trace;
     s.hooks = &kTraceHooks;
     s.hookContext = &recorder;
-  } else if (observer) {
-    s.hooks = observer->hooks;
-    s.hookContext = observer->context;
   }
   ArenaOptions part = options;
   part.seed = seed;
@@ -128,7 +129,7 @@ ArenaSeries RunArenaDuels(const ArenaField& field, const ArenaProgram& a, const 
 
   ArenaSeries series;
   for (int duel = first; s.duelsLeft > 0; ++duel) {
-    (duel == first ? StartArenaDuel : StartNextArenaDuel)(s, field, a, b);
+    (duel == first && !laid ? StartArenaDuel : StartNextArenaDuel)(s, field, a, b);
     recorder.duel = duel;
     if (trace) recorder.Flush(s);
 
@@ -143,6 +144,46 @@ ArenaSeries RunArenaDuels(const ArenaField& field, const ArenaProgram& a, const 
   series.wins1 = s.wins1;
   series.wins2 = s.wins2;
   return series;
+}
+
+}  // namespace
+
+ArenaSeries RunArenaDuels(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,
+                          const ArenaOptions& options, int first, int count, uint32_t seed,
+                          const TraceSink* trace, const ArenaObserver* observer) {
+  auto state = std::make_unique<BattleState>();
+  if (!trace && observer) {
+    state->hooks = observer->hooks;
+    state->hookContext = observer->context;
+  }
+  return PlayArenaDuels(*state, false, field, a, b, options, first, count, seed, trace);
+}
+
+ArenaRunner::ArenaRunner() = default;
+ArenaRunner::~ArenaRunner() = default;
+
+ArenaSeries ArenaRunner::Run(const ArenaField& field, const ArenaProgram& a,
+                             const ArenaProgram& b, const ArenaOptions& options, int first,
+                             int count, uint32_t seed, const TraceSink* trace) {
+  if (!state_) state_ = std::make_unique<BattleState>();
+  // The same field only when every cell is: a fresh state holds the whole grid, the cells
+  // past the side included.
+  const bool laid = hasLaid_ && laid_.side == field.side &&
+                    std::memcmp(&laid_.grid, &field.grid, sizeof field.grid) == 0;
+  if (!laid) {
+    laid_ = field;
+    hasLaid_ = true;
+  }
+  ArenaSeries series =
+      PlayArenaDuels(*state_, laid, field, a, b, options, first, count, seed, trace);
+  state_->hooks = &BattleState::kNoHooks;
+  state_->hookContext = nullptr;
+  return series;
+}
+
+ArenaSeries ArenaRunner::Run(const ArenaField& field, const ArenaProgram& a,
+                             const ArenaProgram& b, const ArenaOptions& options) {
+  return Run(field, a, b, options, 1, ArenaDuelCount(options), options.seed);
 }
 
 ArenaSeries RunArenaSeries(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,6 +81,27 @@ ArenaSeries RunArenaDuels(const ArenaField& field, const ArenaProgram& a, const 
                           const ArenaOptions& options, int first, int count, uint32_t seed,
                           const TraceSink* trace = nullptr,
                           const ArenaObserver* observer = nullptr);
+
+// One battle state kept from one run of duels to the next, for a caller that runs many short
+// ones (a worker of versus or of a tournament): a run pays only for what differs from the last
+// run on it, a program a tank does not hold yet, another field, the cells the last duels
+// changed. Its duels and trace are exactly RunArenaDuels' (and with first 1 and the whole
+// count, RunArenaSeries'). One thread at a time.
+class ArenaRunner {
+ public:
+  ArenaRunner();
+  ~ArenaRunner();
+  ArenaSeries Run(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,
+                  const ArenaOptions& options, int first, int count, uint32_t seed,
+                  const TraceSink* trace = nullptr);
+  ArenaSeries Run(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,
+                  const ArenaOptions& options);
+
+ private:
+  std::unique_ptr<BattleState> state_;
+  ArenaField laid_;  // the field as the last run laid it
+  bool hasLaid_ = false;
+};
 
 // "tank1", "tank2", "draw" or "aborted".
 std::string_view DuelEndName(DuelEnd end);

@@ -92,6 +92,78 @@ TEST(ArenaSeries, ProgramsThatNeverActAreBrokenOffAtTheLimit) {
   EXPECT_EQ(s.duels[0].turns, 30);
 }
 
+// --- a battle state kept from one run to the next ---
+
+// Runs one after another on the same runner, each traced against a fresh state's trace of
+// the same duels: the field and programs change, and the duels before lay mines and blocks,
+// blow up barrels and trees, and leave their shells in the slots.
+TEST(ArenaRunner, EveryRunIsTheDuelsOfAFreshState) {
+  const std::vector<std::string> rows = {"..b.~.b...", "....b..O..", "..~...s...", "..T...b...",
+                                         ".....g....", "....O.....", ".b....~...", "......T...",
+                                         "...s..b...", ".O........"};
+  ArenaField mined{FieldFromRows(rows), 10};
+  ArenaField other = mined;
+  other.grid.cell[5][5] = FieldFromRows({"R"}).cell[0][0];
+  const ArenaField smaller{FieldFromRows({".....", ".T...", "..~..", "...O.", "....."}), 5};
+  const ArenaProgram miner = Program(
+      "MINER", {"L FORWD 1", "MINE", "RIGHT 1", "FORWD 2", "BLOCK", "FIRE 5", "LEFT 1", "JMP L"});
+  const ArenaProgram blocker =
+      Program("BLOCKER", {"L FORWD 1", "BLOCK", "FORWD 1", "LEFT 1", "MINE", "FIRE 4", "JMP L"});
+  // As long as the miner, so that only the records tell them apart.
+  const ArenaProgram shooter = Program(
+      "SHOOTER", {"L FIRE 3", "RIGHT 1", "FORWD 2", "FIRE 6", "FORWD 1", "FILO 2", "TRGT 1", "JMP L"});
+  ASSERT_EQ(shooter.code.size(), miner.code.size());
+  struct Step {
+    const char* name;
+    const ArenaField& field;
+    const ArenaProgram &a, &b;
+    int duels, first, count, maxTurns;
+  };
+  const Step steps[] = {
+      {"first run", mined, miner, blocker, 3, 1, 3, 80},
+      {"same programs and field", mined, miner, blocker, 3, 1, 3, 80},
+      {"broken off mid-blast", mined, miner, blocker, 1, 1, 1, 7},
+      {"tank 1's program changed", mined, shooter, blocker, 2, 1, 2, 80},
+      {"sides swapped", mined, blocker, shooter, 2, 1, 2, 80},
+      {"one cell of the field changed", other, blocker, shooter, 2, 1, 2, 80},
+      {"a smaller field", smaller, miner, shooter, 2, 1, 2, 60},
+      {"the first field again, from duel 3", mined, miner, blocker, 5, 3, 2, 80},
+  };
+  ArenaRunner runner;
+  std::vector<std::string> kept, fresh;
+  const TraceSink keptSink = JsonTrace([&](std::string_view l) { kept.emplace_back(l); });
+  const TraceSink freshSink = JsonTrace([&](std::string_view l) { fresh.emplace_back(l); });
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ArenaOptions o;
+    o.duels = step.duels;
+    o.maxTurns = step.maxTurns;
+    o.seed = 7;
+    const uint32_t seed = ArenaDuelSeeds(step.field, o)[step.first - 1];
+    kept.clear();
+    fresh.clear();
+    const ArenaSeries a =
+        runner.Run(step.field, step.a, step.b, o, step.first, step.count, seed, &keptSink);
+    const ArenaSeries b =
+        RunArenaDuels(step.field, step.a, step.b, o, step.first, step.count, seed, &freshSink);
+    ASSERT_EQ(kept.size(), fresh.size());
+    for (size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(kept[i], fresh[i]) << "line " << i;
+    EXPECT_EQ(a.wins1, b.wins1);
+    EXPECT_EQ(a.wins2, b.wins2);
+  }
+  // Without a trace the runner's duels are the same; its hooks were put back.
+  ArenaOptions o;
+  o.duels = 3;
+  o.maxTurns = 80;
+  const ArenaSeries quiet = runner.Run(mined, miner, blocker, o);
+  const ArenaSeries whole = RunArenaSeries(mined, miner, blocker, o);
+  ASSERT_EQ(quiet.duels.size(), whole.duels.size());
+  for (size_t i = 0; i < quiet.duels.size(); ++i) {
+    EXPECT_EQ(quiet.duels[i].end, whole.duels[i].end);
+    EXPECT_EQ(quiet.duels[i].turns, whole.duels[i].turns);
+  }
+}
+
 // --- placement ---
 
 struct Placed {
