@@ -69,19 +69,23 @@ void DrawStart(SplitMix64& stream, const ArenaField& f, const int16_t* other, in
 // are few, so that a pair's duels pay only for what changed since that state's last duel.
 class PairStates {
  public:
-  explicit PairStates(const Setup& s)
-      : opponents_(static_cast<int>(s.gauntlet.size())),
-        states_(std::min<size_t>(kMostStates, 4 * s.gauntlet.size() * s.fields.size())) {}
+  PairStates(const Setup& s, unsigned jobs)
+      : opponents_(s.gauntlet.size()),
+        states_(std::clamp<size_t>(
+            kMostStates / jobs, 1,
+            std::min<size_t>(kMostAWorker, 4 * s.gauntlet.size() * s.fields.size()))) {}
   ArenaRunner& Of(int version, int opponent, int side, int field) {
-    const size_t key = static_cast<size_t>(((field * 2 + side) * opponents_ + opponent) * 2 + version);
+    const size_t key =
+        ((size_t(field) * 2 + size_t(side)) * opponents_ + size_t(opponent)) * 2 + size_t(version);
     return states_[key % states_.size()];
   }
 
  private:
-  // Some 32 KB each, made when first used; past these, states are shared and reload what
-  // differs.
-  static constexpr size_t kMostStates = 16;
-  int opponents_;
+  // Some 32 KB each, made when first used: past these, states are shared and reload what
+  // differs, and many workers keep fewer each.
+  static constexpr size_t kMostAWorker = 16;
+  static constexpr size_t kMostStates = 256;
+  size_t opponents_;
   std::vector<ArenaRunner> states_;
 };
 
@@ -112,8 +116,8 @@ PairResult RunPair(const Setup& s, const VersusRequest& r, int i, PairStates& st
   for (int version = 0; version < 2; ++version) {
     const ArenaProgram& me = version == 0 ? s.newer : s.older;
     ArenaRunner& runner = states.Of(version, p.opponent, p.side, p.field);
-    const ArenaSeries series = p.side == 0 ? runner.Run(field, me, opponent, o)
-                                           : runner.Run(field, opponent, me, o);
+    const ArenaSeries series =
+        p.side == 0 ? runner.Run(field, me, opponent, o) : runner.Run(field, opponent, me, o);
     (version == 0 ? p.newScore : p.oldScore) = Score(series.duels[0].end, p.side);
   }
   return p;
@@ -210,7 +214,7 @@ int VersusCommand(const std::vector<std::string>& args) {
   int next = 0, taken = 0, waiting = 0;
   bool stop = false;
   auto work = [&] {
-    PairStates states(s);
+    PairStates states(s, r.jobs);
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
       while (!stop && next < r.pairs && next >= taken + ahead) {

@@ -162,9 +162,9 @@ ArenaSeries RunArenaDuels(const ArenaField& field, const ArenaProgram& a, const 
 ArenaRunner::ArenaRunner() = default;
 ArenaRunner::~ArenaRunner() = default;
 
-ArenaSeries ArenaRunner::Run(const ArenaField& field, const ArenaProgram& a,
-                             const ArenaProgram& b, const ArenaOptions& options, int first,
-                             int count, uint32_t seed, const TraceSink* trace) {
+ArenaSeries ArenaRunner::Run(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,
+                             const ArenaOptions& options, int first, int count, uint32_t seed,
+                             const TraceSink* trace) {
   if (!state_) state_ = std::make_unique<BattleState>();
   // The same field only when every cell is: a fresh state holds the whole grid, the cells
   // past the side included.
@@ -181,8 +181,8 @@ ArenaSeries ArenaRunner::Run(const ArenaField& field, const ArenaProgram& a,
   return series;
 }
 
-ArenaSeries ArenaRunner::Run(const ArenaField& field, const ArenaProgram& a,
-                             const ArenaProgram& b, const ArenaOptions& options) {
+ArenaSeries ArenaRunner::Run(const ArenaField& field, const ArenaProgram& a, const ArenaProgram& b,
+                             const ArenaOptions& options) {
   return Run(field, a, b, options, 1, ArenaDuelCount(options), options.seed);
 }
 

@@ -110,8 +110,8 @@ TEST(ArenaRunner, EveryRunIsTheDuelsOfAFreshState) {
   const ArenaProgram blocker =
       Program("BLOCKER", {"L FORWD 1", "BLOCK", "FORWD 1", "LEFT 1", "MINE", "FIRE 4", "JMP L"});
   // As long as the miner, so that only the records tell them apart.
-  const ArenaProgram shooter = Program(
-      "SHOOTER", {"L FIRE 3", "RIGHT 1", "FORWD 2", "FIRE 6", "FORWD 1", "FILO 2", "TRGT 1", "JMP L"});
+  const ArenaProgram shooter = Program("SHOOTER", {"L FIRE 3", "RIGHT 1", "FORWD 2", "FIRE 6",
+                                                   "FORWD 1", "FILO 2", "TRGT 1", "JMP L"});
   ASSERT_EQ(shooter.code.size(), miner.code.size());
   struct Step {
     const char* name;
