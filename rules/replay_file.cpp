@@ -262,19 +262,18 @@ void RecordReplay(Replay& replay) {
   BeginArenaSeries(s, replay.options);
   ReplayRecorder recorder;
   recorder.replay.field = replay.field;
+  // The arena's own loop; each turn is kept as it ends.
+  static const BattleHooks kKeepTurns = [] {
+    BattleHooks h;
+    h.turnEnded = [](BattleState& b) { static_cast<ReplayRecorder*>(b.hookContext)->Turn(b); };
+    return h;
+  }();
+  s.hooks = &kKeepTurns;
+  s.hookContext = &recorder;
   while (s.duelsLeft > 0) {
     StartArenaDuel(s, replay.field, replay.program1, replay.program2);
     recorder.Turn(s);
-    // The arena's own loop (RunDuelTurns), a turn at a time so each can be kept.
-    s.explosionSounded = false;
-    int turns = 0;
-    for (;;) {
-      PlayDuelTurn(s);
-      ++turns;
-      recorder.Turn(s);
-      if (s.abortDuel || !s.tank1.alive || !s.tank2.alive) break;
-      if (replay.options.maxTurns > 0 && turns >= replay.options.maxTurns) break;
-    }
+    const int turns = RunDuelTurns(s, replay.options.maxTurns);
     FinishExplosions(s);
     --s.duelsLeft;
     CountDuel(s);
