@@ -78,10 +78,9 @@ void PrintJsonSummary(std::ostream& out, const DuelRequest& r, const ArenaProgra
                       const std::vector<nlohmann::ordered_json>& stories) {
   // Written as the JSON library writes it, without building 255 small objects first: the
   // names, stories and profile go through the library.
-  auto text = [](const std::string& v) { return nlohmann::ordered_json(v).dump(); };
-  std::string json = "{\"tank1\":" + text(a.name) + ",\"tank2\":" + text(b.name) +
+  std::string json = "{\"tank1\":" + JsonString(a.name) + ",\"tank2\":" + JsonString(b.name) +
                      ",\"field\":" +
-                     (r.series.field.empty() ? "null" : text(pc::UpperName(r.series.field))) +
+                     (r.series.field.empty() ? "null" : JsonString(pc::UpperName(r.series.field))) +
                      ",\"seed\":" + std::to_string(r.series.seed) + ",\"duels\":[";
   int draws = 0, aborted = 0;
   for (size_t i = 0; i < series.duels.size(); ++i) {

@@ -60,6 +60,8 @@ Json PairList(const std::vector<std::pair<int, int>>& pairs) {
 
 }  // namespace
 
+std::string JsonString(const std::string& text) { return Json(text).dump(); }
+
 std::string GridText(const BattleState& s) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string text;

@@ -10,6 +10,10 @@
 
 #include "rules/arena.h"
 
+// A string as a quoted JSON value, escaped as the JSON library escapes it, for the writers that
+// put their summaries together by hand.
+std::string JsonString(const std::string& text);
+
 // The field's cells row by row, two hex digits each, as the trace writes them.
 std::string GridText(const BattleState& s);
 

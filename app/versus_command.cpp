@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/arena_inputs.h"
+#include "app/trace_json.h"
 #include "app/stats.h"
 #include "host/common/safe_write.h"
 #include "rules/setup.h"
@@ -309,10 +310,9 @@ int VersusCommand(const std::vector<std::string>& args) {
     std::string json = out.dump();
     json.pop_back();  // the closing brace: the pairs come before it
     json += ",\"pairResults\":[";
-    const auto text = [](const std::string& v) { return nlohmann::ordered_json(v).dump(); };
     std::vector<std::string> opponents, fields;
-    for (const ArenaProgram& g : s.gauntlet) opponents.push_back(text(g.name));
-    for (const std::string& f : r.fields) fields.push_back(f.empty() ? "null" : text(f));
+    for (const ArenaProgram& g : s.gauntlet) opponents.push_back(JsonString(g.name));
+    for (const std::string& f : r.fields) fields.push_back(f.empty() ? "null" : JsonString(f));
     std::vector<std::pair<double, std::string>> numbers;  // a pair's scores take few values
     const auto number = [&numbers](double v) {
       for (const auto& [value, written] : numbers) {
