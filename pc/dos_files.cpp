@@ -106,6 +106,24 @@ int OpenRegularFile(const std::string& path) {
   return fd;
 }
 
+int MakeLockedTemporary(const std::string& finalPath, unsigned mode, std::string& tempPath) {
+  const size_t slash = finalPath.rfind('/');
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  std::string name = finalPath.substr(0, base) + "." + finalPath.substr(base) + ".XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return -1;
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  ::fchmod(fd, static_cast<mode_t>(mode));  // mkstemp makes 0600
+  tempPath = std::move(name);
+  return fd;
+}
+
+unsigned NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 void RemoveStaleTemporaries(const std::string& folder, std::string_view finalName) {
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? "." : folder, ec);
@@ -225,26 +243,25 @@ DosFiles::File* DosFiles::Get(uint16_t handle) {
 int DosFiles::OpenTemp(const std::string& finalPath, bool copyExisting, File& file) {
   fs::path final(finalPath);
   RemoveStaleTemporaries(final.parent_path().string(), final.filename().string());
-  std::string tmpl = (final.parent_path() / ("." + final.filename().string() + ".XXXXXX")).string();
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  int fd = ::mkstemp(buf.data());
-  if (fd < 0) return ErrnoToDos(errno);
-  std::string temp(buf.data());
-  // Held until the rename, so that no other start or save takes the temporary for stale.
-  ::flock(fd, LOCK_EX | LOCK_NB);
-  mode_t mode = 0666;
+  // A file saved over keeps its rights.
+  unsigned mode = NewFileMode();
+  int src = -1;
   struct stat old {};
   if (copyExisting) {
-    int src = OpenRegularFile(finalPath);
-    if (src < 0) {
-      int e = errno;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return ErrnoToDos(e);
-    }
-    struct stat st {};
-    if (::fstat(src, &st) == 0) mode = st.st_mode & 07777;
+    src = OpenRegularFile(finalPath);
+    if (src < 0) return ErrnoToDos(errno);
+    if (::fstat(src, &old) == 0) mode = old.st_mode & 07777;
+  } else if (::stat(finalPath.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    mode = old.st_mode & 07777;
+  }
+  std::string temp;
+  const int fd = MakeLockedTemporary(finalPath, mode, temp);
+  if (fd < 0) {
+    const int e = errno;
+    if (src >= 0) ::close(src);
+    return ErrnoToDos(e);
+  }
+  if (src >= 0) {
     uint8_t chunk[65536];
     ssize_t n;
     bool ok = true;
@@ -266,14 +283,7 @@ int DosFiles::OpenTemp(const std::string& finalPath, bool copyExisting, File& fi
       return kDosAccessDenied;
     }
     ::lseek(fd, 0, SEEK_SET);
-  } else if (::stat(finalPath.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    mode = old.st_mode & 07777;  // a file saved over keeps its rights
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
   }
-  ::fchmod(fd, mode);  // mkstemp makes 0600; the saved file keeps its usual rights
   file.fd = fd;
   file.tempPath = temp;
   file.finalPath = finalPath;

@@ -28,6 +28,14 @@ bool FindCaseless(const std::string& folder, std::string_view name, std::string&
 // folder, which could block or never end). Returns the descriptor, or -1 with errno set.
 int OpenRegularFile(const std::string& path);
 
+// A file that replaces `finalPath` whole is first written to a temporary beside it
+// (".NAME.XXXXXX"), locked until the rename so that no other start or save takes it for a
+// stale one, with `mode` as its rights. Returns the descriptor, or -1 with errno set.
+int MakeLockedTemporary(const std::string& finalPath, unsigned mode, std::string& tempPath);
+
+// The rights a new file gets here: 0666 less the umask.
+unsigned NewFileMode();
+
 // Removes the temporaries that saves of ours left in `folder` when they were killed before
 // their rename (".NAME.EXT.XXXXXX"); one that a running save still holds is left alone.
 // With `finalName` only that file's temporaries.

@@ -2,12 +2,12 @@
 #include "host/common/safe_write.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <vector>
+
+#include "pc/dos_files.h"
 
 namespace host {
 
@@ -16,26 +16,12 @@ bool SafeFile::Open(const std::string& path) {
   struct stat st {};
   const bool exists = ::lstat(path.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return false;
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string tmpl = dir + "." + base + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
-  temporary_ = name.data();
-  path_ = path;
   // Held until the rename, as the game's own saves hold theirs: a game starting in the same
   // folder takes an unlocked temporary for a stale one and removes it.
-  ::flock(fd, LOCK_EX | LOCK_NB);
-  mode_t mode = exists ? (st.st_mode & 07777) : 0;
-  if (!exists) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::fchmod(fd, mode);
+  const int fd = pc::MakeLockedTemporary(path, exists ? (st.st_mode & 07777) : pc::NewFileMode(),
+                                         temporary_);
+  if (fd < 0) return false;
+  path_ = path;
   file_ = ::fdopen(fd, "wb");
   if (!file_) {
     ::close(fd);
