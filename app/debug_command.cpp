@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -12,6 +11,7 @@
 #include "app/tool_folders.h"
 #include "app/trace_json.h"
 #include "app/user_files.h"
+#include "base/data_file.h"
 #include "debug/debug_view.h"
 #include "host/common/png.h"
 #include "host/common/safe_write.h"
@@ -320,6 +320,26 @@ bool DebugKey(Debugger& d, const std::string& key, bool shift) {
     d.BeginEntry();
   return true;
 }
+
+namespace {
+
+// The debugger's art from the data file at `path`: false when a part of it cannot be read
+// whole (only from a regular file: a FIFO in its place could block).
+bool LoadDebugArt(const std::string& path, DebugArt& art) {
+  auto sprites = ReadHostRange(path, SlotPosition(kSpriteSlot), 64000);
+  auto cells = ReadHostRange(path, SlotPosition(kBattleCellSlot), kBattleCellSheetSize);
+  auto palette = ReadHostRange(path, SlotPalettePosition(kBattleCellSlot), art.palette.size());
+  if (!sprites || !cells || !palette || sprites->size() != 64000 ||
+      cells->size() != kBattleCellSheetSize || palette->size() != art.palette.size()) {
+    return false;
+  }
+  art.sprites = std::move(*sprites);
+  art.cells = std::move(*cells);
+  std::copy(palette->begin(), palette->end(), art.palette.begin());
+  return true;
+}
+
+}  // namespace
 
 int RunDebugger(const DebugDuel& duel, const DebugRunOptions& options) {
   const std::string dataFile = options.dataFile.empty() ? FindToolDataFile() : options.dataFile;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 #include "base/data_file.h"
 #include "battle/display.h"
@@ -421,20 +420,6 @@ const char* DebugKeyHelp() {
          "\n"
          "TIME LINE: BLUE HANDLER  YELLOW SHOT  RED BLAST\n"
          "PINK BREAKPOINT HIT  WHITE THE END AND YOU\n";
-}
-
-bool LoadDebugArt(const std::string& path, DebugArt& art) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  art.sprites.assign(64000, 0);
-  art.cells.assign(kBattleCellSheetSize, 0);
-  in.seekg(SlotPosition(kSpriteSlot));
-  in.read(reinterpret_cast<char*>(art.sprites.data()), 64000);
-  in.seekg(SlotPosition(kBattleCellSlot));
-  in.read(reinterpret_cast<char*>(art.cells.data()), kBattleCellSheetSize);
-  in.seekg(SlotPalettePosition(kBattleCellSlot));
-  in.read(reinterpret_cast<char*>(art.palette.data()), 768);
-  return static_cast<bool>(in);
 }
 
 int DebugTimelineTurn(const Debugger& d, int x) {

@@ -22,9 +22,6 @@ struct DebugArt {
   std::array<uint8_t, 768> palette{};  // 0..63 levels
 };
 
-// Reads the art from the data file at `path`; false when it cannot be read whole.
-bool LoadDebugArt(const std::string& path, DebugArt& art);
-
 // Draws the session into `pixels` (kDebugWidth x kDebugHeight palette indices).
 void RenderDebugView(const Debugger& d, const DebugArt& art, std::vector<uint8_t>& pixels);
 

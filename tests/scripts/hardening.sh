@@ -35,6 +35,11 @@ case $1 in
       [ $s = 2 ] || fail "$c: status $s"
       grep -q "cannot read" err.txt || fail "$c: $(cat err.txt)"
     done
+    # Nor does the debugger wait on a FIFO in the data file's place.
+    mkdir dat && cp DEMO.cod dat/ && mkfifo dat/korvanta.dat || exit 99
+    printf 'quit\n' >dat/s.txt
+    (cd dat && timeout 20 "$k" debug DEMO DEMO --script s.txt >/dev/null 2>../err.txt)
+    [ $? = 2 ] && grep -q "cannot read the data file" err.txt || fail "data file FIFO: $(cat err.txt)"
     # A results file of one endless line is refused, not collected.
     head -c 3000000 /dev/zero | tr '\0' x >long.txt
     "$k" tournament --merge long.txt 2>err.txt
