@@ -74,23 +74,16 @@ int main(int, char** argv) {
   }
   for (const Case& c : cases) {
     std::vector<std::vector<double>> rates(builds.size());
-    bool failed = false;
-    for (int i = 0; i < c.runs && !failed; ++i) {
-      for (size_t k = 0; k < builds.size(); ++k) {
-        // Alternate which build goes first, so neither always follows the other.
-        const Build& b = builds[i % 2 ? builds.size() - 1 - k : k];
-        std::vector<std::string> full{b.Korvanta().string(), "duel"};
-        full.insert(full.end(), c.args.begin(), c.args.end());
-        full.push_back("--json");
-        const RunResult r = Run(full, play.dir);
-        const long turns = TurnsIn(r.out);
-        if (r.status != 0 || turns == 0) {
-          failed = true;
-          break;
-        }
-        rates[static_cast<size_t>(&b - builds.data())].push_back(turns / r.wallSeconds);
-      }
-    }
+    const bool failed = !TakeTurns(builds.size(), c.runs, [&](size_t k, int) {
+      std::vector<std::string> full{builds[k].Korvanta().string(), "duel"};
+      full.insert(full.end(), c.args.begin(), c.args.end());
+      full.push_back("--json");
+      const RunResult r = Run(full, play.dir);
+      const long turns = TurnsIn(r.out);
+      if (r.status != 0 || turns == 0) return false;
+      rates[k].push_back(turns / r.wallSeconds);
+      return true;
+    });
     std::vector<std::pair<std::string, std::string>> values;
     for (size_t k = 0; k < builds.size(); ++k) {
       values.emplace_back(builds[k].label, failed ? "failed" : Rate(Median(rates[k])));

@@ -124,6 +124,19 @@ inline double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// `rounds` rounds in which each build runs once, so that every build sees the same load; the
+// order alternates, so neither always follows the other. `run(build, round)` returns false to
+// stop; then so does this.
+template <typename Run>
+bool TakeTurns(size_t builds, int rounds, Run run) {
+  for (int i = 0; i < rounds; ++i) {
+    for (size_t k = 0; k < builds; ++k) {
+      if (!run(i % 2 ? builds - 1 - k : k, i)) return false;
+    }
+  }
+  return true;
+}
+
 // A scratch play folder, removed at the end.
 struct PlayFolder {
   fs::path dir;

@@ -48,16 +48,14 @@ int main(int, char** argv) {
       args.push_back({(b.dir / c.program).string()});
       args.back().insert(args.back().end(), c.args.begin(), c.args.end());
     }
-    // The builds take turns run by run, so both see the same load.
     std::vector<std::vector<double>> times(builds.size());
     std::vector<bool> ok(builds.size(), true);
-    for (int i = 0; i < kWarmUpRuns + kRuns; ++i) {
-      for (size_t k = 0; k < builds.size(); ++k) {
-        const RunResult r = Run(args[k], play.dir);
-        ok[k] = ok[k] && r.status == 0;
-        if (i >= kWarmUpRuns) times[k].push_back(r.wallSeconds);
-      }
-    }
+    TakeTurns(builds.size(), kWarmUpRuns + kRuns, [&](size_t k, int round) {
+      const RunResult r = Run(args[k], play.dir);
+      ok[k] = ok[k] && r.status == 0;
+      if (round >= kWarmUpRuns) times[k].push_back(r.wallSeconds);
+      return true;
+    });
     std::vector<std::pair<std::string, std::string>> values;
     bool met = true;
     for (size_t k = 0; k < builds.size(); ++k) {
