@@ -278,10 +278,7 @@ void StandStill(TankState& t, int number) {
 }
 
 void PerformAction(BattleState& s, TankState& t, TankState& enemy, int number) {
-  PerformAction(s, t, enemy, number, WantsFrames(s));
-}
-
-void PerformAction(BattleState& s, TankState& t, TankState& enemy, int number, bool frames) {
+  const bool frames = WantsFrames(s);
   t.radarShown = false;
   if (ProgramEnded(t)) {
     Still(t, number, frames);

@@ -6,8 +6,6 @@
 
 // The action step of one tank in a turn: tank 1, then tank 2.
 void PerformAction(BattleState& s, TankState& tank, TankState& enemy, int number);
-// The same for a turn that knows whether it fills the frames (WantsFrames).
-void PerformAction(BattleState& s, TankState& tank, TankState& enemy, int number, bool frames);
 // The sign (-1, 0, 1) a counted action (opcodes 1..6) at ip moves by.
 int CountedSense(const TankState& tank);
 // Fills all 20 frames with the tank at rest on its cell.

@@ -17,19 +17,13 @@ void PlayTurn(BattleState& s) {
   s.tank1.moved = s.tank1.radarShown = false;
   s.tank2.moved = s.tank2.radarShown = false;
   if (TurnSoundWanted(s) && s.hooks->clearEffectMix) s.hooks->clearEffectMix(s);
-  // Only the trace panel and the step wait, called after each action, may change what the
-  // battle shows within a turn; without them the question is asked once.
-  const bool asked = s.hooks->showTrace || s.hooks->stepWait;
-  bool frames = WantsFrames(s);
   // Tank 1's move is already done when tank 2's is judged.
-  PerformAction(s, s.tank1, s.tank2, 1, frames);
-  if (asked) frames = WantsFrames(s);
-  PerformAction(s, s.tank2, s.tank1, 2, frames);
-  if (asked) frames = WantsFrames(s);
+  PerformAction(s, s.tank1, s.tank2, 1);
+  PerformAction(s, s.tank2, s.tank1, 2);
   FlyShells(s);
   if (TurnSoundWanted(s) && s.hooks->startSample) s.hooks->startSample(s);
   s.explosionSounded = false;
-  if (frames) {
+  if (WantsFrames(s)) {
     for (int frame = 0; frame < kFramesPerTurn; ++frame) {
       if (s.hooks->beginFrame) s.hooks->beginFrame(s, frame);
       for (int slot = 0; slot < kShellSlots; ++slot) {
